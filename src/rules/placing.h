@@ -1,0 +1,53 @@
+// Which selected card takes each position of a reading when it is played, and the bytes the
+// play message carries for it. The client builds its play message from this and the server
+// recognises the play by placing the readings of the cards it holds the same way.
+//
+// A wild card standing for a joker rank (only in a pair with a natural joker) does not fit
+// the four bits of its record: the record carries the low four bits of the stood-for rank,
+// which is what (stood-for × 16 + byte 0) gives in a byte (0 for the small joker, 1 for the
+// big one). No other reading of the same cards gives the same bytes, so a receiver that
+// matches the whole placement (`findSentReading`) still knows the reading.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "rules/card.h"
+#include "rules/classify.h"
+#include "rules/hand.h"
+
+namespace vantrel::rules {
+
+using WildRecord = std::array<std::uint8_t, 4>;
+
+struct Placement {
+    CombinationKind kind = CombinationKind::none;
+    std::int16_t cardCount = 0;
+    std::int16_t wildCount = 0;
+    // Per position: the index of the selected card that takes it, and that card's server
+    // slot (low four bits of byte 3).
+    std::array<std::int8_t, kReadingCards> taken{};
+    std::array<std::uint8_t, kReadingCards> slots{};
+    // Per wild card in placing order: stood-for × 16 + suit bit, own rank, byte 2, byte 3.
+    std::array<WildRecord, kReadingCards> wildRecords{};
+
+    bool operator==(const Placement&) const = default;
+};
+
+// Places `reading` on `selected` (natural cards first, as `selectionOf` lists them): each
+// position takes the first unused card of its rank, else the first unused wild card, which
+// then stands for that rank. Empty when the reading does not fit the cards.
+std::optional<Placement> placeReading(const Reading& reading, std::span<const CardCode> selected);
+
+// The reading of `readings` whose placement on `selected` is exactly `sent`.
+std::optional<int> findSentReading(const Readings& readings, std::span<const CardCode> selected,
+                                   const Placement& sent);
+
+// The play as the table records it: rank × 256 + suit bit for a natural card, stood-for
+// rank × 256 for a wild card, in placing order.
+TablePlay tablePlayOf(const Reading& reading, std::span<const CardCode> selected,
+                      const Placement& placement);
+
+}  // namespace vantrel::rules
