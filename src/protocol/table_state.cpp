@@ -16,10 +16,7 @@ void ClearSeatHands() {
         seat.handBookkeeping2 = 0;
         seat.handBookkeeping3 = 0;
         seat.cardCount = 0;
-        for (rules::HandCard& card : seat.cards) {
-            card.code = 0;
-            card.pictureSlot = -1;
-        }
+        seat.cards.fill(rules::HandCard{});
     }
 }
 

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/rules.h"
+#include "rules/hand.h"
 
 namespace vantrel::protocol {
 
 inline constexpr int kPositions = 4;
-inline constexpr int kHandCapacity = 14;
+inline constexpr int kHandCapacity = rules::kHandCapacity;
 
 // One per screen position; position 0 is the own seat. The field order follows the hand model
 // of the rules library, which reads and writes the hand fields directly.
@@ -31,7 +31,7 @@ struct SeatRecord {
     std::int16_t playAnchorY = 0;
     std::int16_t handAnchorX = 0;  // where this position's hand is laid out
     std::int16_t handAnchorY = 0;
-    std::array<rules::HandCard, kHandCapacity> cards{};  // the first cardCount are in use
+    rules::HandCards cards{};  // the first cardCount are in use
     std::int16_t cardCount = 0;
     std::int32_t handBookkeeping3 = 0;
 };

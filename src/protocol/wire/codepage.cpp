@@ -1,0 +1,193 @@
+#include "protocol/wire/codepage.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <optional>
+
+namespace vantrel::wire {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+constexpr std::uint8_t kQuestionMark = '?';
+constexpr std::array<std::uint8_t, 2> kFullWidthQuestionMark = {0xA3, 0xBF};
+
+// One open conversion per direction and thread; glibc's gconv module stays loaded meanwhile.
+class Conversion {
+public:
+    Conversion(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
+    ~Conversion() {
+        if (ok()) iconv_close(handle_);
+    }
+    Conversion(const Conversion&) = delete;
+    Conversion& operator=(const Conversion&) = delete;
+
+    // Converts one whole character; nothing when it does not convert completely.
+    std::optional<std::string> convert(std::string_view in) {
+        if (!ok()) return std::nullopt;
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+        std::array<char, 16> out{};
+        char* inPtr = const_cast<char*>(in.data());
+        std::size_t inLeft = in.size();
+        char* outPtr = out.data();
+        std::size_t outLeft = out.size();
+        if (iconv(handle_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+            inLeft != 0) {
+            return std::nullopt;
+        }
+        return std::string(out.data(), out.size() - outLeft);
+    }
+
+private:
+    bool ok() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t handle_;
+};
+
+Conversion& FromGbk() {
+    thread_local Conversion conversion("UTF-8", "CP936");
+    return conversion;
+}
+
+Conversion& ToGbk() {
+    thread_local Conversion conversion("CP936", "UTF-8");
+    return conversion;
+}
+
+struct CodePoint {
+    char32_t value = 0;
+    std::size_t length = 1;  // bytes taken from the input
+    bool valid = false;
+};
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+CodePoint NextCodePoint(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<std::uint8_t>(text[at]);
+    if (lead < 0x80) return {lead, 1, true};
+    std::size_t length = 0;
+    char32_t value = 0;
+    char32_t minimum = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, value = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, value = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, value = lead & 0x07, minimum = 0x10000;
+    } else {
+        return {};
+    }
+    if (at + length > text.size()) return {};
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<std::uint8_t>(text[at + i]);
+        if ((next & 0xC0) != 0x80) return {};
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
+    return {value, length, true};
+}
+
+void AppendUtf8(std::string& out, char32_t value) {
+    if (value < 0x80) {
+        out.push_back(static_cast<char>(value));
+    } else if (value < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (value >> 6)));
+        out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+    } else if (value < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (value >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (value >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+    }
+}
+
+// The GBK code of one character, or nothing. Only codes of the shape the readers expect are
+// accepted: one byte below 0x80, or a lead byte with its trail byte (this refuses the lone 0x80
+// that code page 936 gives the euro sign, which a reader would take as a lead byte).
+std::optional<std::string> GbkCode(std::string_view utf8Char) {
+    std::optional<std::string> code = ToGbk().convert(utf8Char);
+    if (!code) return std::nullopt;
+    const bool single = code->size() == 1 && static_cast<std::uint8_t>((*code)[0]) < 0x80;
+    const bool pair = code->size() == 2 && static_cast<std::uint8_t>((*code)[0]) >= 0x80;
+    if (!single && !pair) return std::nullopt;
+    return code;
+}
+
+}  // namespace
+
+std::string GbkToUtf8(std::span<const std::uint8_t> gbk) {
+    std::string out;
+    out.reserve(gbk.size());
+    for (std::size_t i = 0; i < gbk.size();) {
+        if (gbk[i] < 0x80) {
+            out.push_back(static_cast<char>(gbk[i]));
+            ++i;
+            continue;
+        }
+        if (i + 1 == gbk.size()) {
+            out.append(kReplacement);
+            break;
+        }
+        const std::array<char, 2> pair = {static_cast<char>(gbk[i]), static_cast<char>(gbk[i + 1])};
+        std::optional<std::string> text = FromGbk().convert({pair.data(), pair.size()});
+        out.append(text ? *text : std::string(kReplacement));
+        i += 2;
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> Utf8ToGbk(std::string_view utf8, std::size_t maxBytes,
+                                    std::size_t maxChars) {
+    std::vector<std::uint8_t> out;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < utf8.size() && chars < maxChars;) {
+        const CodePoint point = NextCodePoint(utf8, i);
+        std::optional<std::string> code;
+        if (point.valid) code = GbkCode(utf8.substr(i, point.length));
+        const std::size_t size = code ? code->size() : 1;
+        if (out.size() + size > maxBytes) break;
+        if (code) {
+            out.insert(out.end(), code->begin(), code->end());
+        } else {
+            out.push_back(kQuestionMark);
+        }
+        ++chars;
+        i += point.length;
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> Utf8ToGbkPairs(std::string_view utf8, std::size_t maxBytes) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < utf8.size() && out.size() + 2 <= maxBytes;) {
+        const CodePoint point = NextCodePoint(utf8, i);
+        i += point.length;
+        char32_t value = point.valid ? point.value : U'\uFF1F';
+        if (value == U' ') {
+            value = U'\u3000';
+        } else if (value > U' ' && value < 0x7F) {
+            value += 0xFEE0;  // the full-width block mirrors printable ASCII
+        }
+        std::string wide;
+        AppendUtf8(wide, value);
+        std::optional<std::string> code = GbkCode(wide);
+        if (code && code->size() == 2) {
+            out.insert(out.end(), code->begin(), code->end());
+        } else {
+            out.insert(out.end(), kFullWidthQuestionMark.begin(), kFullWidthQuestionMark.end());
+        }
+    }
+    return out;
+}
+
+bool IsSingleByteText(std::string_view utf8) {
+    for (char c : utf8) {
+        if (static_cast<std::uint8_t>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+}  // namespace vantrel::wire
