@@ -1,0 +1,84 @@
+// vantrel-assets: draws every picture of the client at build time.
+//   vantrel-assets pictures <folder>      PNG files and the resource list pictures.qrc
+//   vantrel-assets contact-sheet <file>   one PNG showing the whole set
+#include "contact_sheet.h"
+#include "paint_kit.h"
+#include "picture_table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+using namespace vantrel::assets;
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "vantrel-assets: %s\n", qPrintable(message));
+    return 1;
+}
+
+bool writeImage(const QImage& image, const QString& path) {
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
+}
+
+QString resourcePath(const Picture& picture) {
+    return QString::fromLatin1(picture.id != 0 ? numberedFolder : windowFolder) + QLatin1Char('/') +
+           picture.name + QStringLiteral(".png");
+}
+
+int writePictures(const QString& folder) {
+    const QDir root(folder);
+    for (const char* sub : {numberedFolder, windowFolder})
+        if (!root.mkpath(QString::fromLatin1(sub)))
+            return fail(QStringLiteral("cannot create %1/%2").arg(folder, QString::fromLatin1(sub)));
+    QString list;
+    QTextStream qrc(&list);
+    qrc << "<RCC>\n";
+    const std::vector<Picture> pictures = pictureTable();
+    for (const bool numbered : {true, false}) {
+        qrc << "  <qresource prefix=\"/" << (numbered ? numberedFolder : windowFolder) << "\">\n";
+        for (const Picture& picture : pictures) {
+            if ((picture.id != 0) != numbered)
+                continue;
+            if (!writeImage(render(picture), root.filePath(resourcePath(picture))))
+                return fail(QStringLiteral("cannot write %1").arg(resourcePath(picture)));
+            // Resources are named without an extension: the loader asks for a kind and an id.
+            qrc << "    <file alias=\"" << picture.name << "\">" << resourcePath(picture) << "</file>\n";
+            for (const QString& alias : picture.aliases)
+                qrc << "    <file alias=\"" << alias << "\">" << resourcePath(picture) << "</file>\n";
+        }
+        qrc << "  </qresource>\n";
+    }
+    qrc << "</RCC>\n";
+    qrc.flush();
+    QSaveFile file(root.filePath(QStringLiteral("pictures.qrc")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(list.toUtf8()) < 0 || !file.commit())
+        return fail(QStringLiteral("cannot write pictures.qrc"));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Drawing needs no display; fonts come from fontconfig.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3 || (args[1] != QLatin1String("pictures") && args[1] != QLatin1String("contact-sheet")))
+        return fail(QStringLiteral("usage: vantrel-assets pictures <folder> | contact-sheet <file.png>"));
+    if (!QFontDatabase::families().contains(QString::fromLatin1(cjkFamily)))
+        return fail(QStringLiteral("font \"%1\" not found (Debian package fonts-wqy-microhei)")
+                        .arg(QString::fromLatin1(cjkFamily)));
+    if (args[1] == QLatin1String("pictures"))
+        return writePictures(args[2]);
+    if (!writeImage(contactSheet(pictureTable()), args[2]))
+        return fail(QStringLiteral("cannot write %1").arg(args[2]));
+    return 0;
+}
