@@ -37,9 +37,9 @@ struct PlayCards {
     std::uint8_t wildCount = 0;
     std::uint8_t cardCount = 0;
     std::uint8_t kind = 0;        // combination kind of the chosen reading
-    std::vector<std::uint8_t> slots;  // per card of the reading: the server slot, low four bits
+    std::vector<std::uint8_t> slots{};  // per card of the reading: the server slot, low four bits
     // Per wild card: its code with the rank it stands for in the high four bits of byte 0.
-    std::vector<CardWord> wildCards;
+    std::vector<CardWord> wildCards{};
 
     bool operator==(const PlayCards&) const = default;
     template <class V>
@@ -84,8 +84,8 @@ inline constexpr std::size_t passwordSize = 228;  // up to the echo token
 
 struct Login {
     static constexpr ClientCommand kCommand = ClientCommand::Login;
-    std::string account;
-    std::string password;
+    std::string account{};
+    std::string password{};
 
     bool operator==(const Login&) const = default;
     template <class V>
@@ -112,7 +112,7 @@ struct ChatSend {
     static constexpr ClientCommand kCommand = ClientCommand::ChatSend;
     std::uint8_t seat = 0;
     std::uint8_t target = 0;  // 0 = the whole table
-    std::string text;         // at most 100 characters are sent
+    std::string text{};         // at most 100 characters are sent
 
     bool operator==(const ChatSend&) const = default;
     template <class V>
@@ -144,8 +144,8 @@ std::optional<KeepAlive> Decode<KeepAlive>(const Frame& frame);
 // The login frame turned into a rejoin frame: account and password as Login wrote them.
 struct Rejoin {
     static constexpr ClientCommand kCommand = ClientCommand::Rejoin;
-    std::string account;
-    std::string password;
+    std::string account{};
+    std::string password{};
     EchoToken echoToken = 0;
     std::int32_t rejoinKey = 0;
 

@@ -133,7 +133,9 @@ std::string GbkToUtf8(std::span<const std::uint8_t> gbk) {
         }
         const std::array<char, 2> pair = {static_cast<char>(gbk[i]), static_cast<char>(gbk[i + 1])};
         std::optional<std::string> text = FromGbk().convert({pair.data(), pair.size()});
-        out.append(text ? *text : std::string(kReplacement));
+        // A pair is one character; 0x80 followed by a byte converts as two and is refused.
+        const bool one = text && !text->empty() && NextCodePoint(*text, 0).length == text->size();
+        out.append(one ? *text : std::string(kReplacement));
         i += 2;
     }
     return out;

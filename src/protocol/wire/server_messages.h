@@ -49,8 +49,8 @@ struct Deal {
     std::uint8_t cardsPerSeat = 0;
     // The own cards: at 16 in the first deal step, else at 84 (meaningful when the own seat is
     // in receivers).
-    std::vector<CardWord> cards;
-    std::string caption;
+    std::vector<CardWord> cards{};
+    std::string caption{};
     std::uint8_t receivers = 0;  // seat mask of the later deal steps
     std::int32_t rejoinKey = 0;
 
@@ -91,12 +91,12 @@ struct PlayReport {
     std::uint8_t playedCount = 0;  // 0 = a pass
     std::uint8_t kind = 0;         // combination kind of the play
     std::uint8_t cardsLeft = 0;
-    std::vector<CardWord> played;
+    std::vector<CardWord> played{};
     std::int32_t multiplier = 0;
     std::uint8_t stockCount = 0;
     std::uint8_t dealtCount = 0;
     std::uint8_t receivers = 0;
-    std::vector<CardWord> dealt;  // the own dealt cards when the own seat is in receivers
+    std::vector<CardWord> dealt{};  // the own dealt cards when the own seat is in receivers
     std::uint8_t turnSeconds = 0;  // below 2 means 12
 
     bool operator==(const PlayReport&) const = default;
@@ -142,7 +142,7 @@ struct GameResult {
     std::uint32_t roomAmount = 0;  // only the fourth result of a set is used
     std::uint8_t unit = 0;         // 1 = gold bars, else gold coins
     std::uint8_t remainingCount = 0;
-    std::vector<CardWord> remaining;
+    std::vector<CardWord> remaining{};
     std::uint8_t subtotalGain = 0;  // 1 = gain, else loss
     double subtotal = 0;
     std::uint8_t outcome = 0;  // 1 won, 0 lost, other neither
@@ -214,7 +214,7 @@ struct LoginReply {
     std::uint8_t result = 0;  // sub::loginAccepted, sub::startFailed, else verification failed
     std::uint8_t autoTurnLimit = 0;
     std::uint8_t turnSeconds = 0;
-    std::string advertAddress;  // empty = no page
+    std::string advertAddress{};  // empty = no page
 
     bool operator==(const LoginReply&) const = default;
     template <class V>
@@ -244,7 +244,7 @@ struct ChatLine {
     std::uint8_t addressee = 0;    // seat code of a private line, 0 = the whole table
     std::uint8_t voicePart1 = 0;
     std::uint8_t voicePart2 = 0;
-    std::string text;
+    std::string text{};
 
     bool operator==(const ChatLine&) const = default;
     template <class V>
@@ -297,24 +297,24 @@ inline constexpr std::string_view kDefaultAvatarCode = "m1";
 struct PlayerInfo {
     static constexpr ServerCommand kCommand = ServerCommand::PlayerInfo;
     std::uint8_t ownSeat = 0;  // taken only while the own seat code is still 0
-    std::string nickname;
-    std::string avatarCode;  // decodes as "m1" when the field is empty
+    std::string nickname{};
+    std::string avatarCode{};  // decodes as "m1" when the field is empty
     std::uint8_t sex = 0;
-    std::string location;
+    std::string location{};
     double scorePoints = 0;
     double credit = 0;
     double coins = 0;
     std::array<double, 4> keptAmounts{};  // 104, 128, 136, 144
-    std::string levelTitle;
+    std::string levelTitle{};
     std::int32_t logins = 0;
     std::int32_t disconnects = 0;
     std::int32_t wins = 0;
     std::int32_t losses = 0;
-    std::string account;
-    std::string tag;
+    std::string account{};
+    std::string tag{};
     std::uint8_t ready = 0;  // 1 = already ready
-    std::string voicePart1;
-    std::string voicePart2;
+    std::string voicePart1{};
+    std::string voicePart2{};
     // Byte 226 is the seat code of the player described and also the lowest byte of seatValue;
     // the encoder writes seatValue first and then byte 226 from seat.
     std::uint8_t seat = 0;
@@ -352,7 +352,7 @@ struct PlayerLeft {
     // name either way; an account whose first byte is then 0 (or would be -1) is empty.
     std::uint8_t firstByteRaised = 0;
     std::uint8_t shortWait = 0;  // 1 = the wait before the next game is 10 seconds, else 12
-    std::string account;
+    std::string account{};
 
     bool operator==(const PlayerLeft&) const = default;
     template <class V>
@@ -371,7 +371,7 @@ inline constexpr std::size_t textEnd = 216;
 
 struct ServerNotice {
     static constexpr ServerCommand kCommand = ServerCommand::ServerNotice;
-    std::string text;
+    std::string text{};
 
     bool operator==(const ServerNotice&) const = default;
     template <class V>
@@ -392,7 +392,7 @@ inline constexpr std::size_t accountSize = 16;
 struct ReadyMark {
     static constexpr ServerCommand kCommand = ServerCommand::ReadyMark;
     std::uint8_t ready = 0;  // sub::ready
-    std::string account;
+    std::string account{};
 
     bool operator==(const ReadyMark&) const = default;
     template <class V>
@@ -449,7 +449,7 @@ struct OtherCoinsChange {
     static constexpr ServerCommand kCommand = ServerCommand::OtherCoinsChange;
     std::uint8_t subtract = 0;
     double amount = 0;
-    std::string account;
+    std::string account{};
 
     bool operator==(const OtherCoinsChange&) const = default;
     template <class V>
