@@ -1,0 +1,187 @@
+// vantrel-lobby: the stand-in for the platform's lobby. It carries the lobby's window title,
+// launches the table client with the thirteen-field line, logs every window message it receives
+// (one line each: time and number) and answers the restore and minimise commands. The lobby's own
+// messages to the table window (0x465, 0x303, 0x400, 0x16) are posted with --post or with a
+// "post <number>" line on standard input.
+#include <CLI/CLI.hpp>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+#include "lobby/lobby.h"
+
+namespace {
+
+using vantrel::platform::WindowMessage;
+
+struct Options {
+    vantrel::lobby::LaunchSettings launch;
+    bool headless = false;
+    bool noLaunch = false;
+    bool exitWithClient = false;
+    std::string client;
+    std::string tableTitle;
+    std::vector<std::string> posts;  // number@milliseconds
+};
+
+struct Lobby {
+    Options options;
+    QElapsedTimer clock;
+    vantrel::platform::WindowEndpoint endpoint;
+    std::unique_ptr<QPlainTextEdit> window;  // absent when headless
+    std::unique_ptr<QProcess> client;
+    QByteArray stdinBuffer;
+
+    void Log(const QString& line) {
+        std::printf("%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+        if (window) window->appendPlainText(line);
+    }
+
+    std::int64_t Receive(const WindowMessage& message) {
+        Log(vantrel::lobby::LogLine(clock.elapsed() / 1000.0, message));
+        if (message.number == vantrel::platform::kSysCommand && window) {
+            if (message.wParam == vantrel::platform::kScRestore) window->showNormal();
+            if (message.wParam == vantrel::platform::kScMinimize) window->showMinimized();
+        }
+        return 0;
+    }
+
+    QString TableTitle() const {
+        if (!options.tableTitle.empty()) return QString::fromStdString(options.tableTitle);
+        return options.launch.hosted ? QString::fromStdString(options.launch.windowCaption)
+                                     : QStringLiteral("Vantrel");
+    }
+
+    void PostToTable(std::uint32_t number) {
+        const auto table = vantrel::platform::FindWindowByTitle(TableTitle());
+        const bool posted = table && vantrel::platform::PostWindowMessage(*table, {number, 0, 0});
+        Log(QStringLiteral("%1 post 0x%2 %3")
+                .arg(clock.elapsed() / 1000.0, 0, 'f', 3)
+                .arg(number, 0, 16)
+                .arg(posted ? QStringLiteral("sent") : QStringLiteral("no-table")));
+    }
+
+    void Command(const QString& line) {
+        const QStringList words = line.simplified().split(' ', Qt::SkipEmptyParts);
+        if (words.size() == 2 && words[0] == QStringLiteral("post"))
+            PostToTable(vantrel::lobby::ParseMessageNumber(words[1]));
+        else if (words.size() == 1 && words[0] == QStringLiteral("quit"))
+            QCoreApplication::exit(0);
+        else if (!words.isEmpty())
+            Log(QStringLiteral("unknown command: %1").arg(line));
+    }
+
+    void Launch() {
+        client = std::make_unique<QProcess>();
+        client->setProcessChannelMode(QProcess::ForwardedChannels);
+        QObject::connect(client.get(), &QProcess::finished, client.get(),
+                         [this](int code, QProcess::ExitStatus status) {
+                             const int shown = status == QProcess::NormalExit ? code : -1;
+                             Log(QStringLiteral("%1 client-exit %2")
+                                     .arg(clock.elapsed() / 1000.0, 0, 'f', 3)
+                                     .arg(shown));
+                             if (options.exitWithClient) QCoreApplication::exit(shown == 0 ? 0 : 1);
+                         });
+        client->start(QString::fromStdString(options.client),
+                      {QString::fromStdString(vantrel::lobby::BuildLaunchLine(options.launch))});
+    }
+};
+
+std::string DefaultClient(const char* argv0) {
+    const std::string self = QCoreApplication::applicationDirPath().toStdString();
+    return self.empty() ? std::string(argv0) : self + "/vantrel";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    CLI::App cli{"Lobby stand-in for the Vantrel table client"};
+    auto& l = options.launch;
+    cli.add_flag("--headless", options.headless, "no window; log to standard output only");
+    cli.add_flag("--no-launch", options.noLaunch, "carry the title without launching the client");
+    cli.add_flag("--exit-with-client", options.exitWithClient,
+                 "end when the client ends (non-zero when it failed)");
+    cli.add_option("--client", options.client, "path of the vantrel program");
+    cli.add_option("--title", l.lobbyTitle, "the lobby's window title")->capture_default_str();
+    cli.add_option("--table-title", options.tableTitle, "title of the table window to post to");
+    cli.add_option("--account", l.account)->capture_default_str();
+    cli.add_option("--password", l.password)->capture_default_str();
+    cli.add_option("--server-host", l.serverHost)->capture_default_str();
+    cli.add_option("--server-port", l.serverPort)->capture_default_str();
+    cli.add_option("--room", l.roomTitle)->capture_default_str();
+    cli.add_option("--connect-mode", l.connectMode, "0 direct, 5 SOCKS 5 proxy")
+        ->capture_default_str();
+    cli.add_option("--proxy-host", l.proxyHost);
+    cli.add_option("--proxy-port", l.proxyPort);
+    cli.add_option("--proxy-user", l.proxyUser);
+    cli.add_option("--proxy-password", l.proxyPassword);
+    cli.add_flag("--hosted", l.hosted, "hosted mode: the client uses --title and --caption");
+    cli.add_option("--caption", l.windowCaption, "table window caption in hosted mode")
+        ->capture_default_str();
+    cli.add_option("--post", options.posts,
+                   "post a message to the table window: NUMBER@MILLISECONDS");
+    CLI11_PARSE(cli, argc, argv);
+
+    std::unique_ptr<QCoreApplication> application;
+    if (options.headless)
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        application = std::make_unique<QApplication>(argc, argv);
+    if (options.client.empty()) options.client = DefaultClient(argv[0]);
+
+    Lobby lobby;
+    lobby.options = options;
+    lobby.clock.start();
+    const QString title = QString::fromStdString(l.lobbyTitle);
+    if (!lobby.endpoint.Register(title)) {
+        std::fprintf(stderr, "vantrel-lobby: cannot register the window title %s\n",
+                     l.lobbyTitle.c_str());
+        return 1;
+    }
+    lobby.endpoint.SetProcedure([&lobby](const WindowMessage& m) { return lobby.Receive(m); });
+    if (!options.headless) {
+        lobby.window = std::make_unique<QPlainTextEdit>();
+        lobby.window->setReadOnly(true);
+        lobby.window->setWindowTitle(title);
+        lobby.window->resize(480, 320);
+        lobby.window->show();
+    }
+
+    for (const std::string& post : options.posts) {
+        const QStringList parts = QString::fromStdString(post).split('@');
+        const std::uint32_t number = vantrel::lobby::ParseMessageNumber(parts[0]);
+        const int delay = parts.size() > 1 ? parts[1].toInt() : 0;
+        QTimer::singleShot(delay, [&lobby, number] { lobby.PostToTable(number); });
+    }
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&lobby, &input] {
+        char buffer[512];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            input.setEnabled(false);  // standard input closed: keep running on messages alone
+            return;
+        }
+        lobby.stdinBuffer.append(buffer, n);
+        for (qsizetype end; (end = lobby.stdinBuffer.indexOf('\n')) >= 0;) {
+            lobby.Command(QString::fromUtf8(lobby.stdinBuffer.left(end)));
+            lobby.stdinBuffer.remove(0, end + 1);
+        }
+    });
+
+    if (!options.noLaunch) lobby.Launch();
+    const int status = QCoreApplication::exec();
+    if (lobby.client) {
+        lobby.client->kill();
+        lobby.client->waitForFinished(2000);
+    }
+    return status;
+}

@@ -1,0 +1,153 @@
+// Start-up and the lobby link: the launch parameters and their parser, the table window and its
+// sizing, the lobby operations, the window procedure that answers the lobby, and the ways the
+// process ends. Module state lives for the whole run; start-up sets it.
+#pragma once
+
+#include <QLabel>
+#include <QListWidget>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+#include "protocol/wire/frame.h"
+
+namespace vantrel::app {
+
+// ---- launch parameters ------------------------------------------------------------------------
+
+struct LaunchParameters {
+    std::string account;
+    std::string password;
+    std::string serverHost;
+    std::int16_t serverPort = 0;
+    std::string roomTitle;
+    std::int16_t connectMode = 0;  // 0 direct, 5 through a proxy, other: no connection
+    std::string proxyHost;
+    std::int16_t proxyPort = 0;
+    std::string proxyUser;
+    std::uint8_t proxyUserLength = 0;
+    std::string proxyPassword;
+    std::uint8_t proxyPasswordLength = 0;
+    bool hostedMode = false;
+    std::string lobbyTitle;
+    std::string windowCaption;
+};
+
+inline constexpr int kLaunchFields = 13;
+inline constexpr std::size_t kAccountBytes = 16;   // bytes 16-31 of the login frame
+inline constexpr std::size_t kPasswordBytes = 228;  // bytes 32-259, up to the echo token
+
+// The trimmed line of thirteen "$"-ended fields; nothing when it cannot be read.
+std::optional<LaunchParameters> ParseLaunchLine(std::string_view line);
+// Trims surrounding spaces only, as the lobby's line is trimmed.
+std::string_view TrimSpaces(std::string_view text);
+wire::Frame BuildLoginFrame(const std::string& account, const std::string& password);
+
+inline LaunchParameters launch;
+
+// ---- lobby link and table state of this module ------------------------------------------------
+
+inline QString lobbyTitle;  // empty until the command line is read: lobby operations do nothing
+inline double layoutScaleX = 1.0;
+inline double layoutScaleY = 1.0;
+inline std::int16_t turnSeconds = 10;
+inline bool autoTurns = false;
+inline bool windowHidden = false;
+
+inline constexpr std::uint32_t kConnectingNotice = 0x16;
+inline constexpr std::uint32_t kReadyNotice = 0x303;
+inline constexpr std::uint32_t kLeaveReply = 0x400;
+inline constexpr std::uint32_t kInGameReply = 0x465;
+inline constexpr std::uint32_t kNotLoggedInReply = 0x466;
+
+void RestoreLobby();   // ends the process when the lobby window is gone
+void MinimiseLobby();  // the same
+void PostToLobby(std::uint32_t message);  // ignores a missing lobby
+bool LobbyExists();
+
+// ---- ending the process -----------------------------------------------------------------------
+
+enum ExitStatus : int {
+    kExitNormal = 0,
+    kExitStartupError = 1,
+    kExitAlreadyRunning = 2,
+    kExitNoCommandLine = 3,
+    kExitLobbyGone = 4,
+    kExitQueueOverflow = 5,
+};
+[[noreturn]] void EndProcess(int status);
+
+// ---- the table window -------------------------------------------------------------------------
+
+inline constexpr int kTwipsPerPixel = 15;
+
+// The table window's size from the screen size in pixels: in twips, with the table picture's
+// place inside it and whether the border is painted.
+struct TableGeometry {
+    int widthTwips = 0;
+    int heightTwips = 0;
+    int pic1LeftTwips = 0;
+    int pic1TopTwips = 0;
+    int pic1WidthTwips = 0;
+    int pic1HeightTwips = 0;
+    bool paintedBorder = false;
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+};
+TableGeometry ComputeTableGeometry(int screenWidthPixels, int screenHeightPixels);
+
+class MainForm : public QWidget {
+public:
+    MainForm();
+
+    QLabel Pic1{this};
+    QLabel Pic2{this};
+    QLabel imgDilan{this};
+    QLabel imgDinglan{this};
+    QLabel Location{this};
+
+private:
+    QListWidget sysmsg0_{this};
+    QListWidget sysmsg1_{this};
+
+public:
+    std::array<QListWidget*, 2> Sysmsg{&sysmsg0_, &sysmsg1_};
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+};
+
+inline std::unique_ptr<MainForm> mainForm;
+inline const QString kTableTitle = QStringLiteral("Vantrel");
+
+void ClearSysmsg(int list);
+void AddSysmsg(int list, const QString& line);
+void MinimiseTableWindow();
+
+// Form events.
+void OnFormResize();
+void OnFormActivate();
+[[noreturn]] void OnFormUnload();
+
+// ---- start-up and the window procedure ------------------------------------------------------
+
+// The table window's load event: returns with the window shown and the connection started, or
+// ends the process (second copy, no command line, a line that cannot be read).
+void StartUp(const std::string& commandLine);
+
+// The table window's endpoint in the window registry and the procedure start-up replaced.
+inline std::unique_ptr<platform::WindowEndpoint> tableWindow;
+inline platform::WindowProcedure previousProcedure;
+std::int64_t WindowProcedure(const platform::WindowMessage& message);
+
+// The leave frame and the stop of the tick, then the short wait for the frame to leave.
+void SendLeave();
+
+}  // namespace vantrel::app

@@ -1,0 +1,41 @@
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/app.h"
+
+namespace vantrel::app {
+
+namespace {
+
+void SendSysCommand(std::int64_t command) {
+    if (lobbyTitle.trimmed().isEmpty()) return;
+    const auto lobby = platform::FindWindowByTitle(lobbyTitle);
+    // Without its lobby the table has nobody to hand the user back to.
+    if (!lobby) EndProcess(kExitLobbyGone);
+    platform::SendWindowMessage(*lobby, {platform::kSysCommand, command, 0});
+}
+
+}  // namespace
+
+void RestoreLobby() { SendSysCommand(platform::kScRestore); }
+
+void MinimiseLobby() { SendSysCommand(platform::kScMinimize); }
+
+void PostToLobby(std::uint32_t message) {
+    if (lobbyTitle.trimmed().isEmpty()) return;
+    if (const auto lobby = platform::FindWindowByTitle(lobbyTitle))
+        platform::PostWindowMessage(*lobby, {message, 0, 0});
+}
+
+bool LobbyExists() {
+    return !lobbyTitle.trimmed().isEmpty() && platform::FindWindowByTitle(lobbyTitle).has_value();
+}
+
+void EndProcess(int status) {
+    // Nothing is left half-written: the client keeps no files open between its writes.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+}  // namespace vantrel::app

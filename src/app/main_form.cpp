@@ -1,0 +1,80 @@
+#include <QCloseEvent>
+#include <QLabel>
+#include <QResizeEvent>
+
+#include "app/app.h"
+#include "app/forward.h"
+#include "net/net.h"
+
+namespace vantrel::app {
+
+namespace {
+
+// Design sizes of the decoration strips on a 1024 x 768 table.
+constexpr int kDesignWidth = 1024;
+constexpr int kDilanHeight = 117;
+constexpr int kDinglanHeight = 96;
+
+}  // namespace
+
+MainForm::MainForm() {
+    setWindowTitle(kTableTitle);
+    setWindowFlag(Qt::FramelessWindowHint);
+    Pic1.setObjectName(QStringLiteral("Pic1"));
+    Pic2.setObjectName(QStringLiteral("Pic2"));
+    imgDilan.setObjectName(QStringLiteral("imgDilan"));
+    imgDinglan.setObjectName(QStringLiteral("imgDinglan"));
+    Location.setObjectName(QStringLiteral("Location"));
+    for (int i = 0; i < 2; ++i) Sysmsg[i]->setObjectName(QStringLiteral("Sysmsg%1").arg(i));
+    Pic2.hide();
+    imgDilan.resize(kDesignWidth, kDilanHeight);
+    imgDinglan.resize(kDesignWidth, kDinglanHeight);
+}
+
+void MainForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!isMinimized()) OnFormResize();
+}
+
+void MainForm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized() && isVisible())
+        OnFormResize();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) OnFormActivate();
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+    event->accept();
+    OnFormUnload();
+}
+
+void ClearSysmsg(int list) { mainForm->Sysmsg[list]->clear(); }
+
+void AddSysmsg(int list, const QString& line) { mainForm->Sysmsg[list]->addItem(line); }
+
+void MinimiseTableWindow() { mainForm->showMinimized(); }
+
+void OnFormResize() {
+    // Brought to the front without moving or sizing it.
+    mainForm->raise();
+    mainForm->activateWindow();
+    MinimiseLobby();
+    if (windowHidden) {
+        windowHidden = false;
+        autoTurns = false;
+        turnSeconds = 10;
+    }
+    if (launch.hostedMode) turnSeconds = 1;
+    net::autoTurnCount = 0;
+    net::autoTurnPaused = false;
+}
+
+void OnFormActivate() { forward::Call(forward::FocusChatInput); }
+
+void OnFormUnload() {
+    if (tableWindow) tableWindow->SetProcedure(previousProcedure);
+    forward::Call(forward::StopSound);
+    EndProcess(kExitNormal);
+}
+
+}  // namespace vantrel::app

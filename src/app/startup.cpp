@@ -1,0 +1,183 @@
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QTimer>
+
+#include "app/app.h"
+#include "app/forward.h"
+#include "net/net.h"
+#include "protocol/table_state.h"
+
+namespace vantrel::app {
+
+namespace {
+
+constexpr int kBorderedWidthTwips = 15600;
+constexpr int kBorderedHeightTwips = 11940;
+constexpr int kBorderWidthTwips = 240;   // left and right edges together
+constexpr int kBorderHeightTwips = 420;  // title area and bottom edge together
+constexpr int kBorderLeftTwips = 120;
+constexpr int kBorderTopTwips = 300;
+constexpr double kSmallScaleX = 800.0 / 1024.0;
+constexpr double kSmallScaleY = 600.0 / 768.0;
+constexpr int kSmallStripWidth = 800;
+constexpr int kDilanHeight = 117;
+constexpr int kDinglanHeight = 96;
+
+[[noreturn]] void ErrorExit() {
+    RestoreLobby();
+    EndProcess(kExitStartupError);
+}
+
+void ApplyTableGeometry(const TableGeometry& g) {
+    MainForm& form = *mainForm;
+    form.setGeometry(0, 0, g.widthTwips / kTwipsPerPixel, g.heightTwips / kTwipsPerPixel);
+    form.Pic1.setGeometry(g.pic1LeftTwips / kTwipsPerPixel, g.pic1TopTwips / kTwipsPerPixel,
+                          g.pic1WidthTwips / kTwipsPerPixel, g.pic1HeightTwips / kTwipsPerPixel);
+    forward::Call(forward::PaintWindowChrome, g.paintedBorder);
+    layoutScaleX = g.scaleX;
+    layoutScaleY = g.scaleY;
+    if (g.scaleX != 1.0 || g.scaleY != 1.0) {
+        form.Pic1.setPixmap(form.Pic2.pixmap());
+        form.Pic1.lower();
+        for (QListWidget* list : form.Sysmsg) {
+            QFont font = list->font();
+            font.setPointSize(8);
+            list->setFont(font);
+        }
+        form.imgDilan.setScaledContents(true);
+        form.imgDinglan.setScaledContents(true);
+        form.imgDilan.resize(kSmallStripWidth, static_cast<int>(kDilanHeight * layoutScaleY));
+        form.imgDinglan.resize(kSmallStripWidth, static_cast<int>(kDinglanHeight * layoutScaleY));
+    }
+    form.imgDilan.move(0, form.Pic1.height() - form.imgDilan.height());
+    form.imgDinglan.move(0, 0);
+}
+
+void SetLocationCaption(const std::string& roomTitle) {
+    QLabel& label = mainForm->Location;
+    const QString caption = QString::fromStdString(roomTitle);
+    label.setText(caption);
+    QFont font = label.font();
+    if (layoutScaleX != 1.0) font.setPointSize(10);
+    if (caption.size() > 10) font.setPointSize(font.pointSize() - 2);
+    label.setFont(font);
+}
+
+// What a table window does with the messages its own procedure passes on.
+std::int64_t DefaultTableProcedure(const platform::WindowMessage& message) {
+    if (message.number != platform::kSysCommand) return 0;
+    if (message.wParam == platform::kScRestore) mainForm->showNormal();
+    if (message.wParam == platform::kScMinimize) mainForm->showMinimized();
+    return 0;
+}
+
+void ReleaseQtObjects() {
+    tableWindow.reset();
+    mainForm.reset();
+}
+
+}  // namespace
+
+TableGeometry ComputeTableGeometry(int screenWidthPixels, int screenHeightPixels) {
+    TableGeometry g;
+    if (screenHeightPixels < 769) {
+        g.heightTwips = screenHeightPixels * kTwipsPerPixel;
+        g.pic1HeightTwips = g.heightTwips;
+    } else {
+        g.heightTwips = kBorderedHeightTwips;
+        g.paintedBorder = true;
+        g.pic1HeightTwips = g.heightTwips - kBorderHeightTwips;
+        g.pic1TopTwips = kBorderTopTwips;
+    }
+    if (screenWidthPixels < 1025) {
+        g.widthTwips = screenWidthPixels * kTwipsPerPixel;
+        g.pic1WidthTwips = g.widthTwips;
+    } else {
+        g.widthTwips = kBorderedWidthTwips;
+        g.paintedBorder = true;
+        g.pic1WidthTwips = g.widthTwips - kBorderWidthTwips;
+        g.pic1LeftTwips = kBorderLeftTwips;
+    }
+    if (screenHeightPixels < 768 || screenWidthPixels < 1024) {
+        g.scaleX = kSmallScaleX;
+        g.scaleY = kSmallScaleY;
+    }
+    return g;
+}
+
+void StartUp(const std::string& commandLine) {
+    // 1. One copy only.
+    if (!platform::AcquireInstanceLock(QStringLiteral("vantrel"))) {
+        platform::ShowMessageBox(QStringLiteral("Vantrel已经运行！"), QStringLiteral("警告"));
+        RestoreLobby();
+        EndProcess(kExitAlreadyRunning);
+    }
+    // 2. From here on a failure takes the error exit (ErrorExit).
+    // 3. Start values.
+    autoTurns = false;
+    turnSeconds = 10;
+    windowHidden = false;
+    lobbyTitle.clear();
+    if (!mainForm) {
+        mainForm = std::make_unique<MainForm>();
+        qAddPostRoutine(ReleaseQtObjects);
+    }
+    forward::Call(forward::HideAdvertPane);
+    // 4, 5. Window size and layout scale from the screen.
+    const QSize screen = platform::ScreenSizePixels();
+    ApplyTableGeometry(ComputeTableGeometry(screen.width(), screen.height()));
+    // 6. Per-run state of the tick and the table.
+    net::Initialise();
+    protocol::ResetTableState("");
+    forward::Call(forward::ResetTablePresentation);
+    // 7, 8. Sound, pictures and layout.
+    forward::Call(forward::StartSound);
+    forward::Call(forward::BuildTable);
+    // 9. The command line.
+    if (TrimSpaces(commandLine).empty()) {
+        platform::ShowMessageBox(QStringLiteral("本游戏需从游戏大厅中启动！"),
+                                 QStringLiteral("警告"));
+        EndProcess(kExitNoCommandLine);
+    }
+    const auto parsed = ParseLaunchLine(commandLine);
+    if (!parsed) ErrorExit();
+    launch = *parsed;
+    if (launch.hostedMode) lobbyTitle = QString::fromStdString(launch.lobbyTitle);
+    SetLocationCaption(launch.roomTitle);
+    protocol::table.seats[0].account = launch.account;
+    // 10.
+    ClearSysmsg(0);
+    AddSysmsg(0, QStringLiteral("正在连接服务器..."));
+    // 11.
+    net::TimerBong->stop();
+    net::frameMode = true;
+    // 12. Only the login frame keeps the password.
+    net::loginFrame = BuildLoginFrame(launch.account, launch.password);
+    launch.password.assign(launch.password.size(), '\0');
+    launch.password.clear();
+    // 13. The connection.
+    if (launch.connectMode == 0)
+        net::ConnectDirect(QString::fromStdString(launch.serverHost),
+                           static_cast<std::uint16_t>(launch.serverPort));
+    else if (launch.connectMode == 5)
+        forward::Call(forward::ConnectViaProxy);
+    // 14. Hosted mode.
+    if (launch.hostedMode) {
+        mainForm->setWindowTitle(QString::fromStdString(launch.windowCaption));
+        turnSeconds = 1;
+        autoTurns = true;
+    } else {
+        lobbyTitle = QStringLiteral("Halvorn");
+    }
+    // 15.
+    mainForm->show();
+    forward::Call(forward::LayOutSeats);
+    protocol::SetOwnSeatCode(0);
+    // 16. The window procedure, reachable by the lobby under the window's caption.
+    if (!tableWindow) tableWindow = std::make_unique<platform::WindowEndpoint>();
+    tableWindow->Register(mainForm->windowTitle());
+    tableWindow->SetProcedure(DefaultTableProcedure);
+    previousProcedure = tableWindow->SetProcedure(WindowProcedure);
+}
+
+}  // namespace vantrel::app

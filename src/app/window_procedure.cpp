@@ -1,0 +1,79 @@
+#include "app/app.h"
+#include "app/forward.h"
+#include "net/net.h"
+#include "protocol/table_state.h"
+
+namespace vantrel::app {
+
+namespace {
+
+constexpr std::uint8_t kReadyOrLeave = 16;
+
+bool Connected() { return net::Winsock1->State() == platform::StreamSocket::kConnected; }
+
+void Leave() {
+    if (Connected()) {
+        net::Disarm(net::kWatchSlot);
+        SendLeave();
+    }
+    forward::Call(forward::LeaveProcedure);
+}
+
+void Reconnect() {
+    net::frameMode = true;
+    if (launch.connectMode == 0) {
+        net::ConnectDirect(QString::fromStdString(launch.serverHost),
+                           static_cast<std::uint16_t>(launch.serverPort));
+    } else if (launch.connectMode == 5) {
+        net::Disarm(net::kPollSlot);
+        forward::Call(forward::ConnectViaProxy);
+    }
+    forward::Call(forward::EnableStartButton);
+}
+
+}  // namespace
+
+std::int64_t WindowProcedure(const platform::WindowMessage& message) {
+    switch (message.number) {
+    case kInGameReply:
+        PostToLobby(protocol::table.gameInProgress ? kInGameReply : kLeaveReply);
+        return 0;
+    case kReadyNotice:
+        if (!LobbyExists()) return 0;
+        if (net::readyNoticeSent) {
+            PostToLobby(kNotLoggedInReply);
+        } else if (protocol::table.gameInProgress) {
+            PostToLobby(kInGameReply);
+        } else {
+            Leave();
+            PostToLobby(kLeaveReply);
+        }
+        return 0;
+    case kLeaveReply:
+        // The lobby asked for this leave and expects no answer.
+        Leave();
+        return 0;
+    case kConnectingNotice:
+        Reconnect();
+        return 0;
+    default:
+        return previousProcedure ? previousProcedure(message) : 0;
+    }
+}
+
+void SendLeave() {
+    wire::Frame frame{};
+    frame[wire::offset::command] = kReadyOrLeave;
+    frame[wire::offset::senderSeat] = protocol::ownSeatCode();
+    frame[wire::offset::subCode] = 0;
+    net::DisarmAll();
+    net::StopTimers();
+    if (Connected()) net::Winsock1->Send(frame.data(), frame.size());
+    platform::WaitSeconds(protocol::table.rejoinDone ? 0.8 : 0.4);
+    net::rejoinAllowed = false;
+    protocol::table.shufflePending = false;
+    protocol::table.shuffleShown = false;
+    forward::Call(forward::HideShuffleAndAdvert);
+}
+
+}  // namespace vantrel::app

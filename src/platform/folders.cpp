@@ -1,0 +1,48 @@
+#include "platform.h"
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantrel::platform {
+
+namespace {
+
+std::filesystem::path DefaultRuntimeDir() {
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg != nullptr && *xdg != '\0')
+        return std::filesystem::path(xdg) / "vantrel";
+    return std::filesystem::temp_directory_path() / ("vantrel-" + std::to_string(::getuid()));
+}
+
+// The folder holds endpoints that accept window messages, so nobody else may reach into it.
+bool MakePrivateFolder(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    struct stat info {};
+    if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return false;
+    return (info.st_mode & 0777) == 0700 || ::chmod(dir.c_str(), 0700) == 0;
+}
+
+}  // namespace
+
+std::filesystem::path RuntimeDir() {
+    const char* override = std::getenv("VANTREL_RUNTIME_DIR");
+    std::filesystem::path dir = (override != nullptr && *override != '\0')
+                                    ? std::filesystem::path(override)
+                                    : DefaultRuntimeDir();
+    return MakePrivateFolder(dir) ? dir : std::filesystem::path();
+}
+
+std::filesystem::path ProgramDir() {
+    if (const char* override = std::getenv("VANTREL_PROGRAM_DIR");
+        override != nullptr && *override != '\0')
+        return std::filesystem::path(override);
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return exe.parent_path();
+    return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
+}
+
+}  // namespace vantrel::platform

@@ -1,0 +1,152 @@
+// The operating-system interfaces the client uses, each substituted by a small layer of our own:
+// folders, the screen size seen at start-up, the previous-instance test, clocks and waits, the
+// message box, the window registry (find a window by title, post and send window messages) and
+// the stream socket. Nothing else of the client touches the operating system directly.
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+class QTcpSocket;
+
+namespace vantrel::platform {
+
+// ---- folders ----------------------------------------------------------------------------------
+
+// Per-user folder for window endpoints and the instance lock, mode 0700; VANTREL_RUNTIME_DIR
+// overrides it. Empty when the folder cannot be made private to this user.
+std::filesystem::path RuntimeDir();
+
+// Folder of the executable; VANTREL_PROGRAM_DIR overrides it.
+std::filesystem::path ProgramDir();
+
+// ---- screen -----------------------------------------------------------------------------------
+
+// Screen size in pixels as start-up sees it; VANTREL_SCREEN_SIZE=WxH fixes it (tests, headless).
+QSize ScreenSizePixels();
+
+// ---- previous-instance test -------------------------------------------------------------------
+
+// Takes the lock named `name` in the runtime folder for the rest of the process. False when
+// another live process holds it (the lock dies with its process, so a crash leaves none behind).
+bool AcquireInstanceLock(const QString& name);
+
+// ---- clocks and waits -------------------------------------------------------------------------
+
+double SecondsSinceMidnight();
+std::uint32_t Milliseconds();  // monotonic, wraps like a 32-bit multimedia clock
+
+// Blocks the thread; no events are processed.
+void SleepSeconds(double seconds);
+// Process pending events until the time has passed.
+void WaitSeconds(double seconds);
+void WaitMilliseconds(std::int16_t milliseconds);
+// Process pending events until `done` holds (checked between event batches).
+void WaitUntil(const std::function<bool()>& done);
+
+// ---- message box ------------------------------------------------------------------------------
+
+// A modal box with an OK button. With VANTREL_MESSAGEBOX=log the box is written to stderr as
+// "messagebox: <title>: <text>" and dismissed at once; an observer set by a test sees it instead.
+void ShowMessageBox(const QString& text, const QString& title);
+using MessageBoxObserver = std::function<void(const QString& text, const QString& title)>;
+void SetMessageBoxObserver(MessageBoxObserver observer);
+
+// ---- window registry --------------------------------------------------------------------------
+
+inline constexpr std::uint32_t kSysCommand = 0x0112;
+inline constexpr std::int64_t kScRestore = 0xF120;
+inline constexpr std::int64_t kScMinimize = 0xF020;
+
+struct WindowMessage {
+    std::uint32_t number = 0;
+    std::int64_t wParam = 0;
+    std::int64_t lParam = 0;
+};
+
+using WindowProcedure = std::function<std::int64_t(const WindowMessage&)>;
+
+// A titled top-level window, reachable by other processes through its endpoint in the runtime
+// folder. Messages are handled on the owner's event loop by the installed procedure; posted ones
+// in the order they were posted.
+class WindowEndpoint {
+public:
+    WindowEndpoint();
+    ~WindowEndpoint();
+    WindowEndpoint(const WindowEndpoint&) = delete;
+    WindowEndpoint& operator=(const WindowEndpoint&) = delete;
+
+    // False when a live window already carries the title or the runtime folder is unusable.
+    bool Register(const QString& title);
+    void Unregister();
+    bool IsRegistered() const;
+    QString Title() const { return title_; }
+
+    // Installs a procedure and returns the one it replaces, so the new one can chain to it.
+    WindowProcedure SetProcedure(WindowProcedure procedure);
+    std::int64_t Deliver(const WindowMessage& message);
+
+private:
+    void OnNewConnection();
+
+    std::unique_ptr<QLocalServer> server_;
+    QString title_;
+    WindowProcedure procedure_;
+};
+
+// Where a window can be reached; only meaningful while its owner keeps it registered.
+struct WindowHandle {
+    QString endpoint;
+};
+
+std::optional<WindowHandle> FindWindowByTitle(const QString& title);
+// Fire and forget; false when the window is gone.
+bool PostWindowMessage(const WindowHandle& window, const WindowMessage& message);
+// Waits for the handler's result; nothing when the window is gone or does not answer.
+std::optional<std::int64_t> SendWindowMessage(const WindowHandle& window,
+                                              const WindowMessage& message);
+
+// ---- stream socket ----------------------------------------------------------------------------
+
+// A TCP stream socket with the interface of the socket control the client was written against:
+// a state value (0 closed, 7 connected, 4 resolving, 6 connecting, 8 closing), a data-arrival
+// event with the byte count, and a close event raised only when the peer ends the connection.
+class StreamSocket {
+public:
+    static constexpr int kClosed = 0;
+    static constexpr int kResolving = 4;
+    static constexpr int kConnecting = 6;
+    static constexpr int kConnected = 7;
+    static constexpr int kClosing = 8;
+
+    StreamSocket();
+    ~StreamSocket();
+    StreamSocket(const StreamSocket&) = delete;
+    StreamSocket& operator=(const StreamSocket&) = delete;
+
+    QString remoteHost;
+    std::uint16_t remotePort = 0;
+
+    void Connect();
+    void Close();
+    int State() const;
+    void Send(const std::uint8_t* data, std::size_t size);
+    QByteArray ReadAll();
+
+    std::function<void(int bytes)> onDataArrival;
+    std::function<void()> onClose;
+
+private:
+    std::unique_ptr<QTcpSocket> socket_;
+    bool closingByUs_ = false;
+};
+
+}  // namespace vantrel::platform

@@ -1,0 +1,39 @@
+#include "protocol/dispatch/dispatch.h"
+
+#include <algorithm>
+
+#include "net/net.h"
+
+namespace vantrel::dispatch {
+
+namespace {
+
+constexpr std::uint8_t kRejoinReply = 29;
+
+std::array<Handler, kDispatchOrder.size()>& Handlers() {
+    static std::array<Handler, kDispatchOrder.size()> handlers;
+    return handlers;
+}
+
+}  // namespace
+
+void SetHandler(std::uint8_t command, Handler handler) {
+    const auto* it = std::find(kDispatchOrder.begin(), kDispatchOrder.end(), command);
+    if (it != kDispatchOrder.end()) Handlers()[it - kDispatchOrder.begin()] = std::move(handler);
+}
+
+void Dispatch(const wire::Frame& frame) {
+    const std::uint8_t command = frame[wire::offset::command];
+    // The rejoin reply carries no fresh token; the one from before the loss stays valid.
+    if (command != kRejoinReply) {
+        net::echoToken[0] = frame[wire::offset::echoToken];
+        net::echoToken[1] = frame[wire::offset::echoToken + 1];
+    }
+    for (std::size_t i = 0; i < kDispatchOrder.size(); ++i) {
+        if (kDispatchOrder[i] != command) continue;
+        if (Handlers()[i]) Handlers()[i](frame);
+        return;
+    }
+}
+
+}  // namespace vantrel::dispatch
