@@ -45,10 +45,15 @@ void addRunHint(HintList& list, CombinationKind kind, int groupSize, int groups,
                 const HintCounts& c) {
     if (r + groups > 13) return;
     int missing = 0;
+    int naturalRanks = 0;
     for (int k = 1; k <= groups; ++k) {
-        missing += std::max(0, groupSize - c.counter[static_cast<std::size_t>(r + k)]);
+        const int natural = c.counter[static_cast<std::size_t>(r + k)];
+        missing += std::max(0, groupSize - natural);
+        if (natural > 0) ++naturalRanks;
     }
     const int cards = groupSize * groups;
+    // Four cards whose natural cards share one rank are a bomb to the classifier.
+    if (cards == 4 && naturalRanks == 1) return;
     if (missing < cards && missing <= c.counter[0]) appendRun(list, kind, r + 1, groups, groupSize);
 }
 

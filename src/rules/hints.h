@@ -12,7 +12,9 @@
 // are the hard bomb of 3 (offered whenever four wild threes are held, raised as four wild
 // threes); any other four wild cards are a soft bomb of 3 (offered against a non-bomb when
 // four wild cards but fewer than four wild threes are held, raised as the first four wild
-// cards). The rocket is raised as two wild jokers.
+// cards). The rocket is raised as two wild jokers. A run of four cards whose natural cards
+// share one rank (5 and three wild cards for 4-5-6-7, or 5-5 and two wild cards for 5-5-6-6)
+// is not offered as a run: the classifier reads those cards as a bomb.
 #pragma once
 
 #include <array>

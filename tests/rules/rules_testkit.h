@@ -1,0 +1,167 @@
+// Dealt hands, table plays and whole games of the pure rules, for the property tests and the
+// benchmarks. Which cards are wild is the server's choice; here a seeded share of the cards.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <vector>
+
+#include "rules/rules.h"
+
+namespace vantrel::rules::testkit {
+
+// Two packs of 54 cards.
+inline std::vector<CardCode> doubleDeck() {
+    std::vector<CardCode> deck;
+    for (int pack = 0; pack < 2; ++pack) {
+        for (int rank = 3; rank <= kTwo; ++rank) {
+            for (int suit : {1, 2, 4, 8}) deck.push_back(makeCard(rank, suit));
+        }
+        deck.push_back(makeCard(kSmallJoker, 1 << pack));
+        deck.push_back(makeCard(kBigJoker, 4 << pack));
+    }
+    return deck;
+}
+
+// A shuffled double deck with about one card in `wildOneIn` marked wild.
+inline std::vector<CardCode> shuffledDeck(std::mt19937& rng, int wildOneIn = 7) {
+    std::vector<CardCode> deck = doubleDeck();
+    std::shuffle(deck.begin(), deck.end(), rng);
+    std::uniform_int_distribution<int> draw(0, wildOneIn - 1);
+    for (CardCode& code : deck) {
+        if (draw(rng) == 0) code |= kWildFlag;
+    }
+    return deck;
+}
+
+// Cards `from` .. `from + count - 1` of the deck as a hand in the deal arrangement; entry j
+// shows picture j and carries server slot j.
+inline HandCards dealHand(const std::vector<CardCode>& deck, std::size_t from, int count) {
+    HandCards hand{};
+    for (int j = 0; j < count; ++j) {
+        hand[static_cast<std::size_t>(j)] = {deck[from + static_cast<std::size_t>(j)] | (j << 24),
+                                             static_cast<std::int16_t>(j)};
+    }
+    arrangeHand(hand, count);
+    return hand;
+}
+
+inline TablePlay tablePlay(CombinationKind kind, std::initializer_list<int> ranks) {
+    TablePlay table;
+    table.tablePlayKind = kind;
+    for (int rank : ranks) {
+        table.tablePlayCards[static_cast<std::size_t>(table.tablePlayCount++)] = rank * 256 + 2;
+    }
+    return table;
+}
+
+inline TablePlay runPlay(CombinationKind kind, int first, int groups, int groupSize) {
+    TablePlay table;
+    table.tablePlayKind = kind;
+    for (int k = 0; k < groups; ++k) {
+        for (int g = 0; g < groupSize; ++g) {
+            table.tablePlayCards[static_cast<std::size_t>(table.tablePlayCount++)] = (first + k) * 256 + 1;
+        }
+    }
+    return table;
+}
+
+// Every well-formed play that can lie on the table.
+inline std::vector<TablePlay> everyTablePlay() {
+    using K = CombinationKind;
+    std::vector<TablePlay> plays;
+    for (int rank = 3; rank <= kBigJoker; ++rank) {
+        plays.push_back(runPlay(K::single, rank, 1, 1));
+        plays.push_back(runPlay(K::pair, rank, 1, 2));
+    }
+    for (int rank = 3; rank <= kTwo; ++rank) {
+        plays.push_back(runPlay(K::triple, rank, 1, 3));
+        plays.push_back(runPlay(K::softBomb, rank, 1, 4));
+        plays.push_back(runPlay(K::hardBomb, rank, 1, 4));
+    }
+    for (int length = 3; length <= 12; ++length) {
+        for (int first = 3; first + length - 1 <= kAce; ++first) {
+            plays.push_back(runPlay(K::straight, first, length, 1));
+        }
+    }
+    for (int pairs = 2; pairs <= 12; ++pairs) {
+        for (int first = 3; first + pairs - 1 <= kAce; ++first) {
+            plays.push_back(runPlay(K::pairRun, first, pairs, 2));
+        }
+    }
+    plays.push_back(tablePlay(K::rocket, {1, 2}));
+    return plays;
+}
+
+struct GameStats {
+    int turns = 0;
+    int refused = 0;  // raised cards that the submission refused (must stay 0)
+};
+
+// One game of four seats: lead hint when leading, else the first hint candidate, else pass,
+// until a hand is empty.
+inline GameStats playGame(std::mt19937& rng) {
+    constexpr int kDealt = 13;
+    const std::vector<CardCode> deck = shuffledDeck(rng);
+    std::array<HandCards, 4> hands{};
+    std::array<int, 4> counts{};
+    for (std::size_t seat = 0; seat < 4; ++seat) {
+        hands[seat] = dealHand(deck, seat * kDealt, kDealt);
+        counts[seat] = kDealt;
+    }
+    GameStats stats;
+    TablePlay table;
+    std::size_t seat = 0;
+    std::size_t lastPlayer = 0;
+    int passes = 0;
+    while (true) {
+        ++stats.turns;
+        HandCards& hand = hands[seat];
+        int& count = counts[seat];
+        Raise raise;
+        if (table.tablePlayKind == CombinationKind::none) {
+            raise = leadHint(hand, count);
+        } else {
+            const HintList hints = buildHintList(hand, count, table);
+            if (hints.hintCount > 0) raise = raiseCandidate(hints.candidates[0], hand, count);
+        }
+        bool played = false;
+        if (raise.count > 0) {
+            const Selection selection = selectionOf(hand, count, raise.mask());
+            const Readings readings = classifySelection(table.tablePlayKind, selection.inUse(), count);
+            const AcceptedReadings accepted = acceptedReadings(readings, table);
+            if (accepted.count > 0) {
+                const Reading& reading = readings.readings[static_cast<std::size_t>(accepted.index[0])];
+                if (const auto placement = placeReading(reading, selection.inUse())) {
+                    table = tablePlayOf(reading, selection.inUse(), *placement);
+                    const RaisedMask raised = raise.mask();
+                    int kept = 0;
+                    for (int j = 0; j < count; ++j) {
+                        if ((raised >> j & 1) == 0) hand[static_cast<std::size_t>(kept++)] = hand[static_cast<std::size_t>(j)];
+                    }
+                    count = kept;
+                    played = true;
+                }
+            }
+            if (!played) ++stats.refused;
+        }
+        if (played) {
+            if (count == 0) return stats;
+            lastPlayer = seat;
+            passes = 0;
+            seat = (seat + 1) % 4;
+        } else if (table.tablePlayKind == CombinationKind::none) {
+            ++stats.refused;  // a leader with nothing to play: only a broken lead hint gets here
+            return stats;
+        } else if (++passes == 3) {
+            table = TablePlay{};
+            passes = 0;
+            seat = lastPlayer;
+        } else {
+            seat = (seat + 1) % 4;
+        }
+    }
+}
+
+}  // namespace vantrel::rules::testkit
