@@ -1,0 +1,91 @@
+// Speed of the pure rules: classification, the hint list and whole self-played games.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "rules_testkit.h"
+
+namespace {
+
+using namespace vantrel::rules;
+
+constexpr int kFullHand = kHandCapacity;
+
+// A fourteen-card hand with some wild cards, always the same.
+HandCards benchHand() {
+    std::mt19937 rng(1);
+    return testkit::dealHand(testkit::shuffledDeck(rng, 4), 0, kFullHand);
+}
+
+// Every non-empty selection of the hand, listed as a play lists it.
+std::vector<Selection> everySelection(const HandCards& hand) {
+    std::vector<Selection> selections;
+    for (unsigned mask = 1; mask < (1u << kFullHand); ++mask) {
+        selections.push_back(selectionOf(hand, kFullHand, static_cast<RaisedMask>(mask)));
+    }
+    return selections;
+}
+
+// Time per classification, per table kind (0: the play leads).
+void ClassifyEverySelection(benchmark::State& state) {
+    const auto kind = static_cast<CombinationKind>(state.range(0));
+    const std::vector<Selection> selections = everySelection(benchHand());
+    std::int64_t legal = 0;
+    for (auto _ : state) {
+        for (const Selection& selection : selections) {
+            const Readings readings = classifySelection(kind, selection.inUse(), kFullHand);
+            legal += readings.readingCount > 0;
+            benchmark::DoNotOptimize(readings);
+        }
+    }
+    const auto classified = static_cast<double>(state.iterations()) * static_cast<double>(selections.size());
+    state.counters["time_per_classification"] =
+        benchmark::Counter(classified, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["legal_per_pass"] = static_cast<double>(legal) / static_cast<double>(state.iterations());
+}
+BENCHMARK(ClassifyEverySelection)->ArgName("table_kind")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(10)->Arg(11)->Arg(12);
+
+// Time per buildHintList call, over every table play and a set of dealt hands.
+void BuildHintListEveryTablePlay(benchmark::State& state) {
+    const std::vector<TablePlay> tables = testkit::everyTablePlay();
+    std::mt19937 rng(2);
+    std::vector<HandCards> hands;
+    for (int k = 0; k < 64; ++k) hands.push_back(testkit::dealHand(testkit::shuffledDeck(rng), 0, 13));
+    std::int64_t candidates = 0;
+    for (auto _ : state) {
+        for (const HandCards& hand : hands) {
+            for (const TablePlay& table : tables) {
+                const HintList list = buildHintList(hand, 13, table);
+                candidates += list.hintCount;
+                benchmark::DoNotOptimize(list);
+            }
+        }
+    }
+    const auto calls = static_cast<double>(state.iterations()) * static_cast<double>(hands.size() * tables.size());
+    state.counters["time_per_call"] =
+        benchmark::Counter(calls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["table_plays"] = static_cast<double>(tables.size());
+    state.counters["candidates_per_call"] = static_cast<double>(candidates) / calls;
+}
+BENCHMARK(BuildHintListEveryTablePlay);
+
+// Whole games of four seats: lead hint, first candidate or pass, until a hand is empty.
+void SelfPlay(benchmark::State& state) {
+    std::mt19937 rng(3);
+    std::int64_t turns = 0;
+    std::int64_t games = 0;
+    for (auto _ : state) {
+        const testkit::GameStats stats = testkit::playGame(rng);
+        turns += stats.turns;
+        ++games;
+        if (stats.refused != 0) state.SkipWithError("a hinted play was refused");
+    }
+    state.counters["turns_per_second"] = benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kIsRate);
+    state.counters["turns_per_game"] = static_cast<double>(turns) / static_cast<double>(games);
+}
+BENCHMARK(SelfPlay);
+
+}  // namespace
+
+BENCHMARK_MAIN();
