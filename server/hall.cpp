@@ -1,0 +1,434 @@
+#include "hall.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+
+#include "log.h"
+#include "protocol/wire/client_messages.h"
+#include "protocol/wire/commands.h"
+#include "protocol/wire/server_messages.h"
+
+namespace vantrel::server {
+
+namespace {
+
+constexpr int kBadFrameLimit = 50;
+constexpr std::uint8_t kVerificationFailed = 3;
+constexpr std::string_view kShutdownNotice = "服务器维护中，游戏结束，请稍后再来！";
+
+void wipe(std::string& secret) {
+    if (!secret.empty()) sodium_memzero(secret.data(), secret.size());
+    secret.clear();
+}
+
+void queue(Hall& h, ConnId conn, wire::Frame frame) {
+    // Frames of the hall itself (answers to a login) get a token of their own.
+    wire::WriteEchoToken(frame, static_cast<wire::EchoToken>(1 + h.random() % 65535));
+    h.out.push_back(Outbound{conn, frame});
+}
+
+void closeConn(Hall& h, ConnId conn) {
+    auto it = h.conns.find(conn);
+    if (it == h.conns.end() || it->second.state == ConnState::closing) return;
+    it->second.state = ConnState::closing;
+    h.closing.push_back(conn);
+}
+
+void reschedule(Hall& h, std::uint64_t id) {
+    if (auto old = h.scheduled.find(id); old != h.scheduled.end()) {
+        h.schedule.erase({old->second, id});
+        h.scheduled.erase(old);
+    }
+    auto it = h.tables.find(id);
+    if (it == h.tables.end()) return;
+    const Millis next = nextDeadline(it->second.table);
+    if (next < 0) return;
+    h.schedule.insert({next, id});
+    h.scheduled[id] = next;
+}
+
+// Routes what a table produced, writes its settled games and drops an empty table.
+void drain(Hall& h, std::uint64_t id) {
+    auto it = h.tables.find(id);
+    if (it == h.tables.end()) return;
+    TableEntry& e = it->second;
+    Table& t = e.table;
+    for (const Delivery& d : t.out)
+        if (const ConnId c = e.conns[static_cast<std::size_t>(d.seat)]; c != 0) h.out.push_back(Outbound{c, d.frame});
+    t.out.clear();
+    for (const SettledGame& g : t.settled) {
+        try {
+            if (!g.seats.empty()) recordGame(*h.store, g);
+            ++h.gamesSettled;
+        } catch (const std::exception& ex) {
+            logError("table " + std::to_string(id) + ": settlement not stored: " + ex.what());
+        }
+    }
+    t.settled.clear();
+    for (const std::string& line : t.log) logInfo(line);
+    t.log.clear();
+    for (int seat : t.removed) {
+        const ConnId c = e.conns[static_cast<std::size_t>(seat)];
+        e.conns[static_cast<std::size_t>(seat)] = 0;
+        if (c == 0) continue;
+        if (auto ci = h.conns.find(c); ci != h.conns.end()) {
+            ci->second.seat = -1;
+            ci->second.table = 0;
+        }
+        closeConn(h, c);
+    }
+    t.removed.clear();
+    if (humanCount(t) == 0) {
+        logInfo("table " + std::to_string(id) + " closes");
+        if (auto old = h.scheduled.find(id); old != h.scheduled.end()) {
+            h.schedule.erase({old->second, id});
+            h.scheduled.erase(old);
+        }
+        h.tables.erase(it);
+        return;
+    }
+    reschedule(h, id);
+}
+
+bool accountSeated(const Hall& h, const std::string& account) {
+    return std::any_of(h.tables.begin(), h.tables.end(), [&](const auto& kv) {
+        return seatOfAccount(kv.second.table, account) >= 0;
+    });
+}
+
+std::uint64_t tableWithFreeSeat(Hall& h) {
+    for (auto& [id, e] : h.tables)
+        if (e.table.phase == Phase::waiting && freeSeat(e.table) >= 0) return id;
+    const std::uint64_t id = h.nextTableId++;
+    TableEntry e;
+    e.table = makeTable(id, h.config.table, h.config.seed + id * 0x9E3779B97F4A7C15ULL);
+    h.tables.emplace(id, std::move(e));
+    logInfo("table " + std::to_string(id) + " opens");
+    return id;
+}
+
+void refuseLogin(Hall& h, ConnId conn, std::uint8_t result, const std::string& why) {
+    logInfo("connection " + std::to_string(conn) + ": login refused (" + why + ")");
+    wire::LoginReply reply;
+    reply.result = result;
+    queue(h, conn, wire::Encode(reply));
+    closeConn(h, conn);
+}
+
+void refuseRejoin(Hall& h, ConnId conn, const std::string& why) {
+    logInfo("connection " + std::to_string(conn) + ": rejoin refused (" + why + ")");
+    wire::RejoinReply reply;
+    reply.result = 0;
+    h.out.push_back(Outbound{conn, wire::Encode(reply)});
+    closeConn(h, conn);
+}
+
+void startAuth(Hall& h, ConnId conn, ConnInfo& ci, std::string account, std::string password,
+               bool rejoin, wire::EchoToken token, std::int32_t key) {
+    AuthJob job;
+    job.conn = conn;
+    job.rejoin = rejoin;
+    job.account = std::move(account);
+    job.password = std::move(password);
+    job.hashOps = h.config.hashOps;
+    job.hashMemoryKiB = h.config.hashMemoryKiB;
+    job.echoToken = token;
+    job.rejoinKey = key;
+    if (auto hash = passwordHash(*h.store, job.account)) {
+        job.storedHash = *hash;
+    } else if (rejoin || !h.config.open) {
+        wipe(job.password);
+        if (rejoin) refuseRejoin(h, conn, "unknown account");
+        else refuseLogin(h, conn, kVerificationFailed, "unknown account");
+        return;
+    }
+    ci.state = ConnState::authenticating;
+    ci.account = job.account;
+    h.authJobs.push_back(std::move(job));
+}
+
+void onLogin(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame) {
+    auto login = wire::Decode<wire::Login>(frame);
+    if (!login || !validAccountName(login->account) || login->password.empty()) {
+        if (login) wipe(login->password);
+        refuseLogin(h, conn, kVerificationFailed, "malformed login");
+        return;
+    }
+    if (accountSeated(h, login->account)) {
+        wipe(login->password);
+        refuseLogin(h, conn, wire::sub::startFailed, login->account + " is already at a table");
+        return;
+    }
+    startAuth(h, conn, ci, login->account, std::move(login->password), false, 0, 0);
+}
+
+void onRejoinFrame(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame) {
+    auto rejoin = wire::Decode<wire::Rejoin>(frame);
+    if (!rejoin || !validAccountName(rejoin->account)) {
+        if (rejoin) wipe(rejoin->password);
+        refuseRejoin(h, conn, "malformed rejoin");
+        return;
+    }
+    startAuth(h, conn, ci, rejoin->account, std::move(rejoin->password), true, rejoin->echoToken,
+              rejoin->rejoinKey);
+}
+
+void seatAccount(Hall& h, ConnId conn, ConnInfo& ci, const Profile& profile, Millis now) {
+    wire::LoginReply reply;
+    reply.result = wire::sub::loginAccepted;
+    reply.autoTurnLimit = static_cast<std::uint8_t>(h.config.autoTurnLimit);
+    reply.turnSeconds = static_cast<std::uint8_t>(h.config.table.turnSeconds);
+    reply.advertAddress = h.config.advertAddress;
+    queue(h, conn, wire::Encode(reply));
+    const std::uint64_t id = tableWithFreeSeat(h);
+    TableEntry& e = h.tables.at(id);
+    const int seat = freeSeat(e.table);
+    e.conns[static_cast<std::size_t>(seat)] = conn;
+    ci.state = ConnState::seated;
+    ci.table = id;
+    ci.seat = seat;
+    logInfo("connection " + std::to_string(conn) + ": " + profile.account + " logged in, table " +
+            std::to_string(id) + " seat " + std::to_string(seatCode(seat)));
+    seatHuman(e.table, seat, profile, now);
+    drain(h, id);
+}
+
+PlayRequest toRequest(const wire::PlayCards& p) {
+    PlayRequest r;
+    r.kind = p.kind;
+    r.cardCount = p.cardCount;
+    r.wildCount = p.wildCount;
+    for (std::size_t i = 0; i < p.slots.size() && i < r.slots.size(); ++i) r.slots[i] = p.slots[i];
+    for (std::size_t i = 0; i < p.wildCards.size() && i < r.wildRecords.size(); ++i) {
+        const auto w = static_cast<std::uint32_t>(p.wildCards[i]);
+        r.wildRecords[i] = {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8),
+                            static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 24)};
+    }
+    // More wild cards than the records carried can never be judged as a play.
+    if (p.wildCount > r.wildRecords.size()) r.wildCount = 0xFF;
+    return r;
+}
+
+void badFrame(Hall& h, ConnId conn, ConnInfo& ci, const std::string& why) {
+    logWarning("connection " + std::to_string(conn) + ": " + why);
+    if (++ci.badFrames >= kBadFrameLimit) {
+        logWarning("connection " + std::to_string(conn) + ": too many bad frames, closing");
+        closeConn(h, conn);
+    }
+}
+
+void onSeatedFrame(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame, Millis now) {
+    const std::uint8_t command = frame[wire::offset::command];
+    if (command == static_cast<std::uint8_t>(wire::ClientCommand::Login) ||
+        command == static_cast<std::uint8_t>(wire::ClientCommand::Rejoin)) {
+        badFrame(h, conn, ci, "login frame while seated, ignored");
+        return;
+    }
+    if (frame[wire::offset::senderSeat] != seatCode(ci.seat)) {
+        badFrame(h, conn, ci, "frame with seat code " + std::to_string(frame[wire::offset::senderSeat]) +
+                                  " from seat " + std::to_string(seatCode(ci.seat)) + ", ignored");
+        return;
+    }
+    const std::uint64_t id = ci.table;
+    Table& t = h.tables.at(id).table;
+    switch (static_cast<wire::ClientCommand>(command)) {
+        case wire::ClientCommand::PlayCards: {
+            auto p = wire::Decode<wire::PlayCards>(frame);
+            if (!p) {
+                badFrame(h, conn, ci, "malformed play frame, ignored");
+                return;
+            }
+            const Verdict v = p->subCode == wire::sub::pass ? onPass(t, ci.seat, now)
+                                                            : onPlay(t, ci.seat, toRequest(*p), now);
+            if (v == Verdict::ignored) badFrame(h, conn, ci, "play out of turn, ignored");
+            break;
+        }
+        case wire::ClientCommand::ReadyOrLeave: {
+            auto r = wire::Decode<wire::ReadyOrLeave>(frame);
+            if (!r) {
+                badFrame(h, conn, ci, "malformed ready frame, ignored");
+                return;
+            }
+            if (r->subCode == wire::sub::ready) {
+                onReady(t, ci.seat, now);
+            } else {
+                logInfo("connection " + std::to_string(conn) + ": " + ci.account + " leaves");
+                const int seat = ci.seat;
+                h.tables.at(id).conns[static_cast<std::size_t>(seat)] = 0;
+                ci.seat = -1;
+                ci.table = 0;
+                closeConn(h, conn);
+                onLeave(t, seat, now);
+            }
+            break;
+        }
+        case wire::ClientCommand::ChatSend: {
+            auto c = wire::Decode<wire::ChatSend>(frame);
+            if (!c || (c->target != 0 && c->target != 1 && c->target != 2 && c->target != 4 &&
+                       c->target != 8)) {
+                badFrame(h, conn, ci, "malformed chat frame, ignored");
+                return;
+            }
+            onChat(t, ci.seat, c->target, c->text, now);
+            break;
+        }
+        case wire::ClientCommand::KeepAlive:
+            return;
+        default:
+            badFrame(h, conn, ci, "unknown command " + std::to_string(command) + ", ignored");
+            return;
+    }
+    drain(h, id);
+}
+
+}  // namespace
+
+void runAuth(AuthJob& job) {
+    if (job.storedHash.empty()) {
+        job.newHash = hashPassword(job.password, job.hashOps, job.hashMemoryKiB);
+        job.ok = !job.newHash.empty();
+    } else {
+        job.ok = verifyPassword(job.storedHash, job.password);
+    }
+    wipe(job.password);
+}
+
+Hall makeHall(const HallConfig& config, Store& store) {
+    Hall h;
+    h.config = config;
+    h.store = &store;
+    h.random.seed(config.seed);
+    return h;
+}
+
+void hallOpened(Hall& h, ConnId conn, Millis) { h.conns[conn] = ConnInfo{}; }
+
+void hallFrame(Hall& h, ConnId conn, const wire::Frame& frame, Millis now) {
+    auto it = h.conns.find(conn);
+    if (it == h.conns.end()) return;
+    ConnInfo& ci = it->second;
+    const std::uint8_t command = frame[wire::offset::command];
+    switch (ci.state) {
+        case ConnState::awaitingLogin:
+            if (command == static_cast<std::uint8_t>(wire::ClientCommand::Login)) {
+                onLogin(h, conn, ci, frame);
+            } else if (command == static_cast<std::uint8_t>(wire::ClientCommand::Rejoin)) {
+                onRejoinFrame(h, conn, ci, frame);
+            } else if (command != static_cast<std::uint8_t>(wire::ClientCommand::KeepAlive)) {
+                badFrame(h, conn, ci, "command " + std::to_string(command) + " before login, ignored");
+            }
+            return;
+        case ConnState::authenticating:
+            if (command != static_cast<std::uint8_t>(wire::ClientCommand::KeepAlive))
+                badFrame(h, conn, ci, "frame during login, ignored");
+            return;
+        case ConnState::seated:
+            onSeatedFrame(h, conn, ci, frame, now);
+            return;
+        case ConnState::closing:
+            return;
+    }
+}
+
+void hallClosed(Hall& h, ConnId conn, Millis now) {
+    auto it = h.conns.find(conn);
+    if (it == h.conns.end()) return;
+    const ConnInfo ci = it->second;
+    h.conns.erase(it);
+    logInfo("connection " + std::to_string(conn) + " closed" +
+            (ci.account.empty() ? std::string() : " (" + ci.account + ")"));
+    if (ci.seat < 0) return;
+    auto t = h.tables.find(ci.table);
+    if (t == h.tables.end()) return;
+    t->second.conns[static_cast<std::size_t>(ci.seat)] = 0;
+    try {
+        countDisconnect(*h.store, ci.account);
+    } catch (const std::exception& ex) {
+        logError(std::string("disconnect not counted: ") + ex.what());
+    }
+    onDisconnect(t->second.table, ci.seat, now);
+    drain(h, ci.table);
+}
+
+void hallAuthDone(Hall& h, AuthJob&& job, Millis now) {
+    wipe(job.password);
+    auto it = h.conns.find(job.conn);
+    if (it == h.conns.end() || it->second.state != ConnState::authenticating) return;
+    ConnInfo& ci = it->second;
+    if (!job.ok) {
+        if (job.rejoin) refuseRejoin(h, job.conn, "wrong password");
+        else refuseLogin(h, job.conn, kVerificationFailed, "wrong password for " + job.account);
+        return;
+    }
+    try {
+        if (job.rejoin) {
+            for (auto& [id, e] : h.tables) {
+                const int seat = seatOfAccount(e.table, job.account);
+                if (seat < 0) continue;
+                if (!mayRejoin(e.table, seat, job.rejoinKey, job.echoToken, now)) break;
+                e.conns[static_cast<std::size_t>(seat)] = job.conn;
+                ci.state = ConnState::seated;
+                ci.table = id;
+                ci.seat = seat;
+                countLogin(*h.store, job.account);
+                onRejoin(e.table, seat, now);
+                drain(h, id);
+                return;
+            }
+            refuseRejoin(h, job.conn, "no running game for " + job.account + " to go back to");
+            return;
+        }
+        if (job.storedHash.empty()) {
+            if (!createAccount(*h.store, newProfile(job.account, h.config.startCoins), job.newHash)) {
+                refuseLogin(h, job.conn, wire::sub::startFailed, "account " + job.account + " was just created");
+                return;
+            }
+            logInfo("account " + job.account + " created");
+        }
+        if (accountSeated(h, job.account)) {
+            refuseLogin(h, job.conn, wire::sub::startFailed, job.account + " is already at a table");
+            return;
+        }
+        countLogin(*h.store, job.account);
+        const std::optional<Profile> profile = loadProfile(*h.store, job.account);
+        if (!profile) {
+            refuseLogin(h, job.conn, wire::sub::startFailed, "account vanished");
+            return;
+        }
+        seatAccount(h, job.conn, ci, *profile, now);
+    } catch (const std::exception& ex) {
+        logError("login of " + job.account + " failed: " + ex.what());
+        refuseLogin(h, job.conn, wire::sub::startFailed, "database error");
+    }
+}
+
+void hallTimer(Hall& h, Millis now) {
+    while (!h.schedule.empty() && h.schedule.begin()->first <= now) {
+        const std::uint64_t id = h.schedule.begin()->second;
+        h.schedule.erase(h.schedule.begin());
+        h.scheduled.erase(id);
+        auto it = h.tables.find(id);
+        if (it == h.tables.end()) continue;
+        onTimer(it->second.table, now);
+        drain(h, id);
+    }
+}
+
+Millis hallDeadline(const Hall& h) { return h.schedule.empty() ? -1 : h.schedule.begin()->first; }
+
+void hallShutdown(Hall& h) {
+    std::vector<std::uint64_t> ids;
+    for (auto& [id, e] : h.tables) {
+        noticeAll(e.table, kShutdownNotice);
+        ids.push_back(id);
+    }
+    for (std::uint64_t id : ids) drain(h, id);
+    for (auto& [conn, ci] : h.conns) {
+        if (ci.state == ConnState::closing) continue;
+        ci.state = ConnState::closing;
+        h.closing.push_back(conn);
+    }
+}
+
+}  // namespace vantrel::server

@@ -1,0 +1,26 @@
+// The network edge of the server: a standalone-Asio acceptor on one io_context thread that
+// cuts the byte stream into 272-byte frames, limits connections and frames per second, and
+// feeds the hall. Password hashing runs on one worker thread and comes back to the io thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "hall.h"
+
+namespace vantrel::server {
+
+struct NetConfig {
+    std::string bindAddress = "127.0.0.1";
+    std::uint16_t port = 0;
+    int maxConnections = 8192;
+    int maxFramesPerSecond = 40;
+    int idleSeconds = 180;
+};
+
+// Serves until SIGINT or SIGTERM (or `stop` is set and called). `onListening` receives the
+// bound port once the acceptor is up. Returns the process exit status.
+int runServer(const NetConfig& net, Hall& hall, const std::function<void(std::uint16_t)>& onListening);
+
+}  // namespace vantrel::server

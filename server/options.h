@@ -1,0 +1,44 @@
+// Command-line options of vantrel-server and their defaults.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel::server {
+
+struct Options {
+    std::string bindAddress = "127.0.0.1";
+    std::uint16_t port = 7010;
+    std::string databasePath;  // empty: the per-user data folder
+    bool open = false;         // unknown accounts are created at their first login
+    std::optional<std::string> createAccount;
+    std::uint64_t seed = 0;    // 0: seeded from the system's random source
+    bool seedGiven = false;
+    int botWaitMs = 3000;
+    int botDelayMs = 800;
+    int turnSeconds = 15;
+    int autoTurnLimit = 3;
+    int rejoinGraceSeconds = 90;
+    int stake = 10;  // the room amount: coins per remaining card
+    std::int64_t startCoins = 10000;
+    bool wealthDoubling = false;
+    bool shuffleSeats = false;
+    std::string advertAddress;
+    int maxConnections = 8192;
+    int maxFramesPerSecond = 40;
+    int idleSeconds = 180;
+    // Argon2id cost for new password hashes; the defaults are libsodium's interactive limits.
+    unsigned long long hashOps = 2;
+    std::size_t hashMemoryKiB = 65536;
+    bool quiet = false;
+};
+
+// The per-user data folder's database: $XDG_DATA_HOME/vantrel/server.db, else ~/.local/share/...
+std::string defaultDatabasePath();
+
+// Parses argv. On --help or an error, returns nullopt and sets exitCode (0 for help).
+std::optional<Options> parseOptions(int argc, char** argv, int& exitCode);
+
+}  // namespace vantrel::server

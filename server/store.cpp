@@ -1,0 +1,201 @@
+#include "store.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sodium.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+namespace vantrel::server {
+
+Store::Store() = default;
+Store::~Store() = default;
+Store::Store(Store&&) noexcept = default;
+Store& Store::operator=(Store&&) noexcept = default;
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS accounts (
+    name TEXT PRIMARY KEY,
+    password_hash TEXT NOT NULL,
+    nickname TEXT NOT NULL,
+    avatar TEXT NOT NULL,
+    sex INTEGER NOT NULL,
+    voice1 TEXT NOT NULL,
+    voice2 TEXT NOT NULL,
+    coins INTEGER NOT NULL CHECK (coins >= 0),
+    points INTEGER NOT NULL DEFAULT 0,
+    level INTEGER NOT NULL DEFAULT 1,
+    wins INTEGER NOT NULL DEFAULT 0,
+    losses INTEGER NOT NULL DEFAULT 0,
+    logins INTEGER NOT NULL DEFAULT 0,
+    disconnects INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS games (
+    id INTEGER PRIMARY KEY,
+    table_id INTEGER NOT NULL,
+    game_number INTEGER NOT NULL,
+    finished_at INTEGER NOT NULL DEFAULT (strftime('%s','now'))
+);
+CREATE TABLE IF NOT EXISTS game_seats (
+    game_id INTEGER NOT NULL REFERENCES games(id),
+    account TEXT NOT NULL REFERENCES accounts(name),
+    coins_delta INTEGER NOT NULL,
+    result INTEGER NOT NULL,
+    PRIMARY KEY (game_id, account)
+);
+)sql";
+
+std::uint32_t clampCount(std::int64_t v) {
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 0x7FFFFFFF));
+}
+
+void run(Store& store, const char* sql, std::string_view account) {
+    SQLite::Statement st(*store.db, sql);
+    st.bind(1, std::string(account));
+    st.exec();
+}
+
+}  // namespace
+
+bool validAccountName(std::string_view name) {
+    if (name.empty() || name.size() > 16) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
+Store openStore(const std::string& path) {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
+    std::filesystem::path p(path);
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+    Store s;
+    s.db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    s.db->setBusyTimeout(5000);
+    s.db->exec("PRAGMA journal_mode=WAL");
+    // FULL: a committed settlement survives a power cut, not only a process crash.
+    s.db->exec("PRAGMA synchronous=FULL");
+    s.db->exec("PRAGMA foreign_keys=ON");
+    s.db->exec(kSchema);
+    return s;
+}
+
+std::optional<Profile> loadProfile(Store& store, std::string_view account) {
+    SQLite::Statement st(*store.db,
+                         "SELECT name, nickname, avatar, sex, voice1, voice2, coins, points, level,"
+                         " wins, losses, logins, disconnects FROM accounts WHERE name = ?");
+    st.bind(1, std::string(account));
+    if (!st.executeStep()) return std::nullopt;
+    Profile p;
+    p.account = st.getColumn(0).getString();
+    p.nickname = st.getColumn(1).getString();
+    p.avatar = st.getColumn(2).getString();
+    p.sex = st.getColumn(3).getInt();
+    p.voice1 = st.getColumn(4).getString();
+    p.voice2 = st.getColumn(5).getString();
+    p.coins = st.getColumn(6).getInt64();
+    p.points = st.getColumn(7).getInt64();
+    p.level = st.getColumn(8).getInt();
+    p.wins = clampCount(st.getColumn(9).getInt64());
+    p.losses = clampCount(st.getColumn(10).getInt64());
+    p.logins = clampCount(st.getColumn(11).getInt64());
+    p.disconnects = clampCount(st.getColumn(12).getInt64());
+    return p;
+}
+
+std::optional<std::string> passwordHash(Store& store, std::string_view account) {
+    SQLite::Statement st(*store.db, "SELECT password_hash FROM accounts WHERE name = ?");
+    st.bind(1, std::string(account));
+    if (!st.executeStep()) return std::nullopt;
+    return st.getColumn(0).getString();
+}
+
+bool createAccount(Store& store, const Profile& p, const std::string& hash) {
+    SQLite::Statement st(*store.db,
+                         "INSERT OR IGNORE INTO accounts (name, password_hash, nickname, avatar,"
+                         " sex, voice1, voice2, coins, points, level) VALUES (?,?,?,?,?,?,?,?,?,?)");
+    st.bind(1, p.account);
+    st.bind(2, hash);
+    st.bind(3, p.nickname);
+    st.bind(4, p.avatar);
+    st.bind(5, p.sex);
+    st.bind(6, p.voice1);
+    st.bind(7, p.voice2);
+    st.bind(8, static_cast<std::int64_t>(p.coins));
+    st.bind(9, static_cast<std::int64_t>(p.points));
+    st.bind(10, p.level);
+    return st.exec() == 1;
+}
+
+Profile newProfile(std::string_view account, std::int64_t coins) {
+    unsigned h = 0;
+    for (char c : account) h = h * 31 + static_cast<unsigned char>(c);
+    Profile p;
+    p.account = std::string(account);
+    p.nickname = std::string(account);
+    p.sex = static_cast<int>(h & 1);
+    p.avatar = (p.sex == 0 ? "w" : "m") + std::to_string(1 + (h >> 1) % 10);
+    p.voice1 = "1";
+    p.voice2 = "1";
+    p.coins = coins;
+    return p;
+}
+
+void countLogin(Store& store, std::string_view account) {
+    run(store, "UPDATE accounts SET logins = logins + 1 WHERE name = ?", account);
+}
+void countDisconnect(Store& store, std::string_view account) {
+    run(store, "UPDATE accounts SET disconnects = disconnects + 1 WHERE name = ?", account);
+}
+
+int levelForPoints(std::int64_t points) {
+    return static_cast<int>(std::clamp<std::int64_t>(1 + points / 20, 1, 40));
+}
+
+void recordGame(Store& store, const SettledGame& game) {
+    SQLite::Transaction tx(*store.db);
+    SQLite::Statement g(*store.db, "INSERT INTO games (table_id, game_number) VALUES (?, ?)");
+    g.bind(1, static_cast<std::int64_t>(game.tableId));
+    g.bind(2, static_cast<std::int64_t>(game.gameNumber));
+    g.exec();
+    const std::int64_t gameId = store.db->getLastInsertRowid();
+    for (const SettledSeat& s : game.seats) {
+        SQLite::Statement line(*store.db,
+                               "INSERT INTO game_seats (game_id, account, coins_delta, result)"
+                               " VALUES (?,?,?,?)");
+        line.bind(1, gameId);
+        line.bind(2, s.account);
+        line.bind(3, static_cast<std::int64_t>(s.coinsDelta));
+        line.bind(4, s.result);
+        line.exec();
+        SQLite::Statement up(
+            *store.db,
+            "UPDATE accounts SET coins = max(0, coins + ?), points = points + ?,"
+            " wins = wins + ?, losses = losses + ? WHERE name = ?");
+        up.bind(1, static_cast<std::int64_t>(s.coinsDelta));
+        up.bind(2, static_cast<std::int64_t>(s.pointsDelta));
+        up.bind(3, s.result == 1 ? 1 : 0);
+        up.bind(4, s.result == 0 ? 1 : 0);
+        up.bind(5, s.account);
+        up.exec();
+        SQLite::Statement lv(*store.db,
+                             "UPDATE accounts SET level = min(40, 1 + points / 20) WHERE name = ?");
+        lv.bind(1, s.account);
+        lv.exec();
+    }
+    tx.commit();
+}
+
+std::string hashPassword(std::string_view password, unsigned long long ops, std::size_t memoryKiB) {
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(out, password.data(), password.size(), ops, memoryKiB * 1024,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return {};
+    return std::string(out);
+}
+
+bool verifyPassword(const std::string& hash, std::string_view password) {
+    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+}  // namespace vantrel::server

@@ -1,0 +1,85 @@
+// Accounts and money in SQLite: one database, write-ahead logging, one transaction per
+// settlement so that a crash never loses or duplicates coins. Passwords only as Argon2id hashes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+
+namespace vantrel::server {
+
+struct Profile {
+    std::string account;
+    std::string nickname;  // UTF-8
+    std::string avatar;    // "m1" .. "m10", "w1" .. "w10"
+    int sex = 1;           // 0 female, 1 male
+    std::string voice1;
+    std::string voice2;
+    std::int64_t coins = 0;
+    std::int64_t points = 0;
+    int level = 1;
+    std::uint32_t wins = 0;
+    std::uint32_t losses = 0;
+    std::uint32_t logins = 0;
+    std::uint32_t disconnects = 0;
+    bool operator==(const Profile&) const = default;
+};
+
+// One seat's line of a settled game, as the store applies it.
+struct SettledSeat {
+    std::string account;
+    std::int64_t coinsDelta = 0;
+    int result = 2;  // 1 won, 0 lost
+    std::int64_t pointsDelta = 0;
+};
+
+struct SettledGame {
+    std::uint64_t tableId = 0;
+    std::uint64_t gameNumber = 0;
+    std::vector<SettledSeat> seats;  // human seats only; bots are not accounts
+};
+
+struct Store {
+    std::unique_ptr<SQLite::Database> db;
+    Store();
+    ~Store();
+    Store(Store&&) noexcept;
+    Store& operator=(Store&&) noexcept;
+};
+
+// Account names: 1..16 printable ASCII characters without blanks (they travel as byte text).
+bool validAccountName(std::string_view name);
+
+// Opens (creating folders, file and schema as needed). Throws std::runtime_error on failure.
+Store openStore(const std::string& path);
+
+std::optional<Profile> loadProfile(Store& store, std::string_view account);
+std::optional<std::string> passwordHash(Store& store, std::string_view account);
+
+// Inserts a new account; false when the name is taken.
+bool createAccount(Store& store, const Profile& profile, const std::string& hash);
+
+// A profile for a new account: nickname = account, avatar and voice from the name.
+Profile newProfile(std::string_view account, std::int64_t coins);
+
+void countLogin(Store& store, std::string_view account);
+void countDisconnect(Store& store, std::string_view account);
+
+// Applies one settled game in a single transaction (all seats or none).
+void recordGame(Store& store, const SettledGame& game);
+
+// Level 1..40 from points: one level per 20 points.
+int levelForPoints(std::int64_t points);
+
+// Argon2id through libsodium. hashPassword returns an empty string on failure (out of memory).
+std::string hashPassword(std::string_view password, unsigned long long ops, std::size_t memoryKiB);
+bool verifyPassword(const std::string& hash, std::string_view password);
+
+}  // namespace vantrel::server

@@ -1,0 +1,337 @@
+// Seating, readiness, departures, rejoins, chat and the clock of a table.
+#include <algorithm>
+
+#include "table_internal.h"
+
+namespace vantrel::server {
+
+using namespace detail;
+
+namespace {
+
+constexpr std::array<std::string_view, 8> kBotNames = {"阿福", "小虎", "金花", "老周",
+                                                       "大勇", "小美", "春生", "秋菊"};
+
+// Quick phrases the server knows: a line ending in one of them is spoken with voice code
+// 'p' and the phrase's number (see docs/rules.md).
+constexpr std::array<std::string_view, 8> kQuickPhrases = {
+    "快点吧，我等到花儿也谢了！", "你的牌打得太好了！", "不要走，决战到天亮！",
+    "大家好，很高兴见到各位！",   "和你合作真是太愉快了！", "又断线了，网络怎么这么差啊！",
+    "再见了，我会想念大家的！",   "不要吵了，专心玩游戏吧！"};
+
+Profile botProfile(Table& t, int seat) {
+    Profile p;
+    p.account = "bot" + std::to_string(t.id % 1000000) + "_" + std::to_string(seat + 1);
+    const auto pick = static_cast<std::size_t>(t.random() % kBotNames.size());
+    p.nickname = std::string(kBotNames[pick]);
+    p.sex = pick % 2 == 0 ? 1 : 0;
+    p.avatar = (p.sex == 0 ? "w" : "m") + std::to_string(1 + t.random() % 10);
+    p.voice1 = "1";
+    p.voice2 = "1";
+    p.coins = t.config.botCoins;
+    return p;
+}
+
+void fillWithBots(Table& t, Millis now) {
+    t.botFillAt = -1;
+    for (int s = 0; s < kSeats; ++s) {
+        Seat& seat = t.seats[static_cast<std::size_t>(s)];
+        if (seat.kind != SeatKind::empty) continue;
+        seat = Seat{};
+        seat.kind = SeatKind::bot;
+        seat.profile = botProfile(t, s);
+        seat.ready = true;
+        t.log.push_back("table " + std::to_string(t.id) + ": bot " + seat.profile.account +
+                        " takes seat " + std::to_string(seatCode(s)));
+        sendAll(t, playerInfoFrame(t, s, 0));
+    }
+    maybeStart(t, now);
+}
+
+void armBotFill(Table& t, Millis now) {
+    if (t.phase == Phase::waiting && humanCount(t) > 0 && freeSeat(t) >= 0 && t.botFillAt < 0)
+        t.botFillAt = now + t.config.botWaitMs;
+}
+
+bool graceOver(const Table& t, const Seat& s, Millis now) {
+    return s.kind == SeatKind::human && !s.connected && !s.leaving &&
+           now - s.awaySince >= Millis{t.config.rejoinGraceSeconds} * 1000;
+}
+
+}  // namespace
+
+namespace detail {
+
+int nextSeat(int seat) { return (seat + 1) % kSeats; }
+
+void send(Table& t, int seat, wire::Frame frame) {
+    Seat& s = t.seats[static_cast<std::size_t>(seat)];
+    if (s.kind != SeatKind::human || !s.connected) return;
+    const auto token = static_cast<wire::EchoToken>(1 + t.random() % 65535);
+    wire::WriteEchoToken(frame, token);
+    s.tokens[s.tokenCount % kTokenMemory] = token;
+    ++s.tokenCount;
+    t.out.push_back(Delivery{seat, frame});
+}
+
+void sendAll(Table& t, const wire::Frame& frame, int except) {
+    for (int s = 0; s < kSeats; ++s)
+        if (s != except) send(t, s, frame);
+}
+
+void introduce(Table& t, int seat) {
+    send(t, seat, playerInfoFrame(t, seat, seat));
+    for (int other = 0; other < kSeats; ++other) {
+        if (other == seat || t.seats[static_cast<std::size_t>(other)].kind == SeatKind::empty)
+            continue;
+        send(t, seat, playerInfoFrame(t, other, seat));
+        send(t, other, playerInfoFrame(t, seat, other));
+    }
+}
+
+void removeSeat(Table& t, int seat, Millis now) {
+    Seat& s = t.seats[static_cast<std::size_t>(seat)];
+    if (s.kind == SeatKind::empty) return;
+    t.log.push_back("table " + std::to_string(t.id) + ": " + s.profile.account + " leaves seat " +
+                    std::to_string(seatCode(seat)));
+    wire::PlayerLeft left;
+    left.account = s.profile.account;
+    const bool wasHuman = s.kind == SeatKind::human;
+    s = Seat{};
+    sendAll(t, wire::Encode(left));
+    if (wasHuman) t.removed.push_back(seat);
+    armBotFill(t, now);
+}
+
+void maybeStart(Table& t, Millis now) {
+    if (t.phase != Phase::waiting || humanCount(t) == 0) return;
+    for (const Seat& s : t.seats) {
+        if (s.kind == SeatKind::empty || !s.ready) return;
+        if (s.kind == SeatKind::human && !s.connected) return;
+    }
+    startGame(t, now);
+}
+
+Millis turnTime(const Table& t, int seat) {
+    const Seat& s = t.seats[static_cast<std::size_t>(seat)];
+    if (s.kind == SeatKind::human && s.connected) return Millis{t.config.turnSeconds} * 1000 + kTurnSlackMs;
+    return t.config.botDelayMs;
+}
+
+std::int32_t seatWealth(const Table& t, int seat) {
+    if (!t.config.wealthDoubling) return 0;
+    const std::int64_t coins = t.seats[static_cast<std::size_t>(seat)].profile.coins;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(coins / (t.config.stake * 1000), 1, 99));
+}
+
+std::int32_t tableWealth(const Table& t) {
+    if (!t.config.wealthDoubling) return 0;
+    std::int32_t least = 99;
+    for (int s = 0; s < kSeats; ++s)
+        if (t.seats[static_cast<std::size_t>(s)].kind != SeatKind::empty)
+            least = std::min(least, seatWealth(t, s));
+    return least;
+}
+
+}  // namespace detail
+
+Table makeTable(std::uint64_t id, const TableConfig& config, std::uint64_t seed) {
+    Table t;
+    t.id = id;
+    t.config = config;
+    t.random.seed(seed);
+    return t;
+}
+
+int freeSeat(const Table& t) {
+    for (int s = 0; s < kSeats; ++s)
+        if (t.seats[static_cast<std::size_t>(s)].kind == SeatKind::empty) return s;
+    return -1;
+}
+
+int humanCount(const Table& t) {
+    return static_cast<int>(std::count_if(t.seats.begin(), t.seats.end(), [](const Seat& s) {
+        return s.kind == SeatKind::human;
+    }));
+}
+
+int seatOfAccount(const Table& t, std::string_view account) {
+    for (int s = 0; s < kSeats; ++s) {
+        const Seat& seat = t.seats[static_cast<std::size_t>(s)];
+        if (seat.kind == SeatKind::human && seat.profile.account == account) return s;
+    }
+    return -1;
+}
+
+void seatHuman(Table& t, int seat, const Profile& profile, Millis now) {
+    Seat& s = t.seats[static_cast<std::size_t>(seat)];
+    s = Seat{};
+    s.kind = SeatKind::human;
+    s.profile = profile;
+    s.connected = true;
+    t.log.push_back("table " + std::to_string(t.id) + ": " + profile.account + " takes seat " +
+                    std::to_string(seatCode(seat)));
+    introduce(t, seat);
+    if (profile.coins < minimumCoins(t.config)) {
+        // Told why at once (the money-shortage status names its own seat), then let go.
+        wire::TableStatus status;
+        status.subCode = kCoinsShort;
+        status.seats = seatCode(seat);
+        send(t, seat, wire::Encode(status));
+        removeSeat(t, seat, now);
+        return;
+    }
+    armBotFill(t, now);
+}
+
+void onReady(Table& t, int seat, Millis now) {
+    Seat& s = t.seats[static_cast<std::size_t>(seat)];
+    if (t.phase != Phase::waiting || s.kind != SeatKind::human || s.ready) return;
+    s.ready = true;
+    wire::ReadyMark mark;
+    mark.ready = wire::sub::ready;
+    mark.account = s.profile.account;
+    sendAll(t, wire::Encode(mark), seat);
+    maybeStart(t, now);
+}
+
+void onLeave(Table& t, int seat, Millis now) {
+    Seat& s = t.seats[static_cast<std::size_t>(seat)];
+    if (s.kind != SeatKind::human) return;
+    if (t.phase == Phase::waiting) {
+        removeSeat(t, seat, now);
+        return;
+    }
+    // A running game goes on: the server plays the seat to the end and settles it.
+    s.leaving = true;
+    s.connected = false;
+    s.awaySince = now;
+    if (t.turn == seat) t.turnDeadline = std::min(t.turnDeadline, now + turnTime(t, seat));
+}
+
+void onDisconnect(Table& t, int seat, Millis now) {
+    Seat& s = t.seats[static_cast<std::size_t>(seat)];
+    if (s.kind != SeatKind::human || !s.connected) return;
+    s.connected = false;
+    s.awaySince = now;
+    if (t.phase == Phase::playing && t.turn == seat)
+        t.turnDeadline = std::min(t.turnDeadline, now + turnTime(t, seat));
+}
+
+bool mayRejoin(const Table& t, int seat, std::int32_t rejoinKey, wire::EchoToken token, Millis now) {
+    const Seat& s = t.seats[static_cast<std::size_t>(seat)];
+    if (s.kind != SeatKind::human || s.connected || s.leaving) return false;
+    if (now - s.awaySince > Millis{t.config.rejoinGraceSeconds} * 1000) return false;
+    if (rejoinKey != s.rejoinKey) return false;
+    const std::size_t known = std::min(s.tokenCount, kTokenMemory);
+    return std::find(s.tokens.begin(), s.tokens.begin() + static_cast<std::ptrdiff_t>(known), token) !=
+           s.tokens.begin() + static_cast<std::ptrdiff_t>(known);
+}
+
+void onRejoin(Table& t, int seat, Millis now) {
+    Seat& s = t.seats[static_cast<std::size_t>(seat)];
+    s.connected = true;
+    wire::RejoinReply reply;
+    reply.result = wire::sub::accepted;
+    // Its bytes 260-261 are not read as a token, so none is spent on it.
+    t.out.push_back(Delivery{seat, wire::Encode(reply)});
+    send(t, seat, playerInfoFrame(t, seat, seat));
+    for (int other = 0; other < kSeats; ++other)
+        if (other != seat && t.seats[static_cast<std::size_t>(other)].kind != SeatKind::empty)
+            send(t, seat, playerInfoFrame(t, other, seat));
+    t.log.push_back("table " + std::to_string(t.id) + ": " + s.profile.account + " rejoins");
+    if (t.phase != Phase::playing) {
+        wire::TableStatus wait;
+        wait.subCode = wire::sub::tableWait;
+        wait.wealthDoubling = tableWealth(t);
+        send(t, seat, wire::Encode(wait));
+        return;
+    }
+    // The client keeps its hand across a drop but missed what happened meanwhile: deal the
+    // hand again (a first deal step holds five cards, the rest follow as a later step).
+    if (s.cardCount >= 5) {
+        wire::Deal first;
+        first.cardsPerSeat = wire::layout::deal::firstDeal;
+        for (int i = 0; i < 5; ++i) first.cards.push_back(s.hand[static_cast<std::size_t>(i)].code);
+        first.caption = dealCaption(t);
+        first.rejoinKey = s.rejoinKey;
+        send(t, seat, wire::Encode(first));
+        if (s.cardCount > 5) {
+            wire::Deal rest = first;
+            rest.cardsPerSeat = static_cast<std::uint8_t>(s.cardCount - 5);
+            rest.cards.clear();
+            for (int i = 5; i < s.cardCount; ++i) rest.cards.push_back(s.hand[static_cast<std::size_t>(i)].code);
+            rest.receivers = seatCode(seat);
+            send(t, seat, wire::Encode(rest));
+        }
+    }
+    send(t, seat, t.lastReport[static_cast<std::size_t>(seat)]);
+    if (t.turn == seat) t.turnDeadline = now + turnTime(t, seat);
+}
+
+void onChat(Table& t, int seat, std::uint8_t target, std::string_view text, Millis) {
+    if (text.empty()) return;
+    wire::ChatLine line;
+    line.sender = seatCode(seat);
+    line.addressee = target;
+    line.text = std::string(text);
+    for (std::size_t i = 0; i < kQuickPhrases.size(); ++i) {
+        if (text.ends_with(kQuickPhrases[i])) {
+            line.quickPhrase = 1;
+            line.voicePart1 = 'p';
+            line.voicePart2 = static_cast<std::uint8_t>(i + 1);
+        }
+    }
+    const wire::Frame frame = wire::Encode(line);
+    if (target == 0) {
+        sendAll(t, frame);
+        return;
+    }
+    for (int to = 0; to < kSeats; ++to) {
+        if (seatCode(to) != target || to == seat) continue;
+        if (t.seats[static_cast<std::size_t>(to)].kind == SeatKind::empty) return;
+        send(t, seat, frame);
+        send(t, to, frame);
+    }
+}
+
+void noticeAll(Table& t, std::string_view text) {
+    wire::ServerNotice notice;
+    notice.text = std::string(text);
+    sendAll(t, wire::Encode(notice));
+}
+
+void onTimer(Table& t, Millis now) {
+    // Bots with no delay play a whole game in one call; the bound only guards against a loop.
+    for (int guard = 0; guard < 10000 && t.phase == Phase::playing && t.turnDeadline >= 0 &&
+                        now >= t.turnDeadline;
+         ++guard)
+        autoAct(t, t.turn, now);
+    for (int s = 0; s < kSeats; ++s) {
+        Seat& seat = t.seats[static_cast<std::size_t>(s)];
+        if (!graceOver(t, seat, now)) continue;
+        if (t.phase == Phase::waiting) {
+            removeSeat(t, s, now);
+        } else {
+            seat.leaving = true;
+        }
+    }
+    if (t.phase == Phase::waiting && t.botFillAt >= 0 && now >= t.botFillAt) fillWithBots(t, now);
+    maybeStart(t, now);
+    if (t.phase == Phase::playing && t.turnDeadline >= 0 && now >= t.turnDeadline) onTimer(t, now);
+}
+
+Millis nextDeadline(const Table& t) {
+    Millis next = -1;
+    auto consider = [&next](Millis m) {
+        if (m >= 0 && (next < 0 || m < next)) next = m;
+    };
+    if (t.phase == Phase::playing) consider(t.turnDeadline);
+    if (t.phase == Phase::waiting) consider(t.botFillAt);
+    for (const Seat& s : t.seats)
+        if (s.kind == SeatKind::human && !s.connected && !s.leaving)
+            consider(s.awaySince + Millis{t.config.rejoinGraceSeconds} * 1000);
+    return next;
+}
+
+}  // namespace vantrel::server

@@ -1,0 +1,147 @@
+// One table of four seats as a pure state machine: events in (seating, ready, plays, chat,
+// disconnects, the clock), frames out. No sockets, no clock of its own, no database: the
+// caller passes the time, drains `out` and `settled`, and routes frames to connections.
+// Every random choice comes from the table's own seeded generator, so a seeded table plays
+// the same game again.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/wire/fields.h"
+#include "protocol/wire/frame.h"
+#include "rules/rules.h"
+#include "store.h"
+
+namespace vantrel::server {
+
+using Millis = std::int64_t;  // milliseconds on the caller's clock
+
+inline constexpr int kSeats = 4;
+constexpr std::uint8_t seatCode(int seat) { return static_cast<std::uint8_t>(1u << seat); }
+
+struct TableConfig {
+    int botWaitMs = 3000;
+    int botDelayMs = 800;
+    int turnSeconds = 15;
+    int rejoinGraceSeconds = 90;
+    std::int64_t stake = 10;
+    std::int64_t botCoins = 20000;
+    bool wealthDoubling = false;
+    bool shuffleSeats = false;
+};
+
+// Coins a player needs to sit down for a game.
+constexpr std::int64_t minimumCoins(const TableConfig& c) { return 20 * c.stake; }
+
+enum class SeatKind : std::uint8_t { empty, human, bot };
+
+inline constexpr std::size_t kTokenMemory = 32;
+
+struct Seat {
+    SeatKind kind = SeatKind::empty;
+    Profile profile;
+    bool connected = false;  // humans: a connection is attached
+    bool ready = false;
+    bool leaving = false;    // the human leaves when the running game ends
+    Millis awaySince = 0;    // when the human's connection dropped
+    std::int32_t rejoinKey = 0;
+    // The last echo tokens sent to this seat: a rejoin must echo one of them.
+    std::array<wire::EchoToken, kTokenMemory> tokens{};
+    std::size_t tokenCount = 0;
+    rules::HandCards hand{};
+    int cardCount = 0;
+    // This game so far.
+    int softBombs = 0;
+    int hardBombs = 0;
+    int rockets = 0;
+    bool playedAny = false;
+    bool usedWild = false;
+};
+
+enum class Phase : std::uint8_t { waiting, playing };
+
+struct Delivery {
+    int seat = 0;
+    wire::Frame frame{};
+};
+
+// A play as the client sends it (the play frame decoded), before it is judged.
+struct PlayRequest {
+    std::uint8_t kind = 0;
+    std::uint8_t cardCount = 0;
+    std::uint8_t wildCount = 0;
+    std::array<std::uint8_t, 20> slots{};
+    std::array<rules::WildRecord, 6> wildRecords{};
+};
+
+enum class Verdict : std::uint8_t {
+    played,   // judged and played
+    passed,   // a pass (a leader's pass is played for it as a bot would)
+    refused,  // a play the rules refuse: taken as a pass, or played for a leader
+    ignored,  // not this seat's turn, or no game: nothing happened
+};
+
+struct Table {
+    std::uint64_t id = 0;
+    TableConfig config;
+    std::mt19937_64 random;
+    std::array<Seat, kSeats> seats;
+    Phase phase = Phase::waiting;
+    std::uint64_t gameNumber = 0;
+    std::vector<rules::CardCode> stock;
+    rules::TablePlay tablePlay;
+    int turn = -1;
+    int lastPlayer = -1;  // the seat whose play lies on the table
+    int passes = 0;       // passes since that play
+    int lastWinner = -1;
+    int payForAll = -1;
+    std::int64_t multiplier = 1;
+    Millis turnDeadline = -1;
+    Millis botFillAt = -1;
+    // The last report of the running game per receiving seat, sent again after a rejoin.
+    std::array<wire::Frame, kSeats> lastReport{};
+    // Drained by the caller after every event.
+    std::vector<Delivery> out;
+    std::vector<SettledGame> settled;
+    std::vector<std::string> log;
+    std::vector<int> removed;  // seats emptied (left, shortage, grace over): detach them
+};
+
+Table makeTable(std::uint64_t id, const TableConfig& config, std::uint64_t seed);
+
+int freeSeat(const Table& t);  // -1 when all four are taken
+int humanCount(const Table& t);
+int seatOfAccount(const Table& t, std::string_view account);
+
+// Seats a human at an empty seat and introduces everybody; a human without the coins for a
+// game is told so and let go at once.
+void seatHuman(Table& t, int seat, const Profile& profile, Millis now);
+void onReady(Table& t, int seat, Millis now);
+// The human asked to leave: at once between games, at the end of a running game.
+void onLeave(Table& t, int seat, Millis now);
+void onDisconnect(Table& t, int seat, Millis now);
+// True when the seat's human may come back: away, within the grace period, key and token
+// matching what this table last gave it.
+bool mayRejoin(const Table& t, int seat, std::int32_t rejoinKey, wire::EchoToken token, Millis now);
+// The connection is back: the rejoin reply and what the client needs to show the table again.
+void onRejoin(Table& t, int seat, Millis now);
+Verdict onPlay(Table& t, int seat, const PlayRequest& play, Millis now);
+Verdict onPass(Table& t, int seat, Millis now);
+// A chat line (UTF-8) to the whole table (target 0) or to the seat with that code.
+void onChat(Table& t, int seat, std::uint8_t target, std::string_view text, Millis now);
+// Sends a notice to every connected human.
+void noticeAll(Table& t, std::string_view text);
+// Bots act, turns expire, seats fill, grace periods end.
+void onTimer(Table& t, Millis now);
+// The next time onTimer has something to do; -1 for never.
+Millis nextDeadline(const Table& t);
+
+// The level name shown for levels 1 to 40: "第一级" … "第四十级".
+std::string levelName(int level);
+
+}  // namespace vantrel::server
