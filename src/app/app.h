@@ -39,14 +39,11 @@ struct LaunchParameters {
 };
 
 inline constexpr int kLaunchFields = 13;
-inline constexpr std::size_t kAccountBytes = 16;   // bytes 16-31 of the login frame
-inline constexpr std::size_t kPasswordBytes = 228;  // bytes 32-259, up to the echo token
 
 // The trimmed line of thirteen "$"-ended fields; nothing when it cannot be read.
 std::optional<LaunchParameters> ParseLaunchLine(std::string_view line);
 // Trims surrounding spaces only, as the lobby's line is trimmed.
 std::string_view TrimSpaces(std::string_view text);
-wire::Frame BuildLoginFrame(const std::string& account, const std::string& password);
 
 inline LaunchParameters launch;
 

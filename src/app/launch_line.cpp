@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "app/app.h"
-#include "protocol/wire/codepage.h"
+#include "protocol/wire/wire.h"
 
 namespace vantrel::app {
 
@@ -72,28 +72,15 @@ std::optional<LaunchParameters> ParseLaunchLine(std::string_view line) {
     p.serverPort = *serverPort;
     p.connectMode = *connectMode;
     p.proxyPort = *proxyPort;
-    // The login frame and the proxy requests carry these one byte per character, and the login
+    // The login frame and the proxy requests carry these one byte per character; the login
     // frame has room for 16 account bytes and 228 password bytes before the echo token.
-    for (const std::string* text : {&p.account, &p.password, &p.proxyUser, &p.proxyPassword})
-        if (!wire::IsSingleByteText(*text)) return {};
-    if (p.account.size() > kAccountBytes || p.password.size() > kPasswordBytes) return {};
+    if (!wire::IsValidLogin({p.account, p.password})) return {};
+    if (!wire::IsSingleByteText(p.proxyUser) || !wire::IsSingleByteText(p.proxyPassword))
+        return {};
     if (p.proxyUser.size() > kProxyTextLimit || p.proxyPassword.size() > kProxyTextLimit) return {};
     p.proxyUserLength = static_cast<std::uint8_t>(p.proxyUser.size());
     p.proxyPasswordLength = static_cast<std::uint8_t>(p.proxyPassword.size());
     return p;
-}
-
-wire::Frame BuildLoginFrame(const std::string& account, const std::string& password) {
-    constexpr std::uint8_t kLogin = 18;
-    constexpr std::size_t kPasswordOffset = 32;
-    wire::Frame frame{};
-    frame[2] = 0;
-    frame[wire::offset::command] = kLogin;
-    for (std::size_t i = 0; i < account.size() && i < kAccountBytes; ++i)
-        frame[wire::offset::payload + i] = static_cast<std::uint8_t>(account[i]);
-    for (std::size_t i = 0; i < password.size() && i < kPasswordBytes; ++i)
-        frame[kPasswordOffset + i] = static_cast<std::uint8_t>(password[i]);
-    return frame;
 }
 
 }  // namespace vantrel::app

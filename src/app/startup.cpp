@@ -6,6 +6,7 @@
 #include "app/forward.h"
 #include "net/net.h"
 #include "protocol/table_state.h"
+#include "protocol/wire/wire.h"
 
 namespace vantrel::app {
 
@@ -152,7 +153,7 @@ void StartUp(const std::string& commandLine) {
     net::TimerBong->stop();
     net::frameMode = true;
     // 12. Only the login frame keeps the password.
-    net::loginFrame = BuildLoginFrame(launch.account, launch.password);
+    net::loginFrame = wire::Encode(wire::Login{launch.account, launch.password});
     launch.password.assign(launch.password.size(), '\0');
     launch.password.clear();
     // 13. The connection.

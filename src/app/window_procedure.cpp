@@ -2,12 +2,11 @@
 #include "app/forward.h"
 #include "net/net.h"
 #include "protocol/table_state.h"
+#include "protocol/wire/wire.h"
 
 namespace vantrel::app {
 
 namespace {
-
-constexpr std::uint8_t kReadyOrLeave = 16;
 
 bool Connected() { return net::Winsock1->State() == platform::StreamSocket::kConnected; }
 
@@ -62,10 +61,8 @@ std::int64_t WindowProcedure(const platform::WindowMessage& message) {
 }
 
 void SendLeave() {
-    wire::Frame frame{};
-    frame[wire::offset::command] = kReadyOrLeave;
-    frame[wire::offset::senderSeat] = protocol::ownSeatCode();
-    frame[wire::offset::subCode] = 0;
+    const wire::Frame frame =
+        wire::Encode(wire::ReadyOrLeave{protocol::ownSeatCode(), wire::sub::leave});
     net::DisarmAll();
     net::StopTimers();
     if (Connected()) net::Winsock1->Send(frame.data(), frame.size());

@@ -1,17 +1,14 @@
-#include <algorithm>
-
 #include "app/app.h"
 #include "app/forward.h"
 #include "net/net.h"
 #include "protocol/table_state.h"
-#include "protocol/wire/codepage.h"
+#include "protocol/wire/wire.h"
 
 namespace vantrel::net {
 
 namespace {
 
-constexpr std::uint8_t kChatCommand = 19;
-constexpr int kChatLimit = 100;
+constexpr auto kChatCommand = static_cast<std::uint8_t>(wire::ClientCommand::ChatSend);
 
 std::uint32_t Queued(std::uint32_t read, std::uint32_t write, std::uint32_t size) {
     return (write + size - read) % size;
@@ -28,12 +25,6 @@ void GrowSendRing() {
     sendWrite = count;
 }
 
-void WriteChatText(Frame& frame) {
-    const auto bytes = wire::Utf8ToGbk(chatText.toStdString(), wire::kNoLimit, kChatLimit);
-    auto end = std::copy(bytes.begin(), bytes.end(), frame.begin() + wire::offset::payload);
-    std::fill(end, frame.end(), 0);
-}
-
 }  // namespace
 
 std::uint32_t SendQueued() {
@@ -46,7 +37,7 @@ void QueueFrame(const Frame& source) {
     Frame frame = source;
     if (frame[wire::offset::command] == kChatCommand) {
         if (chatText.isEmpty()) return;
-        WriteChatText(frame);
+        wire::WriteChatText(frame, chatText.toStdString());
         chatText.clear();
     }
     frame[wire::offset::echoToken] = echoToken[0];

@@ -5,6 +5,7 @@
 #include "net/net.h"
 #include "protocol/dispatch/dispatch.h"
 #include "protocol/table_state.h"
+#include "protocol/wire/wire.h"
 
 namespace vantrel::net {
 
@@ -14,9 +15,7 @@ using app::forward::Call;
 namespace forward = app::forward;
 using protocol::table;
 
-constexpr std::uint8_t kReadyOrLeave = 16;
-constexpr std::uint8_t kPlayerLeft = 21;
-constexpr std::uint8_t kKeepAlive = 24;
+constexpr auto kPlayerLeft = static_cast<std::uint8_t>(wire::ServerCommand::PlayerLeft);
 constexpr std::int32_t kDeadLimit = 5000;
 constexpr std::uint32_t kConnectingNotice = 0x16;
 constexpr std::uint32_t kReadyNotice = 0x303;
@@ -164,11 +163,7 @@ void ContinueExpired() {
         NewGameReset();
         table.roundResetDone = true;
     }
-    Frame ready{};
-    ready[wire::offset::command] = kReadyOrLeave;
-    ready[wire::offset::senderSeat] = protocol::ownSeatCode();
-    ready[wire::offset::subCode] = 1;
-    QueueFrame(ready);
+    QueueFrame(wire::Encode(wire::ReadyOrLeave{protocol::ownSeatCode(), wire::sub::ready}));
     Disarm(kContinueSlot);
     if (table.shufflePending && table.shuffleOn) {
         Call(forward::StartShuffleDisplay);
@@ -241,10 +236,7 @@ void Tick() {
 }
 
 void OnKeepAlive() {
-    Frame frame{};
-    frame[wire::offset::command] = kKeepAlive;
-    frame[wire::offset::senderSeat] = protocol::ownSeatCode();
-    QueueFrame(frame);
+    QueueFrame(wire::Encode(wire::KeepAlive{protocol::ownSeatCode()}));
 }
 
 }  // namespace vantrel::net

@@ -8,8 +8,6 @@ namespace vantrel::dispatch {
 
 namespace {
 
-constexpr std::uint8_t kRejoinReply = 29;
-
 std::array<Handler, kDispatchOrder.size()>& Handlers() {
     static std::array<Handler, kDispatchOrder.size()> handlers;
     return handlers;
@@ -17,15 +15,15 @@ std::array<Handler, kDispatchOrder.size()>& Handlers() {
 
 }  // namespace
 
-void SetHandler(std::uint8_t command, Handler handler) {
+void SetHandler(wire::ServerCommand command, Handler handler) {
     const auto* it = std::find(kDispatchOrder.begin(), kDispatchOrder.end(), command);
     if (it != kDispatchOrder.end()) Handlers()[it - kDispatchOrder.begin()] = std::move(handler);
 }
 
 void Dispatch(const wire::Frame& frame) {
-    const std::uint8_t command = frame[wire::offset::command];
+    const auto command = static_cast<wire::ServerCommand>(frame[wire::offset::command]);
     // The rejoin reply carries no fresh token; the one from before the loss stays valid.
-    if (command != kRejoinReply) {
+    if (command != wire::ServerCommand::RejoinReply) {
         net::echoToken[0] = frame[wire::offset::echoToken];
         net::echoToken[1] = frame[wire::offset::echoToken + 1];
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "protocol/wire/commands.h"
 #include "protocol/wire/frame.h"
 
 namespace vantrel::dispatch {
@@ -14,12 +15,17 @@ namespace vantrel::dispatch {
 using Handler = std::function<void(const wire::Frame&)>;
 
 // Command codes in the order they are tested.
-inline constexpr std::array<std::uint8_t, 13> kDispatchOrder = {1,  6,  9,  16, 18, 19, 20,
-                                                                21, 22, 23, 29, 91, 92};
+inline constexpr std::array<wire::ServerCommand, 13> kDispatchOrder = {
+    wire::ServerCommand::Deal,         wire::ServerCommand::PlayReport,
+    wire::ServerCommand::GameResult,   wire::ServerCommand::TableStatus,
+    wire::ServerCommand::LoginReply,   wire::ServerCommand::ChatLine,
+    wire::ServerCommand::PlayerInfo,   wire::ServerCommand::PlayerLeft,
+    wire::ServerCommand::ServerNotice, wire::ServerCommand::ReadyMark,
+    wire::ServerCommand::RejoinReply,  wire::ServerCommand::OwnCoinsChange,
+    wire::ServerCommand::OtherCoinsChange};
 
-// Installs the handler of one command code of kDispatchOrder (others are ignored); an empty
-// handler removes it.
-void SetHandler(std::uint8_t command, Handler handler);
+// Installs the handler of one command; an empty handler removes it.
+void SetHandler(wire::ServerCommand command, Handler handler);
 
 // Takes the echo token (except from a RejoinReply, command 29) and runs the first handler whose
 // code matches byte 3. Handlers may not keep the frame.
