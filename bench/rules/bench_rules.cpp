@@ -1,10 +1,9 @@
 // Speed of the pure rules: classification, the hint list and whole self-played games.
-#include <benchmark/benchmark.h>
+#include "rules_testkit.h"
 
+#include <benchmark/benchmark.h>
 #include <random>
 #include <vector>
-
-#include "rules_testkit.h"
 
 namespace {
 
@@ -39,19 +38,32 @@ void ClassifyEverySelection(benchmark::State& state) {
             benchmark::DoNotOptimize(readings);
         }
     }
-    const auto classified = static_cast<double>(state.iterations()) * static_cast<double>(selections.size());
+    const auto classified =
+        static_cast<double>(state.iterations()) * static_cast<double>(selections.size());
     state.counters["time_per_classification"] =
         benchmark::Counter(classified, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["legal_per_pass"] = static_cast<double>(legal) / static_cast<double>(state.iterations());
+    state.counters["legal_per_pass"] =
+        static_cast<double>(legal) / static_cast<double>(state.iterations());
 }
-BENCHMARK(ClassifyEverySelection)->ArgName("table_kind")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(10)->Arg(11)->Arg(12);
+BENCHMARK(ClassifyEverySelection)
+    ->ArgName("table_kind")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(11)
+    ->Arg(12);
 
 // Time per buildHintList call, over every table play and a set of dealt hands.
 void BuildHintListEveryTablePlay(benchmark::State& state) {
     const std::vector<TablePlay> tables = testkit::everyTablePlay();
     std::mt19937 rng(2);
     std::vector<HandCards> hands;
-    for (int k = 0; k < 64; ++k) hands.push_back(testkit::dealHand(testkit::shuffledDeck(rng), 0, 13));
+    for (int k = 0; k < 64; ++k)
+        hands.push_back(testkit::dealHand(testkit::shuffledDeck(rng), 0, 13));
     std::int64_t candidates = 0;
     for (auto _ : state) {
         for (const HandCards& hand : hands) {
@@ -62,7 +74,8 @@ void BuildHintListEveryTablePlay(benchmark::State& state) {
             }
         }
     }
-    const auto calls = static_cast<double>(state.iterations()) * static_cast<double>(hands.size() * tables.size());
+    const auto calls =
+        static_cast<double>(state.iterations()) * static_cast<double>(hands.size() * tables.size());
     state.counters["time_per_call"] =
         benchmark::Counter(calls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["table_plays"] = static_cast<double>(tables.size());
@@ -81,11 +94,12 @@ void SelfPlay(benchmark::State& state) {
         ++games;
         if (stats.refused != 0) state.SkipWithError("a hinted play was refused");
     }
-    state.counters["turns_per_second"] = benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kIsRate);
+    state.counters["turns_per_second"] =
+        benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kIsRate);
     state.counters["turns_per_game"] = static_cast<double>(turns) / static_cast<double>(games);
 }
 BENCHMARK(SelfPlay);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

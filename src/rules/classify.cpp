@@ -7,7 +7,9 @@ namespace vantrel::rules {
 
 namespace {
 
-constexpr bool validRank(int rank) { return rank >= 3 && rank <= kBigJoker; }
+constexpr bool validRank(int rank) {
+    return rank >= 3 && rank <= kBigJoker;
+}
 
 std::optional<RankCounts> countSelection(std::span<const CardCode> selection) {
     RankCounts counts{};
@@ -50,9 +52,8 @@ Readings rocket() {
 }
 
 // The readings of one to four cards that stop before the runs are tried.
-std::optional<Readings> shortReading(CombinationKind tableKind,
-                                     std::span<const CardCode> selection, int ownCardCount,
-                                     const RankCounts& counts) {
+std::optional<Readings> shortReading(CombinationKind tableKind, std::span<const CardCode> selection,
+                                     int ownCardCount, const RankCounts& counts) {
     const int n = static_cast<int>(selection.size());
     const int wild = counts[0];
     switch (n) {
@@ -84,8 +85,8 @@ std::optional<Readings> shortReading(CombinationKind tableKind,
         return std::nullopt;
     case 4:
         if (wild == 4) {
-            return single(counts[2] == 4 ? CombinationKind::hardBomb : CombinationKind::softBomb,
-                          4, 3, 4);
+            return single(counts[2] == 4 ? CombinationKind::hardBomb : CombinationKind::softBomb, 4,
+                          3, 4);
         }
         for (int v = 3; v <= kTwo; ++v) {
             if (wild + counts[static_cast<std::size_t>(v)] == 4) {
@@ -120,7 +121,7 @@ bool shapeFits(const RunShape& shape, int n, int wild) {
     }
 }
 
-}  // namespace
+} // namespace
 
 bool findRuns(Readings& table, CombinationKind kind, int groupSize, int groups, int highestRank,
               const RankCounts& counts) {
@@ -140,7 +141,7 @@ bool findRuns(Readings& table, CombinationKind kind, int groupSize, int groups, 
             const auto r = static_cast<std::size_t>(start + k);
             left[r] -= groupSize;
             if (left[r] > 0) {
-                filled = false;  // more natural cards of this rank than the group takes
+                filled = false; // more natural cards of this rank than the group takes
             } else if (left[r] < 0) {
                 const int deficit = -left[r];
                 left[0] -= deficit;
@@ -210,7 +211,8 @@ Readings classifySelection(CombinationKind tableKind, std::span<const CardCode> 
 bool beats(const Reading& reading, const TablePlay& table) {
     const auto kind = static_cast<int>(reading.kind);
     const auto tableKind = static_cast<int>(table.tablePlayKind);
-    if (kind != tableKind) return kind >= static_cast<int>(CombinationKind::softBomb) && kind > tableKind;
+    if (kind != tableKind)
+        return kind >= static_cast<int>(CombinationKind::softBomb) && kind > tableKind;
     if (reading.cardCount != table.tablePlayCount) return false;
     const int r = rankOf(table.tablePlayCards[0]);
     const int v = reading.values[0];
@@ -244,6 +246,8 @@ AcceptedReadings acceptedReadings(const Readings& readings, const TablePlay& tab
     return list;
 }
 
-std::string readingText(const Reading& reading) { return cardText(reading.cardValues()); }
+std::string readingText(const Reading& reading) {
+    return cardText(reading.cardValues());
+}
 
-}  // namespace vantrel::rules
+} // namespace vantrel::rules

@@ -7,13 +7,13 @@
 // complete, so refusing the play would only punish the player.
 #pragma once
 
+#include "rules/card.h"
+#include "rules/hand.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
-
-#include "rules/card.h"
-#include "rules/hand.h"
 
 namespace vantrel::rules {
 
@@ -86,4 +86,4 @@ AcceptedReadings acceptedReadings(const Readings& readings, const TablePlay& tab
 // The chooser's caption of a reading: the texts of its card values in order.
 std::string readingText(const Reading& reading);
 
-}  // namespace vantrel::rules
+} // namespace vantrel::rules

@@ -9,7 +9,7 @@ namespace {
 int clampCount(int count, std::size_t size) {
     return std::clamp(count, 0, static_cast<int>(size));
 }
-}  // namespace
+} // namespace
 
 void arrangeHand(std::span<HandCard> cards, int count) {
     const int n = clampCount(count, cards.size());
@@ -54,4 +54,4 @@ std::span<const std::int32_t> tablePlayInUse(const TablePlay& table) {
         .first(static_cast<std::size_t>(clampCount(table.tablePlayCount, kTablePlayCapacity)));
 }
 
-}  // namespace vantrel::rules
+} // namespace vantrel::rules

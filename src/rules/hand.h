@@ -2,11 +2,11 @@
 // The seat record itself belongs to the table state; these procedures take its card slots.
 #pragma once
 
+#include "rules/card.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
-
-#include "rules/card.h"
 
 namespace vantrel::rules {
 
@@ -14,7 +14,7 @@ inline constexpr int kHandCapacity = 14;
 
 struct HandCard {
     CardCode code = 0;
-    std::int16_t pictureSlot = -1;  // -1: no picture shows this card
+    std::int16_t pictureSlot = -1; // -1: no picture shows this card
     bool operator==(const HandCard&) const = default;
 };
 
@@ -27,7 +27,7 @@ using RaisedMask = std::uint16_t;
 // wild cards in hand order.
 struct Selection {
     std::array<CardCode, kHandCapacity> codes{};
-    std::array<std::int8_t, kHandCapacity> positions{};  // hand entry of each code
+    std::array<std::int8_t, kHandCapacity> positions{}; // hand entry of each code
     std::int16_t count = 0;
     std::int16_t wildCount = 0;
 
@@ -45,7 +45,7 @@ void arrangeHand(std::span<HandCard> cards, int count);
 bool ownsPicture(std::span<const HandCard> cards, int cardCount, int slot);
 
 enum class CombinationKind : std::int16_t {
-    none = 0,  // nothing on the table: the next play leads
+    none = 0, // nothing on the table: the next play leads
     single = 1,
     pair = 2,
     straight = 3,
@@ -70,4 +70,4 @@ struct TablePlay {
 // The cards in use: tablePlayCount clamped to 0 .. 27, so a malformed report reads no further.
 std::span<const std::int32_t> tablePlayInUse(const TablePlay& table);
 
-}  // namespace vantrel::rules
+} // namespace vantrel::rules

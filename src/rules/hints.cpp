@@ -6,7 +6,9 @@ namespace vantrel::rules {
 
 namespace {
 
-constexpr bool isJoker(int rank) { return rank == kSmallJoker || rank == kBigJoker; }
+constexpr bool isJoker(int rank) {
+    return rank == kSmallJoker || rank == kBigJoker;
+}
 
 int usableCount(int cardCount, std::size_t size) {
     return std::clamp(cardCount, 0, std::min(static_cast<int>(size), kHandCapacity));
@@ -61,7 +63,8 @@ int lowestRank(const TablePlay& table) {
     const std::span<const std::int32_t> cards = tablePlayInUse(table);
     if (cards.empty()) return 0;
     int lowest = rankOf(cards[0]);
-    for (std::int32_t value : cards) lowest = std::min(lowest, rankOf(value));
+    for (std::int32_t value : cards)
+        lowest = std::min(lowest, rankOf(value));
     return lowest;
 }
 
@@ -74,7 +77,8 @@ public:
         for (int j = 0; j < count_; ++j) {
             if ((used_ >> j & 1) != 0 || !wanted(hand_[static_cast<std::size_t>(j)].code)) continue;
             used_ |= static_cast<RaisedMask>(1u << j);
-            raise_.positions[static_cast<std::size_t>(raise_.count++)] = static_cast<std::int8_t>(j);
+            raise_.positions[static_cast<std::size_t>(raise_.count++)] =
+                static_cast<std::int8_t>(j);
             return true;
         }
         return false;
@@ -93,17 +97,19 @@ bool leads(std::span<const HandCard> hand, int cardCount, const Raise& raise) {
     return classifySelection(CombinationKind::none, selection.inUse(), cardCount).readingCount > 0;
 }
 
-}  // namespace
+} // namespace
 
 RaisedMask Raise::mask() const {
     RaisedMask mask = 0;
-    for (std::int8_t position : inUse()) mask |= static_cast<RaisedMask>(1u << position);
+    for (std::int8_t position : inUse())
+        mask |= static_cast<RaisedMask>(1u << position);
     return mask;
 }
 
 HintCounts countHand(std::span<const HandCard> hand, int cardCount) {
     HintCounts counts;
-    for (const HandCard& card : hand.first(static_cast<std::size_t>(usableCount(cardCount, hand.size())))) {
+    for (const HandCard& card :
+         hand.first(static_cast<std::size_t>(usableCount(cardCount, hand.size())))) {
         const int rank = rankOf(card.code);
         if (rank < 3 || rank > kBigJoker) continue;
         if (isWild(card.code)) {
@@ -170,7 +176,8 @@ HintList buildHintList(std::span<const HandCard> hand, int cardCount, const Tabl
         if (rankable) addEqualHints(list, CombinationKind::triple, 3, r, counts);
         break;
     case CombinationKind::straight:
-        if (rankable && a >= 3 && a <= 12) addRunHint(list, CombinationKind::straight, 1, a, r, counts);
+        if (rankable && a >= 3 && a <= 12)
+            addRunHint(list, CombinationKind::straight, 1, a, r, counts);
         break;
     case CombinationKind::pairRun:
         if (rankable && a >= 4 && a % 2 == 0) {
@@ -181,7 +188,7 @@ HintList buildHintList(std::span<const HandCard> hand, int cardCount, const Tabl
     case CombinationKind::hardBomb:
         break;
     default:
-        return list;  // a rocket (or no play, or no kind) leaves nothing to suggest
+        return list; // a rocket (or no play, or no kind) leaves nothing to suggest
     }
     addBombHints(list, table.tablePlayKind, r, counts);
     return list;
@@ -191,9 +198,9 @@ Raise raiseCandidate(const HintCandidate& candidate, std::span<const HandCard> h
                      int cardCount) {
     Picker picker(hand, usableCount(cardCount, hand.size()));
     const std::span<const std::int16_t> values = candidate.cardValues();
-    const bool allWild = candidate.kind == CombinationKind::rocket ||
-                         (candidate.kind >= CombinationKind::softBomb && !values.empty() &&
-                          values[0] == 3);
+    const bool allWild =
+        candidate.kind == CombinationKind::rocket ||
+        (candidate.kind >= CombinationKind::softBomb && !values.empty() && values[0] == 3);
     if (allWild) {
         auto wanted = [&candidate](CardCode code) {
             if (!isWild(code)) return false;
@@ -207,9 +214,9 @@ Raise raiseCandidate(const HintCandidate& candidate, std::span<const HandCard> h
         return picker.result();
     }
     for (std::int16_t value : values) {
-        const bool found =
-            picker.pick([value](CardCode code) { return !isWild(code) && rankOf(code) == value; }) ||
-            picker.pick([](CardCode code) { return isWild(code); });
+        const bool found = picker.pick([value](CardCode code) {
+            return !isWild(code) && rankOf(code) == value;
+        }) || picker.pick([](CardCode code) { return isWild(code); });
         if (!found) return Raise{};
     }
     return picker.result();
@@ -230,7 +237,8 @@ Raise leadHint(std::span<const HandCard> hand, int cardCount) {
         if (jokers.count == 2 && leads(hand, n, jokers)) return jokers;
     }
     std::array<int, 15> order{};
-    for (int k = 0; k < 12; ++k) order[static_cast<std::size_t>(k)] = 4 + k;
+    for (int k = 0; k < 12; ++k)
+        order[static_cast<std::size_t>(k)] = 4 + k;
     order[12] = 3;
     order[13] = kSmallJoker;
     order[14] = kBigJoker;
@@ -253,4 +261,4 @@ Raise leadHint(std::span<const HandCard> hand, int cardCount) {
     return Raise{};
 }
 
-}  // namespace vantrel::rules
+} // namespace vantrel::rules

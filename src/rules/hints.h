@@ -17,12 +17,12 @@
 // is not offered as a run: the classifier reads those cards as a bomb.
 #pragma once
 
+#include "rules/classify.h"
+#include "rules/hand.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
-
-#include "rules/classify.h"
-#include "rules/hand.h"
 
 namespace vantrel::rules {
 
@@ -78,8 +78,7 @@ struct Raise {
 
 // The hand entries for `candidate`; empty when the hand can no longer make it (the arrange
 // button turned some wild cards natural since the list was built).
-Raise raiseCandidate(const HintCandidate& candidate, std::span<const HandCard> hand,
-                     int cardCount);
+Raise raiseCandidate(const HintCandidate& candidate, std::span<const HandCard> hand, int cardCount);
 
 // The lead suggestion: the two jokers of a two-card hand, else the cards of the first rank in
 // the order 4 … 2, 3, small joker, big joker held one to four times. A group that would not
@@ -88,4 +87,4 @@ Raise raiseCandidate(const HintCandidate& candidate, std::span<const HandCard> h
 // cards are a rocket). Empty only for a hand with no card or cards of no rank.
 Raise leadHint(std::span<const HandCard> hand, int cardCount);
 
-}  // namespace vantrel::rules
+} // namespace vantrel::rules

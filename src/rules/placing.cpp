@@ -10,7 +10,14 @@ WildRecord wildRecord(CardCode code, int stoodFor) {
             byte(3)};
 }
 
-}  // namespace
+// The three mark is the client's own bookkeeping and only the low four bits of the slot
+// travel, so a record is compared on what both sides know of the card.
+bool sameRecord(const WildRecord& sent, const WildRecord& expected) {
+    return sent[0] == expected[0] && sent[1] == expected[1] &&
+           (sent[2] & 0x0F) == (expected[2] & 0x0F) && (sent[3] & 0x0F) == (expected[3] & 0x0F);
+}
+
+} // namespace
 
 std::optional<Placement> placeReading(const Reading& reading, std::span<const CardCode> selected) {
     const int n = reading.cardCount;
@@ -23,7 +30,8 @@ std::optional<Placement> placeReading(const Reading& reading, std::span<const Ca
     std::array<bool, kReadingCards> used{};
     auto takeFirst = [&](auto wanted) -> int {
         for (int k = 0; k < n; ++k) {
-            if (!used[static_cast<std::size_t>(k)] && wanted(selected[static_cast<std::size_t>(k)])) {
+            if (!used[static_cast<std::size_t>(k)] &&
+                wanted(selected[static_cast<std::size_t>(k)])) {
                 used[static_cast<std::size_t>(k)] = true;
                 return k;
             }
@@ -39,7 +47,8 @@ std::optional<Placement> placeReading(const Reading& reading, std::span<const Ca
         if (k < 0) return std::nullopt;
         const CardCode code = selected[static_cast<std::size_t>(k)];
         placement.taken[static_cast<std::size_t>(j)] = static_cast<std::int8_t>(k);
-        placement.slots[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(serverSlot(code) & 0x0F);
+        placement.slots[static_cast<std::size_t>(j)] =
+            static_cast<std::uint8_t>(serverSlot(code) & 0x0F);
         if (isWild(code)) {
             placement.wildRecords[static_cast<std::size_t>(placement.wildCount++)] =
                 wildRecord(code, v);
@@ -48,10 +57,31 @@ std::optional<Placement> placeReading(const Reading& reading, std::span<const Ca
     return placement;
 }
 
-std::optional<int> findSentReading(const Readings& readings, std::span<const CardCode> selected,
-                                   const Placement& sent) {
-    for (int i = 0; i < readings.readingCount; ++i) {
-        if (placeReading(readings.readings[static_cast<std::size_t>(i)], selected) == sent) return i;
+std::optional<int> findSentReading(const Readings& readings, CombinationKind kind,
+                                   std::span<const CardCode> cardsByPosition,
+                                   std::span<const WildRecord> wildRecords) {
+    auto names = [&](const Reading& reading) {
+        if (reading.kind != kind ||
+            static_cast<std::size_t>(reading.cardCount) != cardsByPosition.size()) {
+            return false;
+        }
+        std::size_t i = 0;
+        for (std::size_t j = 0; j < cardsByPosition.size(); ++j) {
+            const CardCode code = cardsByPosition[j];
+            const int v = reading.values[j];
+            if (!isWild(code)) {
+                if (rankOf(code) != v) return false;
+                continue;
+            }
+            if (i >= wildRecords.size() || !sameRecord(wildRecords[i], wildRecord(code, v))) {
+                return false;
+            }
+            ++i;
+        }
+        return i == wildRecords.size();
+    };
+    for (int k = 0; k < readings.readingCount; ++k) {
+        if (names(readings.readings[static_cast<std::size_t>(k)])) return k;
     }
     return std::nullopt;
 }
@@ -59,17 +89,20 @@ std::optional<int> findSentReading(const Readings& readings, std::span<const Car
 TablePlay tablePlayOf(const Reading& reading, std::span<const CardCode> selected,
                       const Placement& placement) {
     TablePlay table;
-    if (placement.cardCount < 0 || static_cast<std::size_t>(placement.cardCount) != selected.size()) {
+    if (placement.cardCount < 0 ||
+        static_cast<std::size_t>(placement.cardCount) != selected.size()) {
         return table;
     }
     table.tablePlayKind = reading.kind;
     table.tablePlayCount = placement.cardCount;
     for (int j = 0; j < placement.cardCount; ++j) {
-        const CardCode code = selected[static_cast<std::size_t>(placement.taken[static_cast<std::size_t>(j)])];
+        const CardCode code =
+            selected[static_cast<std::size_t>(placement.taken[static_cast<std::size_t>(j)])];
         const int v = reading.values[static_cast<std::size_t>(j)];
-        table.tablePlayCards[static_cast<std::size_t>(j)] = v * 256 + (isWild(code) ? 0 : suitBit(code));
+        table.tablePlayCards[static_cast<std::size_t>(j)] =
+            v * 256 + (isWild(code) ? 0 : suitBit(code));
     }
     return table;
 }
 
-}  // namespace vantrel::rules
+} // namespace vantrel::rules

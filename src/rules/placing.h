@@ -1,22 +1,22 @@
 // Which selected card takes each position of a reading when it is played, and the bytes the
-// play message carries for it. The client builds its play message from this and the server
-// recognises the play by placing the readings of the cards it holds the same way.
+// play message carries for it. The client builds its play message from this; the server
+// finds the reading a received play names with `findSentReading`.
 //
 // A wild card standing for a joker rank (only in a pair with a natural joker) does not fit
 // the four bits of its record: the record carries the low four bits of the stood-for rank,
 // which is what (stood-for × 16 + byte 0) gives in a byte (0 for the small joker, 1 for the
-// big one). No other reading of the same cards gives the same bytes, so a receiver that
-// matches the whole placement (`findSentReading`) still knows the reading.
+// big one). Readings of one kind of the same cards never share those low bits (runs end at
+// the ace), so the receiver still knows the reading.
 #pragma once
+
+#include "rules/card.h"
+#include "rules/classify.h"
+#include "rules/hand.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
-
-#include "rules/card.h"
-#include "rules/classify.h"
-#include "rules/hand.h"
 
 namespace vantrel::rules {
 
@@ -41,13 +41,19 @@ struct Placement {
 // then stands for that rank. Empty when the reading does not fit the cards.
 std::optional<Placement> placeReading(const Reading& reading, std::span<const CardCode> selected);
 
-// The reading of `readings` whose placement on `selected` is exactly `sent`.
-std::optional<int> findSentReading(const Readings& readings, std::span<const CardCode> selected,
-                                   const Placement& sent);
+// The reading of `readings` (the classification of the played cards) that a received play
+// names: `kind`, the played cards in the order of its positions (as its slot bytes list
+// them) and its wild records in order. Each natural card must stand at a position of its own
+// rank and each wild card's record must carry its suit, rank, wild flag and slot and the low
+// four bits of the rank of its position. Independent of the order the sender's hand was in
+// and of the three mark, which only the client sets.
+std::optional<int> findSentReading(const Readings& readings, CombinationKind kind,
+                                   std::span<const CardCode> cardsByPosition,
+                                   std::span<const WildRecord> wildRecords);
 
 // The play as the table records it: rank × 256 + suit bit for a natural card, stood-for
 // rank × 256 for a wild card, in placing order.
 TablePlay tablePlayOf(const Reading& reading, std::span<const CardCode> selected,
                       const Placement& placement);
 
-}  // namespace vantrel::rules
+} // namespace vantrel::rules

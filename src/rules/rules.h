@@ -12,7 +12,7 @@
 //  - hints.h    buildHintList, addBombHints, countHand, raiseCandidate (the hint button's
 //               cards for a candidate), leadHint.
 //  - placing.h  placeReading (positions, slots and wild records of a play message),
-//               findSentReading (the server's side of it), tablePlayOf.
+//               findSentReading (which reading a received play names), tablePlayOf.
 //
 // A play, as the client submits it and the server checks it:
 //   selection = selectionOf(hand, count, raised);

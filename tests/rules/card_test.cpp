@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
+#include "cards.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "cards.h"
 
 namespace vantrel::rules {
 namespace {
@@ -26,11 +25,12 @@ TEST(CardCode, OnlyTheLowNibbleOfByteTwoMakesAWildCard) {
         {"byte2_0x00", 0x000908, false},
         {"byte2_0x03", 0x030908, false},
     };
-    for (const WildRow& row : rows) EXPECT_EQ(isWild(row.code), row.wild) << row.name;
+    for (const WildRow& row : rows)
+        EXPECT_EQ(isWild(row.code), row.wild) << row.name;
 }
 
 TEST(CardCode, DerivedFields) {
-    const CardCode code = 0x0B21'0E48;  // slot 11, wild, three mark, ace, stood-for 4, spades
+    const CardCode code = 0x0B21'0E48; // slot 11, wild, three mark, ace, stood-for 4, spades
     EXPECT_EQ(rankOf(code), 14);
     EXPECT_EQ(suitBit(code), 8);
     EXPECT_EQ(stoodForNibble(code), 4);
@@ -41,16 +41,18 @@ TEST(CardCode, DerivedFields) {
 
 TEST(CardCode, BitIndex) {
     const std::pair<int, int> rows[] = {{1, 0}, {2, 1}, {4, 2}, {8, 3}, {0, 0}, {-8, 0}, {12, 3}};
-    for (auto [mask, index] : rows) EXPECT_EQ(bitIndex(static_cast<std::int16_t>(mask)), index) << mask;
+    for (auto [mask, index] : rows)
+        EXPECT_EQ(bitIndex(static_cast<std::int16_t>(mask)), index) << mask;
 }
 
 TEST(CardCode, CardText) {
     const std::pair<int, const char*> rows[] = {
-        {3, " 3"},  {9, " 9"},        {10, " 10"},      {11, " J"}, {12, " Q"}, {13, " K"},
-        {14, " A"}, {15, " 2"},       {16, " 小王"},    {17, " 大王"}, {2, ""},   {1, ""},
-        {0, ""},    {18, ""},         {-3, ""},
+        {3, " 3"},  {9, " 9"},  {10, " 10"}, {11, " J"},    {12, " Q"},
+        {13, " K"}, {14, " A"}, {15, " 2"},  {16, " 小王"}, {17, " 大王"},
+        {2, ""},    {1, ""},    {0, ""},     {18, ""},      {-3, ""},
     };
-    for (auto [value, text] : rows) EXPECT_EQ(cardText(value), text) << value;
+    for (auto [value, text] : rows)
+        EXPECT_EQ(cardText(value), text) << value;
     const std::vector<std::int16_t> run = {9, 10, 11};
     EXPECT_EQ(cardText(run), " 9 10 J");
     const std::vector<std::int16_t> rocketValues = {1, 2};
@@ -59,7 +61,8 @@ TEST(CardCode, CardText) {
 
 std::vector<CardCode> codesOf(const std::vector<HandCard>& hand) {
     std::vector<CardCode> codes;
-    for (const HandCard& card : hand) codes.push_back(card.code & 0x00FFFFFF);
+    for (const HandCard& card : hand)
+        codes.push_back(card.code & 0x00FFFFFF);
     return codes;
 }
 
@@ -68,13 +71,20 @@ TEST(ArrangeHand, ThreesThenWildCardsThenNaturalCardsLargestFirst) {
                         N(3, kClubs)});
     arrangeHand(hand, static_cast<int>(hand.size()));
     const std::vector<CardCode> expected = {
-        W(3) | kThreeMark,       N(3, kHearts) | kThreeMark, N(3, kClubs) | kThreeMark,
-        W(12, kClubs),           W(7),                       N(17),
-        N(15),                   N(9),                       N(9, kHearts),
+        W(3) | kThreeMark,
+        N(3, kHearts) | kThreeMark,
+        N(3, kClubs) | kThreeMark,
+        W(12, kClubs),
+        W(7),
+        N(17),
+        N(15),
+        N(9),
+        N(9, kHearts),
     };
     EXPECT_EQ(codesOf(hand), expected);
     // Picture slots stay with their positions.
-    for (std::size_t j = 0; j < hand.size(); ++j) EXPECT_EQ(hand[j].pictureSlot, static_cast<int>(j));
+    for (std::size_t j = 0; j < hand.size(); ++j)
+        EXPECT_EQ(hand[j].pictureSlot, static_cast<int>(j));
     // The server slot travels with its code.
     EXPECT_EQ(serverSlot(hand[0].code), 4);
 }
@@ -84,7 +94,7 @@ TEST(ArrangeHand, OnlyTheCountedEntriesAreTouched) {
     arrangeHand(hand, 2);
     EXPECT_EQ(codesOf(hand), (std::vector<CardCode>{N(3) | kThreeMark, N(4), N(9), N(3)}));
     arrangeHand(hand, -1);
-    arrangeHand(hand, 99);  // clamped to the span
+    arrangeHand(hand, 99); // clamped to the span
     EXPECT_EQ(rankOf(hand[0].code), 3);
 }
 
@@ -118,5 +128,5 @@ TEST(SelectionOf, NaturalCardsInHandOrderThenWildCards) {
     EXPECT_EQ(selectionOf(hand, 3, 0b11111).count, 3) << "raised bits beyond the count are ignored";
 }
 
-}  // namespace
-}  // namespace vantrel::rules
+} // namespace
+} // namespace vantrel::rules

@@ -1,19 +1,23 @@
 // Short names for writing hands and plays in tests.
 #pragma once
 
+#include "rules/rules.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
-
-#include "rules/rules.h"
 
 namespace vantrel::rules::testing {
 
 inline constexpr int kDiamonds = 1, kClubs = 2, kHearts = 4, kSpades = 8;
 
 // Natural and wild cards; the suit defaults to spades.
-inline CardCode N(int rank, int suit = kSpades) { return makeCard(rank, suit); }
-inline CardCode W(int rank, int suit = kSpades) { return makeCard(rank, suit, true); }
+inline CardCode N(int rank, int suit = kSpades) {
+    return makeCard(rank, suit);
+}
+inline CardCode W(int rank, int suit = kSpades) {
+    return makeCard(rank, suit, true);
+}
 
 // A hand whose entry j shows picture j and carries server slot j.
 inline std::vector<HandCard> handOf(const std::vector<CardCode>& codes) {
@@ -36,7 +40,8 @@ inline std::vector<HandCard> arranged(const std::vector<CardCode>& codes) {
 inline TablePlay tableOf(CombinationKind kind, std::initializer_list<int> ranks) {
     TablePlay table;
     table.tablePlayKind = kind;
-    for (int rank : ranks) table.tablePlayCards[static_cast<std::size_t>(table.tablePlayCount++)] = rank * 256 + 1;
+    for (int rank : ranks)
+        table.tablePlayCards[static_cast<std::size_t>(table.tablePlayCount++)] = rank * 256 + 1;
     return table;
 }
 
@@ -48,4 +53,4 @@ inline std::vector<int> positionsOf(const Raise& raise) {
     return {raise.inUse().begin(), raise.inUse().end()};
 }
 
-}  // namespace vantrel::rules::testing
+} // namespace vantrel::rules::testing

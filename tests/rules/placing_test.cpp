@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "cards.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace vantrel::rules {
 namespace {
@@ -14,6 +13,20 @@ using K = CombinationKind;
 Selection selectAll(const std::vector<HandCard>& hand) {
     return selectionOf(hand, static_cast<int>(hand.size()),
                        static_cast<RaisedMask>((1u << hand.size()) - 1));
+}
+
+// What a receiver decodes from a play message: the cards by position and the wild records.
+std::optional<int> sentReading(const Readings& readings, const Selection& selection,
+                               const Placement& placement) {
+    std::vector<CardCode> byPosition;
+    for (int j = 0; j < placement.cardCount; ++j) {
+        byPosition.push_back(
+            selection
+                .codes[static_cast<std::size_t>(placement.taken[static_cast<std::size_t>(j)])]);
+    }
+    return findSentReading(
+        readings, placement.kind, byPosition,
+        std::span(placement.wildRecords).first(static_cast<std::size_t>(placement.wildCount)));
 }
 
 const Reading& readingWithValues(const Readings& readings, std::vector<int> values) {
@@ -65,7 +78,7 @@ TEST(PlaceReading, WildCardStandingForAJokerKeepsTheLowFourBits) {
     const auto placement = placeReading(readings.readings[0], selection.inUse());
     ASSERT_TRUE(placement);
     EXPECT_EQ(placement->wildRecords[0], (WildRecord{0 * 16 + kHearts, 8, 0x01, 1}));
-    EXPECT_EQ(findSentReading(readings, selection.inUse(), *placement), 0);
+    EXPECT_EQ(sentReading(readings, selection, *placement), 0);
     const TablePlay table = tablePlayOf(readings.readings[0], selection.inUse(), *placement);
     EXPECT_EQ(rankOf(table.tablePlayCards[1]), 16) << "the table play keeps the whole rank";
 }
@@ -76,23 +89,46 @@ TEST(FindSentReading, KnowsEachReadingByItsPlacement) {
     const Readings readings = classifySelection(K::none, selection.inUse(), 8);
     ASSERT_EQ(readings.readingCount, 4);
     for (int i = 0; i < readings.readingCount; ++i) {
-        const auto placement = placeReading(readings.readings[static_cast<std::size_t>(i)], selection.inUse());
+        const auto placement =
+            placeReading(readings.readings[static_cast<std::size_t>(i)], selection.inUse());
         ASSERT_TRUE(placement);
-        EXPECT_EQ(findSentReading(readings, selection.inUse(), *placement), i);
+        EXPECT_EQ(sentReading(readings, selection, *placement), i);
     }
     auto forged = *placeReading(readings.readings[1], selection.inUse());
     forged.wildRecords[0][0] = 12 * 16 + kHearts;
-    EXPECT_FALSE(findSentReading(readings, selection.inUse(), forged));
+    EXPECT_FALSE(sentReading(readings, selection, forged));
+    auto swapped = *placeReading(readings.readings[1], selection.inUse());
+    std::swap(swapped.taken[0], swapped.taken[2]);
+    EXPECT_FALSE(sentReading(readings, selection, swapped)) << "natural 7 at the position of a 5";
+}
+
+TEST(FindSentReading, TheServerKnowsWildThreesWithoutTheirThreeMark) {
+    const auto hand = arranged({W(3, kClubs), N(4)});
+    const Selection selection = selectAll(hand);
+    ASSERT_NE(selection.codes[1] & kThreeMark, 0) << "the client marked its three";
+    const Readings readings = classifySelection(K::pair, selection.inUse(), 8);
+    const auto placement = placeReading(readings.readings[0], selection.inUse());
+    ASSERT_TRUE(placement);
+    // The server holds the same cards unmarked.
+    const std::vector<CardCode> serverCards = {selection.codes[0],
+                                               selection.codes[1] & ~kThreeMark};
+    const Readings serverReadings = classifySelection(K::pair, serverCards, 8);
+    EXPECT_EQ(findSentReading(serverReadings, K::pair, serverCards,
+                              std::span(placement->wildRecords).first(1)),
+              0);
+    EXPECT_FALSE(findSentReading(serverReadings, K::triple, serverCards,
+                                 std::span(placement->wildRecords).first(1)));
 }
 
 TEST(PlaceReading, ReadingThatDoesNotFitTheCards) {
     const auto hand = handOf({N(5), N(6)});
     const Selection selection = selectAll(hand);
     const Readings readings = classifySelection(K::none, {{N(7), N(7)}}, 8);
-    EXPECT_FALSE(placeReading(readings.readings[0], selection.inUse())) << "no wild card to stand in";
+    EXPECT_FALSE(placeReading(readings.readings[0], selection.inUse()))
+        << "no wild card to stand in";
     const Readings three = classifySelection(K::none, {{N(5), N(6), W(9)}}, 8);
     EXPECT_FALSE(placeReading(three.readings[0], selection.inUse())) << "count differs";
 }
 
-}  // namespace
-}  // namespace vantrel::rules
+} // namespace
+} // namespace vantrel::rules

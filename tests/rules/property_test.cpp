@@ -1,10 +1,9 @@
 // Properties over seeded random hands: what the hints raise is always a play the classifier
 // accepts, whatever order the hand stands in.
-#include <gtest/gtest.h>
-
-#include <random>
-
 #include "rules_testkit.h"
+
+#include <gtest/gtest.h>
+#include <random>
 
 namespace vantrel::rules {
 namespace {
@@ -13,9 +12,11 @@ namespace {
 ::testing::AssertionResult raisesWhatItNames(const HintCandidate& candidate, const HandCards& hand,
                                              int count, const TablePlay& table) {
     const Raise raise = raiseCandidate(candidate, hand, count);
-    if (raise.count != candidate.cardCount) return ::testing::AssertionFailure() << "raised " << raise.count;
+    if (raise.count != candidate.cardCount)
+        return ::testing::AssertionFailure() << "raised " << raise.count;
     const Selection selection = selectionOf(hand, count, raise.mask());
-    if (selection.count != raise.count) return ::testing::AssertionFailure() << "one card raised twice";
+    if (selection.count != raise.count)
+        return ::testing::AssertionFailure() << "one card raised twice";
     const Readings readings = classifySelection(table.tablePlayKind, selection.inUse(), count);
     for (const Reading& reading : readings.inUse()) {
         if (reading.kind == candidate.kind && beats(reading, table) &&
@@ -25,13 +26,18 @@ namespace {
     }
     auto failure = ::testing::AssertionFailure();
     failure << "no reading of kind " << static_cast<int>(candidate.kind) << " beats table "
-            << static_cast<int>(table.tablePlayKind) << cardText(std::vector<std::int16_t>(
-                   table.tablePlayCards.begin(), table.tablePlayCards.begin() + table.tablePlayCount)) << "; hand";
+            << static_cast<int>(table.tablePlayKind)
+            << cardText(
+                   std::vector<std::int16_t>(table.tablePlayCards.begin(),
+                                             table.tablePlayCards.begin() + table.tablePlayCount))
+            << "; hand";
     for (int j = 0; j < count; ++j) {
-        failure << (isWild(hand[static_cast<std::size_t>(j)].code) ? " w" : " ") << rankOf(hand[static_cast<std::size_t>(j)].code);
+        failure << (isWild(hand[static_cast<std::size_t>(j)].code) ? " w" : " ")
+                << rankOf(hand[static_cast<std::size_t>(j)].code);
     }
     failure << "; readings";
-    for (const Reading& reading : readings.inUse()) failure << " [" << readingText(reading) << "]";
+    for (const Reading& reading : readings.inUse())
+        failure << " [" << readingText(reading) << "]";
     return failure;
 }
 
@@ -56,7 +62,8 @@ TEST(HintProperty, EveryCandidateRaisesAPlayThatBeatsTheTable) {
             for (const HintCandidate& candidate : list.inUse()) {
                 ++candidates;
                 ASSERT_TRUE(raisesWhatItNames(candidate, dealt, count, table)) << "round " << round;
-                ASSERT_TRUE(raisesWhatItNames(candidate, reordered, count, table)) << "round " << round;
+                ASSERT_TRUE(raisesWhatItNames(candidate, reordered, count, table))
+                    << "round " << round;
             }
         }
     }
@@ -74,7 +81,8 @@ TEST(HintProperty, LeadHintAlwaysRaisesALead) {
         ASSERT_GT(raise.count, 0) << "round " << round;
         const Selection selection = selectionOf(hand, count, raise.mask());
         ASSERT_EQ(selection.count, raise.count);
-        const Readings readings = classifySelection(CombinationKind::none, selection.inUse(), count);
+        const Readings readings =
+            classifySelection(CombinationKind::none, selection.inUse(), count);
         ASSERT_GT(readings.readingCount, 0) << "round " << round;
         ASSERT_LE(readings.readingCount, 9);
     }
@@ -89,5 +97,5 @@ TEST(HintProperty, SelfPlayGamesEndWithEveryPlayAccepted) {
     }
 }
 
-}  // namespace
-}  // namespace vantrel::rules
+} // namespace
+} // namespace vantrel::rules

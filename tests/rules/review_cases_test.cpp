@@ -1,9 +1,8 @@
 // Cases found in review of the rules, each with the behaviour the client and the server share.
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "cards.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace vantrel::rules {
 namespace {
@@ -18,7 +17,9 @@ std::vector<int> positionsOfPlacement(const Placement& placement) {
 TablePlay straightFrom(int first, int length) {
     TablePlay table;
     table.tablePlayKind = K::straight;
-    for (int k = 0; k < length; ++k) table.tablePlayCards[static_cast<std::size_t>(table.tablePlayCount++)] = (first + k) * 256 + 1;
+    for (int k = 0; k < length; ++k)
+        table.tablePlayCards[static_cast<std::size_t>(table.tablePlayCount++)] =
+            (first + k) * 256 + 1;
     return table;
 }
 
@@ -32,7 +33,8 @@ bool anyReadingBeats(const std::vector<CardCode>& play, const TablePlay& table) 
 
 std::vector<std::pair<int, int>> kindsAndValues(const HintList& list) {
     std::vector<std::pair<int, int>> out;
-    for (const HintCandidate& candidate : list.inUse()) out.emplace_back(static_cast<int>(candidate.kind), candidate.values[0]);
+    for (const HintCandidate& candidate : list.inUse())
+        out.emplace_back(static_cast<int>(candidate.kind), candidate.values[0]);
     return out;
 }
 
@@ -121,7 +123,8 @@ TEST(ReviewCases, Keep4_TwoBeatsJokers) {
         {"pair", {N(15), N(15)}, tableOf(K::pair, {17, 17})},
         {"triple", {N(15), N(15), W(6)}, tableOf(K::triple, {16, 16, 16})},
     };
-    for (const auto& row : rows) EXPECT_TRUE(anyReadingBeats(row.play, row.table)) << row.name;
+    for (const auto& row : rows)
+        EXPECT_TRUE(anyReadingBeats(row.play, row.table)) << row.name;
 }
 
 // Keep 5: bombs of one kind beat by any higher rank.
@@ -166,19 +169,28 @@ TEST(ReviewCases, Decision8_WildCardBombsAreNamedAsTheClassifierReadsThem) {
         const char* name;
         std::vector<CardCode> hand;
         TablePlay table;
-        std::vector<std::pair<int, int>> candidates;  // kind and first value
+        std::vector<std::pair<int, int>> candidates; // kind and first value
     } rows[] = {
-        {"four_non_joker_wild_cards_are_a_soft_bomb_of_3", {W(3), W(9), W(8), W(5)},
-         tableOf(K::single, {15}), {{10, 3}}},
-        {"soft_bomb_of_3_does_not_answer_a_soft_bomb", {W(3), W(9), W(8), W(5)},
-         tableOf(K::softBomb, {4, 4, 4, 4}), {}},
-        {"four_wild_threes_are_the_hard_bomb_of_3", {W(3), W(3, kHearts), W(3, kClubs), W(3, kDiamonds)},
-         tableOf(K::softBomb, {9, 9, 9, 9}), {{11, 3}}},
+        {"four_non_joker_wild_cards_are_a_soft_bomb_of_3",
+         {W(3), W(9), W(8), W(5)},
+         tableOf(K::single, {15}),
+         {{10, 3}}},
+        {"soft_bomb_of_3_does_not_answer_a_soft_bomb",
+         {W(3), W(9), W(8), W(5)},
+         tableOf(K::softBomb, {4, 4, 4, 4}),
+         {}},
+        {"four_wild_threes_are_the_hard_bomb_of_3",
+         {W(3), W(3, kHearts), W(3, kClubs), W(3, kDiamonds)},
+         tableOf(K::softBomb, {9, 9, 9, 9}),
+         {{11, 3}}},
         {"five_wild_threes_still_offer_it",
          {W(3), W(3, kHearts), W(3, kClubs), W(3, kDiamonds), W(3, kSpades)},
-         tableOf(K::pair, {15, 15}), {{11, 3}}},
-        {"wild_joker_with_three_other_wild_cards", {W(16), W(9), W(8), W(5)},
-         tableOf(K::straight, {5, 6, 7}), {{10, 3}}},
+         tableOf(K::pair, {15, 15}),
+         {{11, 3}}},
+        {"wild_joker_with_three_other_wild_cards",
+         {W(16), W(9), W(8), W(5)},
+         tableOf(K::straight, {5, 6, 7}),
+         {{10, 3}}},
     };
     for (const auto& row : rows) {
         const auto hand = arranged(row.hand);
@@ -186,8 +198,10 @@ TEST(ReviewCases, Decision8_WildCardBombsAreNamedAsTheClassifierReadsThem) {
         const HintList list = buildHintList(hand, count, row.table);
         EXPECT_EQ(kindsAndValues(list), row.candidates) << row.name;
         for (const HintCandidate& candidate : list.inUse()) {
-            const Selection selection = selectionOf(hand, count, raiseCandidate(candidate, hand, count).mask());
-            const Readings readings = classifySelection(row.table.tablePlayKind, selection.inUse(), count);
+            const Selection selection =
+                selectionOf(hand, count, raiseCandidate(candidate, hand, count).mask());
+            const Readings readings =
+                classifySelection(row.table.tablePlayKind, selection.inUse(), count);
             ASSERT_EQ(readings.readingCount, 1) << row.name;
             EXPECT_EQ(readings.readings[0].kind, candidate.kind) << row.name;
             EXPECT_TRUE(beats(readings.readings[0], row.table)) << row.name;
@@ -195,5 +209,5 @@ TEST(ReviewCases, Decision8_WildCardBombsAreNamedAsTheClassifierReadsThem) {
     }
 }
 
-}  // namespace
-}  // namespace vantrel::rules
+} // namespace
+} // namespace vantrel::rules

@@ -2,12 +2,12 @@
 // benchmarks. Which cards are wild is the server's choice; here a seeded share of the cards.
 #pragma once
 
+#include "rules/rules.h"
+
 #include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
-
-#include "rules/rules.h"
 
 namespace vantrel::rules::testkit {
 
@@ -16,7 +16,8 @@ inline std::vector<CardCode> doubleDeck() {
     std::vector<CardCode> deck;
     for (int pack = 0; pack < 2; ++pack) {
         for (int rank = 3; rank <= kTwo; ++rank) {
-            for (int suit : {1, 2, 4, 8}) deck.push_back(makeCard(rank, suit));
+            for (int suit : {1, 2, 4, 8})
+                deck.push_back(makeCard(rank, suit));
         }
         deck.push_back(makeCard(kSmallJoker, 1 << pack));
         deck.push_back(makeCard(kBigJoker, 4 << pack));
@@ -61,7 +62,8 @@ inline TablePlay runPlay(CombinationKind kind, int first, int groups, int groupS
     table.tablePlayKind = kind;
     for (int k = 0; k < groups; ++k) {
         for (int g = 0; g < groupSize; ++g) {
-            table.tablePlayCards[static_cast<std::size_t>(table.tablePlayCount++)] = (first + k) * 256 + 1;
+            table.tablePlayCards[static_cast<std::size_t>(table.tablePlayCount++)] =
+                (first + k) * 256 + 1;
         }
     }
     return table;
@@ -96,7 +98,7 @@ inline std::vector<TablePlay> everyTablePlay() {
 
 struct GameStats {
     int turns = 0;
-    int refused = 0;  // raised cards that the submission refused (must stay 0)
+    int refused = 0; // raised cards that the submission refused (must stay 0)
 };
 
 // One game of four seats: lead hint when leading, else the first hint candidate, else pass,
@@ -129,16 +131,20 @@ inline GameStats playGame(std::mt19937& rng) {
         bool played = false;
         if (raise.count > 0) {
             const Selection selection = selectionOf(hand, count, raise.mask());
-            const Readings readings = classifySelection(table.tablePlayKind, selection.inUse(), count);
+            const Readings readings =
+                classifySelection(table.tablePlayKind, selection.inUse(), count);
             const AcceptedReadings accepted = acceptedReadings(readings, table);
             if (accepted.count > 0) {
-                const Reading& reading = readings.readings[static_cast<std::size_t>(accepted.index[0])];
+                const Reading& reading =
+                    readings.readings[static_cast<std::size_t>(accepted.index[0])];
                 if (const auto placement = placeReading(reading, selection.inUse())) {
                     table = tablePlayOf(reading, selection.inUse(), *placement);
                     const RaisedMask raised = raise.mask();
                     int kept = 0;
                     for (int j = 0; j < count; ++j) {
-                        if ((raised >> j & 1) == 0) hand[static_cast<std::size_t>(kept++)] = hand[static_cast<std::size_t>(j)];
+                        if ((raised >> j & 1) == 0)
+                            hand[static_cast<std::size_t>(kept++)] =
+                                hand[static_cast<std::size_t>(j)];
                     }
                     count = kept;
                     played = true;
@@ -152,7 +158,7 @@ inline GameStats playGame(std::mt19937& rng) {
             passes = 0;
             seat = (seat + 1) % 4;
         } else if (table.tablePlayKind == CombinationKind::none) {
-            ++stats.refused;  // a leader with nothing to play: only a broken lead hint gets here
+            ++stats.refused; // a leader with nothing to play: only a broken lead hint gets here
             return stats;
         } else if (++passes == 3) {
             table = TablePlay{};
@@ -164,4 +170,4 @@ inline GameStats playGame(std::mt19937& rng) {
     }
 }
 
-}  // namespace vantrel::rules::testkit
+} // namespace vantrel::rules::testkit
