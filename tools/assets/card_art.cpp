@@ -90,11 +90,12 @@ std::vector<QPointF> pipPlaces(int count) {
 }
 
 void drawPips(QPainter& painter, Suit suit, int count) {
-    const QRectF field(26, 14, 40, 76); // pip centres lie in this box
-    const qreal pip = 17;
+    // Pip centres lie in this box, clear of both corner indexes.
+    const QRectF field(30, 20, 32, 82);
+    const qreal pip = 15;
     for (const QPointF place : pipPlaces(count)) {
         const QPointF centre(field.left() + place.x() * field.width(),
-                             field.top() + place.y() * field.height() + pip / 2);
+                             field.top() + place.y() * field.height());
         painter.save();
         painter.translate(centre);
         if (place.y() > 0.5)

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 
 namespace vantrel::assets {
 
@@ -36,7 +37,15 @@ QImage contactSheet(const std::vector<Picture>& pictures) {
     std::vector<Tile> tiles;
     const QFontMetrics metrics(cjkFont(12, false));
     int x = margin, y = margin + 40, rowHeight = 0;
-    for (const Picture& picture : pictures) {
+    // Numbered pictures in id order, then the window's own pictures.
+    std::vector<const Picture*> order;
+    for (const Picture& picture : pictures)
+        order.push_back(&picture);
+    std::stable_sort(order.begin(), order.end(), [](const Picture* a, const Picture* b) {
+        return (a->id == 0 ? INT_MAX : a->id) < (b->id == 0 ? INT_MAX : b->id);
+    });
+    for (const Picture* entry : order) {
+        const Picture& picture = *entry;
         const QSize shown = picture.size.boundedTo(largestTile) == picture.size
                                 ? picture.size
                                 : picture.size.scaled(largestTile, Qt::KeepAspectRatio);

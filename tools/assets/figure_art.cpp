@@ -398,9 +398,13 @@ void drawAlarmBell(QPainter& painter, const QRectF& area) {
     painter.drawPath(bell);
     painter.setBrush(QColor(200, 40, 30));
     painter.drawEllipse(QPointF(area.left() + w * 0.5, area.top() + h * 0.88), w * 0.12, h * 0.1);
+    // Short strokes either side: the bell is ringing.
     painter.setPen(QPen(QColor(230, 40, 30), 1.6, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(QRectF(area.left() - w * 0.25, area.top() + h * 0.1, w * 0.5, h * 0.6), 120 * 16, 100 * 16);
-    painter.drawArc(QRectF(area.right() - w * 0.25, area.top() + h * 0.1, w * 0.5, h * 0.6), -40 * 16, 100 * 16);
+    for (const int side : {-1, 1}) {
+        const qreal x = area.center().x() + side * w * 0.52;
+        painter.drawLine(QPointF(x, area.top() + h * 0.25), QPointF(x + side * w * 0.12, area.top() + h * 0.18));
+        painter.drawLine(QPointF(x + side * w * 0.04, area.top() + h * 0.45), QPointF(x + side * w * 0.18, area.top() + h * 0.45));
+    }
 }
 
 void drawClockFace(QPainter& painter, const QRectF& area) {

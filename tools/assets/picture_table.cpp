@@ -161,10 +161,10 @@ void addBubbles(TableBuilder& table) {
         });
         table.numbered(399 + position, QSize(131, 102), [=](QPainter& p, QSize size) {
             const QRectF body = drawBubble(p, QRectF(QPointF(0, 0), size), facing, QColor(255, 238, 200), QColor(200, 60, 30));
-            const qreal bell = body.height() * 0.5;
-            drawAlarmBell(p, QRectF(body.left() + 8, body.center().y() - bell / 2, bell * 0.85, bell));
-            const QRectF text = body.adjusted(bell * 0.85 + 10, 6, -4, -6);
-            drawOutlinedText(p, text, QStringLiteral("只剩\n一张牌！"), cjkFont(17), QColor(210, 30, 20), QColor(255, 255, 255));
+            const qreal bell = body.height() * 0.42;
+            drawAlarmBell(p, QRectF(body.left() + 10, body.center().y() - bell / 2, bell * 0.8, bell));
+            const QRectF text = body.adjusted(bell * 0.8 + 14, 4, -4, -4);
+            drawOutlinedText(p, text, QStringLiteral("只剩\n一张牌"), cjkFont(16), QColor(210, 30, 20), QColor(255, 255, 255));
         });
     }
     // Bombs and rockets: 478 bomb 1, 479 bomb 3, 480 rocket 1, 481 rocket 3, 482 rocket 2, 483 bomb 2.
