@@ -236,12 +236,9 @@ Raise leadHint(std::span<const HandCard> hand, int cardCount) {
         const Raise jokers = group([](CardCode code) { return isJoker(rankOf(code)); });
         if (jokers.count == 2 && leads(hand, n, jokers)) return jokers;
     }
-    std::array<int, 15> order{};
-    for (int k = 0; k < 12; ++k)
-        order[static_cast<std::size_t>(k)] = 4 + k;
-    order[12] = 3;
-    order[13] = kSmallJoker;
-    order[14] = kBigJoker;
+    // Low cards first, the threes and jokers kept for later.
+    static constexpr std::array<int, 15> order = {4,  5,  6,  7,  8, 9,           10,       11,
+                                                  12, 13, 14, 15, 3, kSmallJoker, kBigJoker};
     for (int rank : order) {
         const Raise cards = group(ofRank(rank));
         if (cards.count >= 1 && cards.count <= 4 && leads(hand, n, cards)) return cards;
