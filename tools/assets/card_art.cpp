@@ -116,87 +116,108 @@ void drawAce(QPainter& painter, Suit suit) {
 }
 
 // Court cards: a framed figure whose upper half is repeated upside down, as on printed cards.
-void drawCourt(QPainter& painter, Suit suit, int rank) {
-    const QRectF frame(21, 11, 50, 100);
+void drawCourtHalf(QPainter& painter, const QRectF& frame, Suit suit, int rank) {
     const QColor robe = isRed(suit) ? QColor(196, 30, 46) : QColor(34, 62, 140);
+    const QColor second = isRed(suit) ? QColor(34, 62, 140) : QColor(196, 30, 46);
+    const QColor trim(226, 178, 40);
+    const QColor hair = rank == 13 ? QColor(150, 150, 156) : QColor(96, 58, 30);
+    const qreal cx = frame.center().x();
+    const qreal top = frame.top();
+    const qreal middle = frame.center().y();
+    // Torso: broad shoulders down to the middle line, with a collar, a sash and buttons.
+    QPainterPath body;
+    body.moveTo(cx - 8, top + 35);
+    body.cubicTo(cx - 18, top + 36, frame.left() + 3, top + 40, frame.left() + 2, top + 48);
+    body.lineTo(frame.left() + 2, middle);
+    body.lineTo(frame.right() - 2, middle);
+    body.lineTo(frame.right() - 2, top + 48);
+    body.cubicTo(frame.right() - 3, top + 40, cx + 18, top + 36, cx + 8, top + 35);
+    body.closeSubpath();
+    painter.setPen(QPen(robe.darker(160), 0.8));
+    painter.setBrush(robe);
+    painter.drawPath(body);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(second);
+    QPolygonF sash;
+    sash << QPointF(frame.left() + 4, top + 40) << QPointF(frame.left() + 10, top + 38)
+         << QPointF(frame.right() - 8, middle) << QPointF(frame.right() - 16, middle);
+    painter.drawPolygon(sash);
+    painter.setBrush(trim);
+    painter.drawEllipse(QPointF(cx, top + 36), 9, 3);
+    for (int k = 0; k < 3; ++k) painter.drawEllipse(QPointF(cx - 4, top + 41 + k * 3.5), 1.1, 1.1);
+    // Long hair for the queen sits behind the face.
+    if (rank == 12) {
+        painter.setBrush(hair);
+        painter.drawRoundedRect(QRectF(cx - 10.5, top + 15, 21, 21), 8, 8);
+    }
+    painter.setBrush(QColor(248, 214, 176));
+    painter.setPen(QPen(QColor(140, 90, 60), 0.8));
+    painter.drawEllipse(QPointF(cx, top + 25), 7.5, 8.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(60, 40, 30));
+    painter.drawEllipse(QPointF(cx - 2.8, top + 24), 1.1, 1.1);
+    painter.drawEllipse(QPointF(cx + 2.8, top + 24), 1.1, 1.1);
+    if (rank == 13) {
+        // Beard and moustache.
+        painter.setBrush(hair);
+        painter.drawChord(QRectF(cx - 7.5, top + 19, 15, 16), 180 * 16, 180 * 16);
+        painter.setBrush(QColor(248, 214, 176));
+        painter.drawEllipse(QPointF(cx, top + 26.5), 4.5, 2.5);
+    }
+    painter.setBrush(QColor(200, 60, 60));
+    painter.drawEllipse(QPointF(cx, top + 29.5), 1.8, 0.9);
+    painter.setPen(QPen(trim.darker(160), 0.8));
+    painter.setBrush(trim);
+    QPolygonF hat;
+    if (rank == 13) {
+        hat << QPointF(cx - 9, top + 18) << QPointF(cx - 10, top + 6) << QPointF(cx - 5, top + 12)
+            << QPointF(cx, top + 4) << QPointF(cx + 5, top + 12) << QPointF(cx + 10, top + 6)
+            << QPointF(cx + 9, top + 18);
+        painter.drawPolygon(hat);
+        painter.setBrush(second);
+        painter.drawEllipse(QPointF(cx, top + 14), 1.6, 1.6);
+    } else if (rank == 12) {
+        hat << QPointF(cx - 7, top + 17) << QPointF(cx - 4, top + 11) << QPointF(cx, top + 14)
+            << QPointF(cx + 4, top + 11) << QPointF(cx + 7, top + 17);
+        painter.drawPolygon(hat);
+        // A flower held at the shoulder.
+        painter.setBrush(QColor(236, 70, 120));
+        for (int k = 0; k < 5; ++k) {
+            const double angle = k * 2 * std::numbers::pi / 5;
+            painter.drawEllipse(QPointF(cx + 13 + 2.2 * std::cos(angle), top + 42 + 2.2 * std::sin(angle)), 1.7, 1.7);
+        }
+        painter.setBrush(trim);
+        painter.drawEllipse(QPointF(cx + 13, top + 42), 1.2, 1.2);
+    } else {
+        painter.setBrush(robe.darker(130));
+        hat << QPointF(cx - 10, top + 20) << QPointF(cx - 7, top + 11) << QPointF(cx + 8, top + 10)
+            << QPointF(cx + 10, top + 20);
+        painter.drawPolygon(hat);
+        painter.setPen(QPen(trim, 1.4));
+        painter.drawLine(QPointF(cx + 7, top + 11), QPointF(cx + 15, top + 2));
+    }
+    drawSuit(painter, suit, QRectF(frame.left() + 3, top + 3, 10, 10));
+}
+
+void drawCourt(QPainter& painter, Suit suit, int rank) {
+    const QRectF frame(22, 11, 48, 100);
     const QColor trim(226, 178, 40);
     painter.setPen(QPen(suitColour(suit), 1));
     painter.setBrush(QColor(252, 246, 226));
     painter.drawRect(frame);
     painter.save();
     painter.setClipRect(frame.adjusted(0.5, 0.5, -0.5, -0.5));
-    for (int turn = 0; turn < 2; ++turn) {
-        painter.save();
-        if (turn == 1) {
-            painter.translate(frame.center());
-            painter.rotate(180);
-            painter.translate(-frame.center());
-        }
-        const qreal cx = frame.center().x();
-        // Robe with a golden collar.
-        QPainterPath body;
-        body.moveTo(frame.left(), frame.center().y());
-        body.quadTo(frame.left() + 2, frame.top() + 40, cx - 9, frame.top() + 36);
-        body.lineTo(cx + 9, frame.top() + 36);
-        body.quadTo(frame.right() - 2, frame.top() + 40, frame.right(), frame.center().y());
-        body.closeSubpath();
-        painter.setPen(QPen(robe.darker(150), 0.8));
-        painter.setBrush(robe);
-        painter.drawPath(body);
-        painter.setBrush(trim);
-        painter.drawRect(QRectF(cx - 10, frame.top() + 35, 20, 4));
-        painter.drawRect(QRectF(cx - 1.5, frame.top() + 39, 3, 11));
-        // Head.
-        painter.setBrush(QColor(248, 214, 176));
-        painter.setPen(QPen(QColor(140, 90, 60), 0.8));
-        painter.drawEllipse(QPointF(cx, frame.top() + 26), 8, 9);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(60, 40, 30));
-        painter.drawEllipse(QPointF(cx - 3, frame.top() + 25), 1.1, 1.1);
-        painter.drawEllipse(QPointF(cx + 3, frame.top() + 25), 1.1, 1.1);
-        painter.setBrush(QColor(200, 60, 60));
-        painter.drawEllipse(QPointF(cx, frame.top() + 30.5), 2, 1);
-        // Headwear tells the courts apart: crown, tiara, cap.
-        painter.setPen(QPen(trim.darker(160), 0.8));
-        painter.setBrush(trim);
-        QPolygonF hat;
-        if (rank == 13) {
-            hat << QPointF(cx - 10, frame.top() + 19) << QPointF(cx - 10, frame.top() + 7)
-                << QPointF(cx - 5, frame.top() + 13) << QPointF(cx, frame.top() + 5)
-                << QPointF(cx + 5, frame.top() + 13) << QPointF(cx + 10, frame.top() + 7)
-                << QPointF(cx + 10, frame.top() + 19);
-            painter.drawPolygon(hat);
-            painter.setBrush(QColor(60, 40, 30));
-            painter.drawRect(QRectF(cx - 6, frame.top() + 33, 12, 3)); // beard line
-        } else if (rank == 12) {
-            painter.setBrush(QColor(110, 70, 40));
-            painter.drawChord(QRectF(cx - 11, frame.top() + 15, 22, 22), 0, 180 * 16);
-            painter.setBrush(trim);
-            hat << QPointF(cx - 8, frame.top() + 18) << QPointF(cx - 4, frame.top() + 11)
-                << QPointF(cx, frame.top() + 15) << QPointF(cx + 4, frame.top() + 11)
-                << QPointF(cx + 8, frame.top() + 18);
-            painter.drawPolygon(hat);
-            painter.setBrush(QColor(230, 60, 110));
-            painter.drawEllipse(QPointF(cx + 12, frame.top() + 40), 3, 3);
-        } else {
-            painter.setBrush(robe.darker(130));
-            hat << QPointF(cx - 11, frame.top() + 21) << QPointF(cx - 7, frame.top() + 12)
-                << QPointF(cx + 9, frame.top() + 11) << QPointF(cx + 11, frame.top() + 21);
-            painter.drawPolygon(hat);
-            painter.setPen(QPen(trim, 1.4));
-            painter.drawLine(QPointF(cx + 8, frame.top() + 12), QPointF(cx + 16, frame.top() + 3));
-        }
-        drawSuit(painter, suit, QRectF(frame.left() + 3, frame.top() + 3, 10, 10));
-        painter.restore();
-    }
+    drawCourtHalf(painter, frame, suit, rank);
+    painter.translate(frame.center());
+    painter.rotate(180);
+    painter.translate(-frame.center());
+    drawCourtHalf(painter, frame, suit, rank);
     painter.restore();
     // A thin line across the middle, where the two halves meet.
     painter.setPen(QPen(trim.darker(130), 1));
     painter.drawLine(QPointF(frame.left(), frame.center().y()), QPointF(frame.right(), frame.center().y()));
-    QFont letter = cjkFont(15);
-    painter.setFont(letter);
-    drawOutlinedText(painter, QRectF(frame.right() - 16, frame.top() + 42, 15, 16), rankText(rank),
-                     letter, trim.lighter(130), QColor(90, 60, 10));
+    drawOutlinedText(painter, QRectF(frame.right() - 15, frame.top() + 2, 14, 16), rankText(rank), cjkFont(14),
+                     trim.lighter(130), QColor(90, 60, 10));
 }
 
 void drawJesterFace(QPainter& painter, const QRectF& area, bool big) {

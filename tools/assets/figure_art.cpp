@@ -55,7 +55,7 @@ void drawHairBack(QPainter& painter, const AvatarLook& look, QPointF head, qreal
     painter.setPen(Qt::NoPen);
     switch (look.hair) {
     case Hair::Long:
-        painter.drawRoundedRect(QRectF(head.x() - r * 1.15, head.y() - r * 0.9, r * 2.3, r * 2.9), r * 0.8, r * 0.8);
+        painter.drawRoundedRect(QRectF(head.x() - r * 1.2, head.y() - r * 0.9, r * 2.4, r * 2.6), r * 0.8, r * 0.8);
         break;
     case Hair::Ponytail:
         painter.drawEllipse(QPointF(head.x() + r * 1.05, head.y() + r * 0.2), r * 0.42, r * 0.9);
@@ -110,8 +110,8 @@ void drawHairFront(QPainter& painter, const AvatarLook& look, QPointF head, qrea
     }
     case Hair::Long:
     case Hair::Bob:
-        painter.drawChord(skull.adjusted(-r * 0.1, 0, r * 0.1, r * 0.1), 0, 180 * 16);
-        painter.drawChord(QRectF(head.x() - r, head.y() - r * 0.95, r * 1.4, r * 1.1), 180 * 16, 100 * 16);
+        // A straight fringe down to the brows.
+        painter.drawChord(QRectF(head.x() - r * 1.08, head.y() - r * 1.12, r * 2.16, r * 1.7), 0, 180 * 16);
         break;
     case Hair::Ponytail:
     case Hair::Bun:
@@ -214,6 +214,7 @@ void drawAvatar(QPainter& painter, QSize size, int number) {
     painter.setClipPath(clip);
     const qreal r = size.width() * 0.22;
     const QPointF head(size.width() / 2.0, size.height() * 0.44);
+    drawHairBack(painter, look, head, r);
     // Shoulders.
     painter.setPen(QPen(look.shirt.darker(150), 1));
     painter.setBrush(look.shirt);
@@ -230,7 +231,6 @@ void drawAvatar(QPainter& painter, QSize size, int number) {
                << QPointF(head.x() + r * 0.55, head.y() + r * 1.25);
         painter.drawPolygon(collar);
     }
-    drawHairBack(painter, look, head, r);
     drawFace(painter, look, head, r);
     drawHairFront(painter, look, head, r);
     drawExtra(painter, look, head, r);
