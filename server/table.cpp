@@ -22,7 +22,14 @@ constexpr std::array<std::string_view, 8> kQuickPhrases = {
 Profile botProfile(Table& t, int seat) {
     Profile p;
     p.account = "bot" + std::to_string(t.id % 1000000) + "_" + std::to_string(seat + 1);
-    const auto pick = static_cast<std::size_t>(t.random() % kBotNames.size());
+    // A name nobody at the table has yet.
+    auto pick = static_cast<std::size_t>(t.random() % kBotNames.size());
+    auto taken = [&t](std::string_view name) {
+        return std::any_of(t.seats.begin(), t.seats.end(), [name](const Seat& s) {
+            return s.kind != SeatKind::empty && s.profile.nickname == name;
+        });
+    };
+    while (taken(kBotNames[pick])) pick = (pick + 1) % kBotNames.size();
     p.nickname = std::string(kBotNames[pick]);
     p.sex = pick % 2 == 0 ? 1 : 0;
     p.avatar = (p.sex == 0 ? "w" : "m") + std::to_string(1 + t.random() % 10);
@@ -31,6 +38,8 @@ Profile botProfile(Table& t, int seat) {
     p.coins = t.config.botCoins;
     return p;
 }
+
+}  // namespace
 
 void fillWithBots(Table& t, Millis now) {
     t.botFillAt = -1;
@@ -45,8 +54,10 @@ void fillWithBots(Table& t, Millis now) {
                         " takes seat " + std::to_string(seatCode(s)));
         sendAll(t, playerInfoFrame(t, s, 0));
     }
-    maybeStart(t, now);
+    detail::maybeStart(t, now);
 }
+
+namespace {
 
 void armBotFill(Table& t, Millis now) {
     if (t.phase == Phase::waiting && humanCount(t) > 0 && freeSeat(t) >= 0 && t.botFillAt < 0)
@@ -104,7 +115,7 @@ void removeSeat(Table& t, int seat, Millis now) {
 }
 
 void maybeStart(Table& t, Millis now) {
-    if (t.phase != Phase::waiting || humanCount(t) == 0) return;
+    if (t.phase != Phase::waiting) return;
     for (const Seat& s : t.seats) {
         if (s.kind == SeatKind::empty || !s.ready) return;
         if (s.kind == SeatKind::human && !s.connected) return;
@@ -318,7 +329,6 @@ void onTimer(Table& t, Millis now) {
     }
     if (t.phase == Phase::waiting && t.botFillAt >= 0 && now >= t.botFillAt) fillWithBots(t, now);
     maybeStart(t, now);
-    if (t.phase == Phase::playing && t.turnDeadline >= 0 && now >= t.turnDeadline) onTimer(t, now);
 }
 
 Millis nextDeadline(const Table& t) {

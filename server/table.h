@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -121,6 +122,8 @@ int seatOfAccount(const Table& t, std::string_view account);
 // Seats a human at an empty seat and introduces everybody; a human without the coins for a
 // game is told so and let go at once.
 void seatHuman(Table& t, int seat, const Profile& profile, Millis now);
+// Bots take every empty seat (the hall does this after the bot wait; self-play calls it).
+void fillWithBots(Table& t, Millis now);
 void onReady(Table& t, int seat, Millis now);
 // The human asked to leave: at once between games, at the end of a running game.
 void onLeave(Table& t, int seat, Millis now);
@@ -134,6 +137,8 @@ Verdict onPlay(Table& t, int seat, const PlayRequest& play, Millis now);
 Verdict onPass(Table& t, int seat, Millis now);
 // A chat line (UTF-8) to the whole table (target 0) or to the seat with that code.
 void onChat(Table& t, int seat, std::uint8_t target, std::string_view text, Millis now);
+// The play a bot would make at this seat now, as a client would send it; nothing: pass.
+std::optional<PlayRequest> suggestPlay(const Table& t, int seat);
 // Sends a notice to every connected human.
 void noticeAll(Table& t, std::string_view text);
 // Bots act, turns expire, seats fill, grace periods end.

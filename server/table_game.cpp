@@ -73,97 +73,66 @@ std::vector<rules::CardCode> codesOf(const Seat& s) {
     return codes;
 }
 
-// A play ready to be applied: the cards as the rules read them and the placement sent.
+// A play ready to be applied: its cards in the order of the reading's positions (wild cards
+// as the player holds them) and the records of its wild cards in that order.
 struct Judged {
-    std::vector<rules::CardCode> selected;
+    std::vector<rules::CardCode> byPosition;
+    std::vector<rules::WildRecord> wildRecords;
     rules::Reading reading;
-    rules::Placement placement;
 };
 
 rules::CardCode withByte2(rules::CardCode code, std::uint8_t byte2) {
     return (code & ~0x00FF0000) | (static_cast<rules::CardCode>(byte2) << 16);
 }
 
-// The played cards as the report lists them: placing order, a wild card carrying the rank it
-// stands for in bits 4-7 (its wild record's first byte).
+// The played cards as the report lists them: a wild card carries the rank it stands for in
+// bits 4-7, that is its record's first byte.
 std::vector<wire::CardWord> playedWords(const Judged& j) {
     std::vector<wire::CardWord> words;
-    int wild = 0;
-    for (int p = 0; p < j.placement.cardCount; ++p) {
-        rules::CardCode code = j.selected[static_cast<std::size_t>(j.placement.taken[static_cast<std::size_t>(p)])];
-        if (rules::isWild(code)) {
-            const rules::WildRecord& r = j.placement.wildRecords[static_cast<std::size_t>(wild++)];
-            code = (code & ~0xFF) | r[0];
-        }
+    std::size_t wild = 0;
+    for (rules::CardCode code : j.byPosition) {
+        if (rules::isWild(code) && wild < j.wildRecords.size()) code = (code & ~0xFF) | j.wildRecords[wild++][0];
         words.push_back(code);
     }
     return words;
 }
 
 // Judges a play against the hand and the table. Nothing is trusted: every slot must be a
-// card of the hand, the wild records must describe those cards, the placement must be one the
-// rules give for those cards, and the reading must beat the table (or lead).
+// distinct card of the hand, the wild records must describe those cards, the reading must be
+// one the rules give for them, and it must beat the table (or lead).
 std::optional<Judged> judge(const Table& t, int seat, const PlayRequest& p) {
     const Seat& s = t.seats[static_cast<std::size_t>(seat)];
     const int n = p.cardCount;
     const int w = p.wildCount;
-    if (n < 1 || n > s.cardCount || n > kMaxPlayCards || w < 0 || w > n ||
+    if (n < 1 || n > s.cardCount || n > kMaxPlayCards || w > n ||
         w > static_cast<int>(p.wildRecords.size()))
         return std::nullopt;
-    std::vector<int> handIndex;
+    Judged out;
+    std::vector<int> used;
     for (int j = 0; j < n; ++j) {
         const int slot = p.slots[static_cast<std::size_t>(j)];
         const int idx = slot < 16 ? handIndexOfSlot(s, slot) : -1;
-        if (idx < 0 || std::find(handIndex.begin(), handIndex.end(), idx) != handIndex.end())
-            return std::nullopt;
-        handIndex.push_back(idx);
-    }
-    Judged out;
-    std::vector<int> naturalPositions;
-    for (int j = 0; j < n; ++j)
-        if (!rules::isWild(s.hand[static_cast<std::size_t>(handIndex[static_cast<std::size_t>(j)])].code))
-            naturalPositions.push_back(j);
-    if (n - static_cast<int>(naturalPositions.size()) != w) return std::nullopt;
-    for (int j : naturalPositions) out.selected.push_back(s.hand[static_cast<std::size_t>(handIndex[static_cast<std::size_t>(j)])].code);
-    // Wild cards follow in the order of their records, as the sender placed them.
-    std::vector<int> wildHandIndex;
-    for (int i = 0; i < w; ++i) {
-        const rules::WildRecord& r = p.wildRecords[static_cast<std::size_t>(i)];
-        const int idx = handIndexOfSlot(s, r[3] & 0x0F);
-        if (idx < 0 || (r[3] & 0xF0) != 0) return std::nullopt;
-        if (std::find(handIndex.begin(), handIndex.end(), idx) == handIndex.end()) return std::nullopt;
-        if (std::find(wildHandIndex.begin(), wildHandIndex.end(), idx) != wildHandIndex.end())
-            return std::nullopt;
-        const rules::CardCode code = s.hand[static_cast<std::size_t>(idx)].code;
-        if (!rules::isWild(code)) return std::nullopt;
-        // The client marks its threes (byte 2 bit 0x20) when it arranges its hand.
-        if ((r[2] & 0xDF) != ((code >> 16) & 0xFF)) return std::nullopt;
-        wildHandIndex.push_back(idx);
-        out.selected.push_back(withByte2(code, r[2]));
-    }
-    rules::Placement sent;
-    sent.kind = static_cast<rules::CombinationKind>(p.kind);
-    sent.cardCount = static_cast<std::int16_t>(n);
-    sent.wildCount = static_cast<std::int16_t>(w);
-    int natural = 0;
-    for (int j = 0; j < n; ++j) {
-        const int idx = handIndex[static_cast<std::size_t>(j)];
-        const auto pos = static_cast<std::size_t>(j);
-        sent.slots[pos] = p.slots[pos];
-        if (!rules::isWild(s.hand[static_cast<std::size_t>(idx)].code)) {
-            sent.taken[pos] = static_cast<std::int8_t>(natural++);
-        } else {
-            const auto it = std::find(wildHandIndex.begin(), wildHandIndex.end(), idx);
-            sent.taken[pos] = static_cast<std::int8_t>(naturalPositions.size() + static_cast<std::size_t>(it - wildHandIndex.begin()));
+        if (idx < 0 || std::find(used.begin(), used.end(), idx) != used.end()) return std::nullopt;
+        used.push_back(idx);
+        rules::CardCode code = s.hand[static_cast<std::size_t>(idx)].code;
+        if (rules::isWild(code)) {
+            const std::size_t i = out.wildRecords.size();
+            if (static_cast<int>(i) >= w) return std::nullopt;
+            const rules::WildRecord& r = p.wildRecords[i];
+            // The client marks its threes (bit 0x20 of byte 2) when it arranges its hand.
+            if ((r[2] & 0xDF) != ((code >> 16) & 0xFF)) return std::nullopt;
+            code = withByte2(code, r[2]);
+            out.wildRecords.push_back(r);
         }
+        out.byPosition.push_back(code);
     }
-    for (int i = 0; i < w; ++i) sent.wildRecords[static_cast<std::size_t>(i)] = p.wildRecords[static_cast<std::size_t>(i)];
-    const rules::Readings readings = rules::classifySelection(t.tablePlay.tablePlayKind, out.selected, s.cardCount);
-    const std::optional<int> k = rules::findSentReading(readings, out.selected, sent);
+    if (static_cast<int>(out.wildRecords.size()) != w) return std::nullopt;
+    const rules::Readings readings = rules::classifySelection(t.tablePlay.tablePlayKind, out.byPosition, s.cardCount);
+    const std::optional<int> k = rules::findSentReading(readings, static_cast<rules::CombinationKind>(p.kind),
+                                                        out.byPosition, out.wildRecords);
     if (!k) return std::nullopt;
     out.reading = readings.readings[static_cast<std::size_t>(*k)];
     if (!rules::accepts(out.reading, t.tablePlay)) return std::nullopt;
-    out.placement = sent;
     return out;
 }
 
@@ -186,11 +155,13 @@ std::optional<Judged> botChoice(const Table& t, int seat) {
         }
         if (!chosen) return std::nullopt;
         Judged j;
-        j.selected.assign(sel.inUse().begin(), sel.inUse().end());
         j.reading = readings.readings[static_cast<std::size_t>(*chosen)];
-        const auto placement = rules::placeReading(j.reading, j.selected);
+        const auto placement = rules::placeReading(j.reading, sel.inUse());
         if (!placement) return std::nullopt;
-        j.placement = *placement;
+        for (int p = 0; p < placement->cardCount; ++p)
+            j.byPosition.push_back(sel.codes[static_cast<std::size_t>(placement->taken[static_cast<std::size_t>(p)])]);
+        for (int i = 0; i < placement->wildCount; ++i)
+            j.wildRecords.push_back(placement->wildRecords[static_cast<std::size_t>(i)]);
         return j;
     };
     if (t.tablePlay.tablePlayKind == rules::CombinationKind::none) {
@@ -268,11 +239,11 @@ void applyPlay(Table& t, int seat, const Judged& j, Millis now) {
     Seat& s = t.seats[static_cast<std::size_t>(seat)];
     const int before = s.cardCount;
     std::vector<int> slots;
-    for (int p = 0; p < j.placement.cardCount; ++p) slots.push_back(j.placement.slots[static_cast<std::size_t>(p)]);
+    for (rules::CardCode c : j.byPosition) slots.push_back(rules::serverSlot(c));
     const std::vector<wire::CardWord> words = playedWords(j);
     removeCards(s, slots);
     s.playedAny = true;
-    if (j.placement.wildCount > 0) s.usedWild = true;
+    if (!j.wildRecords.empty()) s.usedWild = true;
     const auto kind = j.reading.kind;
     if (kind == rules::CombinationKind::softBomb) ++s.softBombs;
     if (kind == rules::CombinationKind::hardBomb) ++s.hardBombs;
@@ -282,7 +253,8 @@ void applyPlay(Table& t, int seat, const Judged& j, Millis now) {
     if (before == 1 && s.cardCount == 0 && kind == rules::CombinationKind::single &&
         t.tablePlay.tablePlayKind == rules::CombinationKind::single && t.lastPlayer >= 0)
         t.payForAll = t.lastPlayer;
-    t.tablePlay = rules::tablePlayOf(j.reading, j.selected, j.placement);
+    const std::optional<rules::Placement> placed = rules::placeReading(j.reading, j.byPosition);
+    t.tablePlay = placed ? rules::tablePlayOf(j.reading, j.byPosition, *placed) : rules::TablePlay{};
     t.lastPlayer = seat;
     t.passes = 0;
     const bool emptied = s.cardCount == 0;
@@ -551,6 +523,20 @@ Verdict onPlay(Table& t, int seat, const PlayRequest& play, Millis now) {
                     t.seats[static_cast<std::size_t>(seat)].profile.account + ", taken as a pass");
     passOrLead(t, seat, now);
     return Verdict::refused;
+}
+
+std::optional<PlayRequest> suggestPlay(const Table& t, int seat) {
+    if (t.phase != Phase::playing || t.turn != seat) return std::nullopt;
+    const std::optional<Judged> j = botChoice(t, seat);
+    if (!j) return std::nullopt;
+    PlayRequest r;
+    r.kind = static_cast<std::uint8_t>(j->reading.kind);
+    r.cardCount = static_cast<std::uint8_t>(j->byPosition.size());
+    r.wildCount = static_cast<std::uint8_t>(j->wildRecords.size());
+    for (std::size_t i = 0; i < j->byPosition.size(); ++i)
+        r.slots[i] = static_cast<std::uint8_t>(rules::serverSlot(j->byPosition[i]) & 0x0F);
+    for (std::size_t i = 0; i < j->wildRecords.size() && i < r.wildRecords.size(); ++i) r.wildRecords[i] = j->wildRecords[i];
+    return r;
 }
 
 Verdict onPass(Table& t, int seat, Millis now) {

@@ -1,0 +1,253 @@
+// The table state machine without sockets: seeded whole games with invariants after every
+// event, a golden frame sequence, judged plays and chat relay.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "protocol/wire/wire.h"
+#include "table.h"
+
+namespace vantrel::server {
+namespace {
+
+using wire::Frame;
+
+Profile human(const std::string& account, std::int64_t coins = 100000) {
+    Profile p = newProfile(account, coins);
+    p.nickname = "玩家" + account;
+    return p;
+}
+
+int identity(std::int32_t code) { return ((code >> 8) & 0xFF) * 16 + (code & 0x0F); }
+
+// A table with humans at the given seats (bots elsewhere), all ready.
+struct Harness {
+    Table t;
+    Millis now = 0;
+    std::map<int, std::vector<Frame>> frames;  // per human seat, in order
+
+    Harness(std::uint64_t seed, std::vector<int> humanSeats, TableConfig config = {}) {
+        config.botDelayMs = 0;
+        t = makeTable(1, config, seed);
+        for (int s : humanSeats) seatHuman(t, s, human("p" + std::to_string(s)), now);
+        fillWithBots(t, now);
+        for (int s : humanSeats) onReady(t, s, now);
+        drain();
+    }
+    void drain() {
+        for (const Delivery& d : t.out) frames[d.seat].push_back(d.frame);
+        t.out.clear();
+    }
+    std::vector<Frame> take(int seat) {
+        std::vector<Frame> f;
+        f.swap(frames[seat]);
+        return f;
+    }
+};
+
+// Plays like a client: the suggested play with its threes marked, or a pass.
+Verdict playAsClient(Table& t, int seat, Millis now) {
+    std::optional<PlayRequest> play = suggestPlay(t, seat);
+    if (!play) return onPass(t, seat, now);
+    const auto& hand = t.seats[static_cast<std::size_t>(seat)].hand;
+    std::size_t wild = 0;
+    for (int j = 0; j < play->cardCount; ++j) {
+        for (const rules::HandCard& c : hand) {
+            if (rules::serverSlot(c.code) != play->slots[static_cast<std::size_t>(j)] || c.code == 0) continue;
+            if (rules::isWild(c.code) && rules::rankOf(c.code) == 3) play->wildRecords[wild][2] |= 0x20;
+            if (rules::isWild(c.code)) ++wild;
+        }
+    }
+    return onPlay(t, seat, *play, now);
+}
+
+// Follows one game through the frames seat 0 receives and checks them after every event.
+struct Tracker {
+    std::array<int, kSeats> counts{};
+    std::multiset<int> played;
+    std::vector<wire::GameResult> results;
+    double coinsDeltaBots = 0;
+
+    void see(const Frame& f) {
+        switch (static_cast<wire::ServerCommand>(f[wire::offset::command])) {
+            case wire::ServerCommand::Deal: {
+                const auto d = wire::Decode<wire::Deal>(f);
+                ASSERT_TRUE(d);
+                if (d->cardsPerSeat == 5) {
+                    counts.fill(5);
+                    played.clear();
+                } else {
+                    for (int s = 0; s < kSeats; ++s)
+                        if (d->receivers & seatCode(s)) counts[static_cast<std::size_t>(s)] += d->cardsPerSeat;
+                }
+                break;
+            }
+            case wire::ServerCommand::PlayReport: {
+                const auto r = wire::Decode<wire::PlayReport>(f);
+                ASSERT_TRUE(r);
+                if (r->turnKind == wire::sub::firstPlay) break;
+                const int actor = rules::bitIndex(r->actor);
+                counts[static_cast<std::size_t>(actor)] -= r->playedCount;
+                EXPECT_EQ(r->cardsLeft, counts[static_cast<std::size_t>(actor)]);
+                EXPECT_EQ(r->played.size(), r->playedCount);
+                for (auto c : r->played) played.insert(identity(c));
+                EXPECT_EQ(r->turnKind == wire::sub::handEmptied, counts[static_cast<std::size_t>(actor)] == 0);
+                break;
+            }
+            case wire::ServerCommand::GameResult: {
+                const auto g = wire::Decode<wire::GameResult>(f);
+                ASSERT_TRUE(g);
+                results.push_back(*g);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+};
+
+void checkTable(const Table& t, const Tracker& tr) {
+    if (t.phase != Phase::playing) return;
+    std::multiset<int> all = tr.played;
+    for (int s = 0; s < kSeats; ++s) {
+        const Seat& seat = t.seats[static_cast<std::size_t>(s)];
+        ASSERT_LE(seat.cardCount, rules::kHandCapacity);
+        EXPECT_EQ(seat.cardCount, tr.counts[static_cast<std::size_t>(s)]) << "seat " << s;
+        for (int i = 0; i < seat.cardCount; ++i) all.insert(identity(seat.hand[static_cast<std::size_t>(i)].code));
+    }
+    for (auto c : t.stock) all.insert(identity(c));
+    ASSERT_EQ(all.size(), 54u);
+    EXPECT_EQ(std::set<int>(all.begin(), all.end()).size(), 54u) << "a card is in two places";
+}
+
+void checkResults(const Tracker& tr, const std::array<std::int64_t, kSeats>& coinsBefore, const Table& t) {
+    ASSERT_EQ(tr.results.size(), 4u);
+    int winners = 0;
+    double won = 0;
+    double lost = 0;
+    for (const wire::GameResult& g : tr.results) {
+        const int s = rules::bitIndex(g.seat);
+        EXPECT_EQ(g.remainingCount, tr.counts[static_cast<std::size_t>(s)]);
+        EXPECT_EQ(g.cardsLeft, g.remainingCount);
+        EXPECT_EQ(g.remaining.size(), g.remainingCount);
+        const auto twos = std::count_if(g.remaining.begin(), g.remaining.end(),
+                                        [](std::int32_t c) { return rules::rankOf(c) == rules::kTwo; });
+        EXPECT_EQ(g.twosLeft, twos);
+        EXPECT_GE(g.level, 1);
+        EXPECT_LE(g.level, 40);
+        if (g.outcome == 1) {
+            ++winners;
+            won += g.finalScore;
+            EXPECT_EQ(g.remainingCount, 0);
+            EXPECT_EQ(g.subtotalGain, 1);
+        } else {
+            EXPECT_EQ(g.outcome, 0);
+            lost += g.finalScore;
+            EXPECT_GT(g.remainingCount, 0);
+            EXPECT_LE(g.finalScore, static_cast<double>(coinsBefore[static_cast<std::size_t>(s)]));
+        }
+        // Coins after the game are the coins before plus or minus the final score (a bot
+        // short of money is refilled afterwards and told through OtherCoinsChange).
+        const Seat& seat = t.seats[static_cast<std::size_t>(s)];
+        if (seat.kind == SeatKind::human) {
+            const double expected = static_cast<double>(coinsBefore[static_cast<std::size_t>(s)]) +
+                                    (g.outcome == 1 ? g.finalScore : -g.finalScore);
+            EXPECT_EQ(static_cast<double>(seat.profile.coins), expected);
+        }
+    }
+    EXPECT_EQ(winners, 1);
+    EXPECT_EQ(won, lost) << "money is conserved among the four";
+}
+
+class SeededGames : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(SeededGames, WholeGamesKeepEveryInvariant) {
+    Harness h(GetParam(), {0});
+    Tracker tr;
+    for (int game = 0; game < 3; ++game) {
+        ASSERT_EQ(h.t.phase, Phase::playing);
+        std::array<std::int64_t, kSeats> coins{};
+        for (int s = 0; s < kSeats; ++s) coins[static_cast<std::size_t>(s)] = h.t.seats[static_cast<std::size_t>(s)].profile.coins;
+        tr.results.clear();
+        int events = 0;
+        for (const Frame& f : h.take(0)) tr.see(f);
+        checkTable(h.t, tr);
+        while (h.t.phase == Phase::playing) {
+            ASSERT_LT(++events, 2000) << "the game does not end";
+            if (h.t.turn == 0) {
+                EXPECT_NE(playAsClient(h.t, 0, h.now), Verdict::refused) << "the server refused its own hint";
+            } else {
+                h.now = std::max(h.now, h.t.turnDeadline);
+                onTimer(h.t, h.now);
+            }
+            h.drain();
+            for (const Frame& f : h.take(0)) tr.see(f);
+            checkTable(h.t, tr);
+        }
+        checkResults(tr, coins, h.t);
+        ASSERT_EQ(h.t.settled.size(), static_cast<std::size_t>(game + 1));
+        onReady(h.t, 0, h.now);
+        h.drain();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SeededGames, ::testing::Range<std::uint64_t>(1, 41));
+
+std::string describe(const Frame& f) {
+    std::ostringstream os;
+    os << "token " << wire::ReadEchoToken(f) << " ";
+    switch (static_cast<wire::ServerCommand>(f[wire::offset::command])) {
+#define VANTREL_DESCRIBE(T) \
+    case wire::ServerCommand::T: \
+        os << *wire::Decode<wire::T>(f); \
+        break;
+        VANTREL_DESCRIBE(Deal)
+        VANTREL_DESCRIBE(PlayReport)
+        VANTREL_DESCRIBE(GameResult)
+        VANTREL_DESCRIBE(TableStatus)
+        VANTREL_DESCRIBE(LoginReply)
+        VANTREL_DESCRIBE(ChatLine)
+        VANTREL_DESCRIBE(PlayerInfo)
+        VANTREL_DESCRIBE(PlayerLeft)
+        VANTREL_DESCRIBE(ServerNotice)
+        VANTREL_DESCRIBE(ReadyMark)
+        VANTREL_DESCRIBE(RejoinReply)
+        VANTREL_DESCRIBE(OwnCoinsChange)
+        VANTREL_DESCRIBE(OtherCoinsChange)
+#undef VANTREL_DESCRIBE
+    }
+    return os.str();
+}
+
+// One seeded game as seat 1 sees it, pinned down line by line. Set VANTREL_UPDATE_GOLDEN=1 to
+// write the file again after an intended change.
+TEST(GoldenGame, SeededGameSendsTheRecordedFrames) {
+    Harness h(20261213, {1});
+    while (h.t.phase == Phase::playing) {
+        if (h.t.turn == 1) {
+            playAsClient(h.t, 1, h.now);
+        } else {
+            h.now = std::max(h.now, h.t.turnDeadline);
+            onTimer(h.t, h.now);
+        }
+        h.drain();
+    }
+    std::ostringstream text;
+    for (const Frame& f : h.take(1)) text << describe(f) << "\n";
+    const std::string path = std::string(VANTREL_SERVER_TEST_DATA) + "/golden_game.txt";
+    if (std::getenv("VANTREL_UPDATE_GOLDEN") != nullptr) {
+        std::ofstream(path) << text.str();
+    }
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << "missing " << path;
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(text.str(), expected.str());
+}
+
+}  // namespace
+}  // namespace vantrel::server
