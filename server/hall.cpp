@@ -91,10 +91,19 @@ void drain(Hall& h, std::uint64_t id) {
     reschedule(h, id);
 }
 
-bool accountSeated(const Hall& h, const std::string& account) {
-    return std::any_of(h.tables.begin(), h.tables.end(), [&](const auto& kv) {
-        return seatOfAccount(kv.second.table, account) >= 0;
-    });
+// A fresh login of an account that still holds a seat: a seat left behind by a dropped
+// connection between games is given up; a connected seat or a running game refuses it.
+bool releaseAbsentSeat(Hall& h, const std::string& account, Millis now) {
+    for (auto& [id, e] : h.tables) {
+        const int seat = seatOfAccount(e.table, account);
+        if (seat < 0) continue;
+        const Seat& s = e.table.seats[static_cast<std::size_t>(seat)];
+        if (s.connected || e.table.phase != Phase::waiting) return false;
+        onLeave(e.table, seat, now);
+        drain(h, id);
+        return true;
+    }
+    return true;
 }
 
 std::uint64_t tableWithFreeSeat(Hall& h) {
@@ -153,11 +162,6 @@ void onLogin(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame) {
     if (!login || !validAccountName(login->account) || login->password.empty()) {
         if (login) wipe(login->password);
         refuseLogin(h, conn, kVerificationFailed, "malformed login");
-        return;
-    }
-    if (accountSeated(h, login->account)) {
-        wipe(login->password);
-        refuseLogin(h, conn, wire::sub::startFailed, login->account + " is already at a table");
         return;
     }
     startAuth(h, conn, ci, login->account, std::move(login->password), false, 0, 0);
@@ -386,7 +390,7 @@ void hallAuthDone(Hall& h, AuthJob&& job, Millis now) {
             }
             logInfo("account " + job.account + " created");
         }
-        if (accountSeated(h, job.account)) {
+        if (!releaseAbsentSeat(h, job.account, now)) {
             refuseLogin(h, job.conn, wire::sub::startFailed, job.account + " is already at a table");
             return;
         }

@@ -1,0 +1,309 @@
+// The real vantrel-server program over 127.0.0.1: logins, a whole game, judged plays,
+// rejoins, chat relay, bad input, and money that survives restarts and crashes.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "scripted_client.h"
+
+namespace vantrel::server::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using wire::ServerCommand;
+
+struct ServerTest : ::testing::Test {
+    TempDir dir;
+    ServerProcess server;
+    std::string db() const { return dir.path + "/server.db"; }
+    // With bots that answer at once a scripted client sends faster than the table client's
+    // twenty frames a second, so the flood limit is raised unless a test sets it.
+    void start(std::vector<std::string> options) {
+        if (std::find(options.begin(), options.end(), "--max-frames-per-second") == options.end())
+            options.insert(options.end(), {"--max-frames-per-second", "2000"});
+        options.insert(options.end(), {"--db", db()});
+        startServer(server, options);
+    }
+};
+
+wire::LoginReply loginReply(Client& c) {
+    auto f = c.awaitCommand(ServerCommand::LoginReply, 10s);
+    EXPECT_TRUE(f);
+    return f ? *wire::Decode<wire::LoginReply>(*f) : wire::LoginReply{};
+}
+
+std::int64_t dbCoins(const std::string& path, const std::string& account) {
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    SQLite::Statement st(db, "SELECT coins FROM accounts WHERE name = ?");
+    st.bind(1, account);
+    return st.executeStep() ? st.getColumn(0).getInt64() : -1;
+}
+
+TEST_F(ServerTest, LoginIsAcceptedWithTheRightPasswordAndRefusedWithAWrongOne) {
+    start({"--open", "--turn-seconds", "20", "--auto-turn-limit", "4", "--advert", "http://127.0.0.1/ad"});
+    {
+        Client alice(server.port);
+        alice.login("alice", "secret");
+        const wire::LoginReply r = loginReply(alice);
+        EXPECT_EQ(r.result, wire::sub::loginAccepted);
+        EXPECT_EQ(r.turnSeconds, 20);
+        EXPECT_EQ(r.autoTurnLimit, 4);
+        EXPECT_EQ(r.advertAddress, "http://127.0.0.1/ad");
+        auto info = alice.awaitCommand(ServerCommand::PlayerInfo, 10s);
+        ASSERT_TRUE(info);
+        const auto p = *wire::Decode<wire::PlayerInfo>(*info);
+        EXPECT_EQ(p.account, "alice");
+        EXPECT_EQ(p.ownSeat, p.seat) << "the first PlayerInfo describes the receiver";
+        EXPECT_EQ(p.coins, 10000);
+    }
+    std::this_thread::sleep_for(200ms);  // alice's seat is given up when she is gone
+    Client wrong(server.port);
+    wrong.login("alice", "guess");
+    const wire::LoginReply r = loginReply(wrong);
+    EXPECT_NE(r.result, wire::sub::loginAccepted);
+    EXPECT_NE(r.result, wire::sub::startFailed);
+    EXPECT_TRUE(wrong.closedByPeer());
+}
+
+TEST_F(ServerTest, CreatedAccountsNeedTheirPasswordAndUnknownOnesAreRefused) {
+    const std::vector<std::string> create = {VANTREL_SERVER_BIN, "--db", db(), "--hash-ops", "1",
+                                             "--hash-memory-kib", "64", "--create-account", "bob"};
+    EXPECT_EQ(runProgram(create, "hunter2\n"), 0);
+    EXPECT_NE(runProgram(create, "again\n"), 0) << "the name is taken";
+    EXPECT_NE(runProgram({VANTREL_SERVER_BIN, "--db", db(), "--create-account", "bad name"}, "x\n"), 0);
+    start({});
+    struct Row {
+        const char* account;
+        const char* password;
+        bool accepted;
+    };
+    for (const Row& row : {Row{"bob", "hunter2", true}, Row{"bob", "hunter3", false}, Row{"carol", "x", false}}) {
+        Client c(server.port);
+        c.login(row.account, row.password);
+        EXPECT_EQ(loginReply(c).result == wire::sub::loginAccepted, row.accepted) << row.account << "/" << row.password;
+    }
+}
+
+TEST_F(ServerTest, ScriptedClientPlaysAWholeGameAndTheCoinsSurviveARestart) {
+    start({"--open", "--bot-wait", "0", "--bot-delay", "0", "--seed", "5"});
+    std::vector<wire::GameResult> results;
+    std::array<int, 4> counts{};
+    {
+        Client c(server.port);
+        c.login("dora", "pw");
+        ASSERT_EQ(loginReply(c).result, wire::sub::loginAccepted);
+        ASSERT_TRUE(c.awaitCommand(ServerCommand::PlayerInfo, 10s));
+        c.send(wire::Encode(wire::ReadyOrLeave{c.ownSeat, wire::sub::ready}));
+        results = c.playGame(60s);
+        counts = c.counts;
+        ASSERT_EQ(results.size(), 4u);
+        double won = 0;
+        double lost = 0;
+        for (const auto& g : results) {
+            // What was dealt, drawn and played adds up to what each hand still holds.
+            EXPECT_EQ(g.remainingCount, counts[rules::bitIndex(g.seat)]);
+            (g.outcome == 1 ? won : lost) += g.finalScore;
+        }
+        EXPECT_EQ(won, lost);
+        const auto own = std::find_if(results.begin(), results.end(), [&](const auto& g) { return g.seat == c.ownSeat; });
+        ASSERT_NE(own, results.end());
+        const double expected = 10000 + (own->outcome == 1 ? own->finalScore : -own->finalScore);
+        EXPECT_EQ(static_cast<double>(dbCoins(db(), "dora")), expected) << "the database holds the settled coins";
+        c.send(wire::Encode(wire::ReadyOrLeave{c.ownSeat, wire::sub::leave}));
+        EXPECT_TRUE(c.closedByPeer());
+        EXPECT_EQ(server.stop(SIGTERM), 0) << "a clean shutdown on SIGTERM";
+    }
+    const std::int64_t coins = dbCoins(db(), "dora");
+    start({"--open"});
+    Client again(server.port);
+    again.login("dora", "pw");
+    ASSERT_EQ(loginReply(again).result, wire::sub::loginAccepted);
+    auto info = again.awaitCommand(ServerCommand::PlayerInfo, 10s);
+    ASSERT_TRUE(info);
+    const auto p = *wire::Decode<wire::PlayerInfo>(*info);
+    EXPECT_EQ(p.coins, static_cast<double>(coins));
+    EXPECT_EQ(p.wins + p.losses, 1);
+    EXPECT_EQ(p.logins, 2);
+}
+
+TEST_F(ServerTest, IllegalPlaysAreRefusedAndTheGameGoesOn) {
+    start({"--open", "--bot-wait", "0", "--bot-delay", "0", "--seed", "11"});
+    Client c(server.port);
+    c.login("eve", "pw");
+    ASSERT_EQ(loginReply(c).result, wire::sub::loginAccepted);
+    ASSERT_TRUE(c.awaitCommand(ServerCommand::PlayerInfo, 10s));
+    c.send(wire::Encode(wire::ReadyOrLeave{c.ownSeat, wire::sub::ready}));
+    // Wait for the own turn, answering nothing.
+    bool ownTurn = false;
+    while (!ownTurn) {
+        auto f = c.receive(20s);
+        ASSERT_TRUE(f);
+        ownTurn = c.observe(*f);
+    }
+    const bool leading = c.table.tablePlayKind == rules::CombinationKind::none;
+    // A card the hand does not hold (slot 15 is never used by a hand of five or six).
+    wire::PlayCards bogus;
+    bogus.seat = c.ownSeat;
+    bogus.subCode = wire::sub::play;
+    bogus.cardCount = 1;
+    bogus.kind = 1;
+    bogus.slots = {15};
+    c.send(wire::Encode(bogus));
+    std::optional<wire::PlayReport> report;
+    while (!report) {
+        auto f = c.receive(10s);
+        ASSERT_TRUE(f);
+        c.observe(*f);
+        if ((*f)[3] == static_cast<std::uint8_t>(ServerCommand::PlayReport)) report = wire::Decode<wire::PlayReport>(*f);
+    }
+    EXPECT_EQ(report->actor, c.ownSeat);
+    if (leading) {
+        EXPECT_GT(report->playedCount, 0) << "a leader's refused play is replaced by the hint";
+    } else {
+        EXPECT_EQ(report->playedCount, 0) << "a refused play counts as a pass";
+    }
+    // Out of turn and malformed frames change nothing; the game still ends.
+    c.send(wire::Encode(bogus));
+    wire::Frame junk{};
+    junk[3] = 77;
+    junk[6] = c.ownSeat;
+    c.send(junk);
+    EXPECT_EQ(c.playGame(60s).size(), 4u);
+}
+
+TEST_F(ServerTest, RejoinWithinTheGracePeriodIsAcceptedAndRefusedAfterIt) {
+    start({"--open", "--bot-wait", "0", "--bot-delay", "400", "--rejoin-grace", "2", "--seed", "3"});
+    std::int32_t key = 0;
+    wire::EchoToken token = 0;
+    {
+        Client c(server.port);
+        c.login("fay", "pw");
+        ASSERT_EQ(loginReply(c).result, wire::sub::loginAccepted);
+        ASSERT_TRUE(c.awaitCommand(ServerCommand::PlayerInfo, 10s));
+        c.send(wire::Encode(wire::ReadyOrLeave{c.ownSeat, wire::sub::ready}));
+        ASSERT_TRUE(c.awaitCommand(ServerCommand::PlayReport, 20s));
+        key = c.rejoinKey;
+        token = c.echoToken;
+    }  // the connection drops in the middle of the game
+    std::this_thread::sleep_for(300ms);
+    {
+        Client back(server.port);
+        wire::Rejoin bad{"fay", "pw", token, key + 1};
+        back.sendRaw(wire::Encode(bad).data(), wire::kFrameSize);
+        auto reply = back.awaitCommand(ServerCommand::RejoinReply, 10s);
+        ASSERT_TRUE(reply);
+        EXPECT_NE(wire::Decode<wire::RejoinReply>(*reply)->result, wire::sub::accepted) << "wrong key";
+    }
+    Client back(server.port);
+    back.sendRaw(wire::Encode(wire::Rejoin{"fay", "pw", token, key}).data(), wire::kFrameSize);
+    auto reply = back.receive(10s);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ((*reply)[3], static_cast<std::uint8_t>(ServerCommand::RejoinReply));
+    EXPECT_EQ(wire::Decode<wire::RejoinReply>(*reply)->result, wire::sub::accepted);
+    auto info = back.awaitCommand(ServerCommand::PlayerInfo, 10s);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(wire::Decode<wire::PlayerInfo>(*info)->account, "fay");
+    key = back.rejoinKey;
+    ASSERT_TRUE(back.awaitCommand(ServerCommand::PlayReport, 10s));
+    token = back.echoToken;
+    key = back.rejoinKey != 0 ? back.rejoinKey : key;
+    back.close();
+    std::this_thread::sleep_for(3s);  // longer than the grace period
+    Client late(server.port);
+    late.sendRaw(wire::Encode(wire::Rejoin{"fay", "pw", token, key}).data(), wire::kFrameSize);
+    auto refused = late.awaitCommand(ServerCommand::RejoinReply, 10s);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(wire::Decode<wire::RejoinReply>(*refused)->result, wire::sub::accepted);
+    EXPECT_TRUE(late.closedByPeer());
+}
+
+TEST_F(ServerTest, ChatReachesTheWholeTableOrOneSeat) {
+    start({"--open", "--bot-wait", "600000"});
+    std::vector<std::unique_ptr<Client>> players;
+    for (const char* name : {"gus", "hal", "ivy"}) {
+        players.push_back(std::make_unique<Client>(server.port));
+        players.back()->login(name, "pw");
+        ASSERT_EQ(loginReply(*players.back()).result, wire::sub::loginAccepted);
+        ASSERT_TRUE(players.back()->awaitCommand(ServerCommand::PlayerInfo, 10s));
+    }
+    Client& gus = *players[0];
+    Client& hal = *players[1];
+    Client& ivy = *players[2];
+    gus.send(wire::Encode(wire::ChatSend{gus.ownSeat, 0, "gus说道： 大家好"}));
+    for (Client* c : {&gus, &hal, &ivy}) {
+        auto line = c->awaitCommand(ServerCommand::ChatLine, 10s);
+        ASSERT_TRUE(line);
+        const auto l = *wire::Decode<wire::ChatLine>(*line);
+        EXPECT_EQ(l.sender, gus.ownSeat);
+        EXPECT_EQ(l.addressee, 0);
+        EXPECT_EQ(l.text, "gus说道： 大家好");
+    }
+    gus.send(wire::Encode(wire::ChatSend{gus.ownSeat, hal.ownSeat, "快点吧，我等到花儿也谢了！"}));
+    for (Client* c : {&gus, &hal}) {
+        auto line = c->awaitCommand(ServerCommand::ChatLine, 10s);
+        ASSERT_TRUE(line);
+        const auto l = *wire::Decode<wire::ChatLine>(*line);
+        EXPECT_EQ(l.addressee, hal.ownSeat);
+        EXPECT_EQ(l.quickPhrase, 1) << "a known quick phrase carries its voice";
+        EXPECT_EQ(l.voicePart1, 'p');
+        EXPECT_EQ(l.voicePart2, 1);
+    }
+    EXPECT_FALSE(ivy.awaitCommand(ServerCommand::ChatLine, 500ms)) << "a private line reaches only its addressee";
+}
+
+TEST_F(ServerTest, FloodsAndBadFramesAreSurvived) {
+    start({"--open", "--max-frames-per-second", "20"});
+    {
+        Client flood(server.port);
+        wire::Frame keepAlive{};
+        keepAlive[3] = 24;
+        for (int i = 0; i < 100; ++i) flood.send(keepAlive);
+        EXPECT_TRUE(flood.closedByPeer()) << "more frames a second than allowed closes the connection";
+    }
+    {
+        Client junk(server.port);
+        const std::uint8_t half[100] = {1, 2, 3};
+        junk.sendRaw(half, sizeof half);  // a partial frame, then gone
+    }
+    Client ok(server.port);
+    ok.login("jim", "pw");
+    EXPECT_EQ(loginReply(ok).result, wire::sub::loginAccepted) << "the server still serves";
+}
+
+// Settlements are single transactions: a crash at any moment leaves balances that match the
+// ledger of settled games.
+TEST_F(ServerTest, KillNineDuringSettlementsLeavesTheDatabaseConsistent) {
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        start({"--open", "--bot-wait", "0", "--bot-delay", "0", "--seed", std::to_string(round + 1)});
+        Client c(server.port);
+        c.login("kim", "pw");
+        ASSERT_EQ(loginReply(c).result, wire::sub::loginAccepted);
+        ASSERT_TRUE(c.awaitCommand(ServerCommand::PlayerInfo, 10s));
+        for (int game = 0; game < 2; ++game) {
+            c.send(wire::Encode(wire::ReadyOrLeave{c.ownSeat, wire::sub::ready}));
+            ASSERT_EQ(c.playGame(30s).size(), 4u);
+        }
+        // Killed right as the settlement of the game is written.
+        c.send(wire::Encode(wire::ReadyOrLeave{c.ownSeat, wire::sub::ready}));
+        ASSERT_TRUE(c.awaitCommand(ServerCommand::PlayReport, 30s));
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * 2));
+        EXPECT_EQ(server.stop(SIGKILL), 128 + SIGKILL);
+    }
+    SQLite::Database db(this->db(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
+    SQLite::Statement st(db,
+                         "SELECT a.coins, a.wins + a.losses, COALESCE(SUM(g.coins_delta), 0), COUNT(g.game_id)"
+                         " FROM accounts a LEFT JOIN game_seats g ON g.account = a.name WHERE a.name = 'kim'");
+    ASSERT_TRUE(st.executeStep());
+    EXPECT_EQ(st.getColumn(0).getInt64(), 10000 + st.getColumn(2).getInt64());
+    EXPECT_EQ(st.getColumn(1).getInt64(), st.getColumn(3).getInt64());
+    EXPECT_GE(st.getColumn(3).getInt64(), 2 * kRounds);
+}
+
+}  // namespace
+}  // namespace vantrel::server::testing
