@@ -1,0 +1,92 @@
+// What the client's tests share: a fresh runtime folder per test process, the real headless
+// lobby as a child process, a scripted game-server peer on 127.0.0.1, and waits that keep the
+// event loop running.
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "protocol/wire/frame.h"
+
+namespace vantrel::testing {
+
+QString LobbyProgram();
+QString ClientProgram();
+
+// Processes events until `done` holds or `ms` have passed; the result of `done` at the end.
+bool WaitFor(const std::function<bool()>& done, int ms = 5000);
+// Processes events for `ms`.
+void Pump(int ms);
+
+// The thirteen-field line for a client that connects to 127.0.0.1:port.
+struct LineFields {
+    std::string account = "player1";
+    std::string password = "pw1234";
+    int port = 0;
+    int connectMode = 0;
+    bool hosted = false;
+    std::string lobbyTitle = "Halvorn";
+    std::string caption = "Vantrel";
+};
+std::string LaunchLine(const LineFields& fields);
+
+// vantrel-lobby --headless, carrying a title; its log lines are collected as they arrive.
+class LobbyProcess {
+public:
+    explicit LobbyProcess(QStringList arguments = {QStringLiteral("--no-launch")},
+                          const QString& title = QStringLiteral("Halvorn"));
+    ~LobbyProcess();
+
+    QStringList Lines();
+    // Log lines whose second word is the message number, e.g. "0x16".
+    QStringList Messages(const QString& number);
+    bool WaitForLine(const QString& part, int ms = 5000);
+    void Command(const QString& line);
+    // Exit status of the lobby, or -1 when it is still running after `ms`.
+    int WaitForExit(int ms);
+
+    QProcess process;
+
+private:
+    QByteArray pending_;
+    QStringList lines_;
+};
+
+// A scripted game server on a free port below 32768: accepts one client, collects what it sends.
+class Peer {
+public:
+    explicit Peer(quint16 port = 0);
+    quint16 Port() const { return server_.serverPort(); }
+    bool WaitForClient(int ms = 5000);
+    bool WaitForBytes(qsizetype count, int ms = 5000);
+    QByteArray Received();
+    void Write(const QByteArray& bytes);
+    void Write(const wire::Frame& frame);
+    void CloseClient();
+
+private:
+    QTcpServer server_;
+    std::unique_ptr<QTcpSocket> client_;
+    QByteArray received_;
+};
+
+// Starts the client in this process (the table window's load event) and stops its tick timer,
+// so the test drives the ticks itself.
+void StartClient(const std::string& line);
+// Runs the tick `count` times with the timer kept stopped in between.
+void ManualTick(int count = 1);
+
+// A port below 32768 on 127.0.0.1 that nothing listens on (found free, then released).
+quint16 UnusedPort();
+
+wire::Frame FrameOf(const QByteArray& bytes, qsizetype offset = 0);
+QByteArray BytesOf(const wire::Frame& frame);
+
+}  // namespace vantrel::testing
