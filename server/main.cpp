@@ -69,7 +69,6 @@ int main(int argc, char** argv) {
     config.table.rejoinGraceSeconds = o.rejoinGraceSeconds;
     config.table.stake = o.stake;
     config.table.wealthDoubling = o.wealthDoubling;
-    config.table.shuffleSeats = o.shuffleSeats;
     config.open = o.open;
     config.autoTurnLimit = o.autoTurnLimit;
     config.advertAddress = o.advertAddress;

@@ -46,7 +46,6 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--start-coins", o.startCoins, "Coins of a newly created account")
         ->check(CLI::Range(std::int64_t{0}, std::int64_t{1} << 40))->capture_default_str();
     app.add_flag("--wealth-doubling", o.wealthDoubling, "Multiply results by the table's wealth");
-    app.add_flag("--shuffle-seats", o.shuffleSeats, "Shuffle the bots' seats between games");
     app.add_option("--advert", o.advertAddress, "Advertisement page address sent at login")
         ->check([](const std::string& s) {
             return s.size() <= 99 ? std::string{} : std::string{"at most 99 characters"};

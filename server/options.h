@@ -24,7 +24,6 @@ struct Options {
     int stake = 10;  // the room amount: coins per remaining card
     std::int64_t startCoins = 10000;
     bool wealthDoubling = false;
-    bool shuffleSeats = false;
     std::string advertAddress;
     int maxConnections = 8192;
     int maxFramesPerSecond = 40;

@@ -33,7 +33,6 @@ struct TableConfig {
     std::int64_t stake = 10;
     std::int64_t botCoins = 20000;
     bool wealthDoubling = false;
-    bool shuffleSeats = false;
 };
 
 // Coins a player needs to sit down for a game.
