@@ -243,8 +243,8 @@ void drawBadge(QPainter& painter, const QRectF& area, const QString& caption, QC
     painter.setBrush(shine);
     painter.drawEllipse(disc);
     const QRectF text = plate.adjusted(coin + 4, 0, -3, 0);
-    drawOutlinedText(painter, text, caption, cjkFont(plate.height() * 0.55), QColor(255, 255, 255),
-                     metal.darker(260));
+    const qreal size = std::min(plate.height() * 0.55, text.width() / std::max<qsizetype>(1, caption.size()) * 0.92);
+    drawOutlinedText(painter, text, caption, cjkFont(size), QColor(255, 255, 255), metal.darker(260));
     painter.restore();
 }
 
