@@ -1,0 +1,379 @@
+// Places every control of the table window that the game uses, for the 1024 x 768 design
+// surface: a left or a width is multiplied by layoutScaleX, a top or a height by layoutScaleY.
+#include <QFont>
+#include <QPixmap>
+#include <QVariant>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/app.h"
+#include "protocol/table_state.h"
+#include "table/table.h"
+
+namespace vantrel::table {
+
+namespace {
+
+int X(double design) { return static_cast<int>(std::lround(design * app::layoutScaleX)); }
+int Y(double design) { return static_cast<int>(std::lround(design * app::layoutScaleY)); }
+bool reducedScreen() { return app::layoutScaleX < 1.0; }
+
+void place(QWidget* control, double left, double top) { control->move(X(left), Y(top)); }
+void place(QWidget* control, double left, double top, double width, double height) {
+    control->setGeometry(X(left), Y(top), X(width), Y(height));
+}
+
+void showInFront(QWidget* control) {
+    control->show();
+    control->raise();
+}
+
+template <std::size_t N>
+void hideAll(const LabelArray<N>& controls) {
+    for (QLabel* control : controls) control->hide();
+}
+
+void setPointSize(QWidget* control, int size) {
+    QFont font = control->font();
+    font.setPointSize(size);
+    control->setFont(font);
+}
+
+void loadPicture(std::uint16_t id, QLabel* target) {
+    loadResourcePicture(static_cast<std::int16_t>(id), u"GIF", target);
+}
+
+void emptyPicture(QLabel* control) {
+    control->setPixmap(QPixmap());
+    control->setProperty("pictureId", QVariant());
+}
+
+// Fan sizes of 1 to 20 cards (height, width) on the design surface.
+constexpr std::array<FanSize, kFanSizes> kDesignFanSizes = {{
+    {103, 78},  {108, 95},  {112, 114}, {117, 131}, {118, 146}, {122, 160}, {125, 171},
+    {129, 181}, {131, 188}, {133, 193}, {135, 196}, {136, 202}, {139, 206}, {141, 206},
+    {144, 210}, {146, 211}, {148, 211}, {150, 210}, {152, 207}, {152, 207},
+}};
+
+struct Anchors {
+    int playX, playY, handX, handY;
+};
+constexpr std::array<Anchors, 4> kDesignAnchors = {{
+    {500, 440, 500, 565},  // own seat, at the bottom
+    {250, 310, 120, 310},  // left
+    {500, 190, 440, 96},   // top
+    {760, 310, 810, 310},  // right
+}};
+
+struct PanelPlace {
+    int left, nidTop, cashTop, levelTop;
+};
+constexpr std::array<PanelPlace, 4> kPanelPlaces = {{
+    {181, 700, 724, 744},
+    {165, 15, 40, 64},
+    {509, 15, 40, 64},
+    {852, 15, 40, 64},
+}};
+// The labels end before the system lines of the own panel and the next avatar of the top row.
+constexpr int kPanelLabelWidth = 130;
+constexpr int kPanelLabelHeight = 22;
+
+constexpr std::array<QPoint, 4> kReadyMarkPlaces = {{{460, 630}, {60, 280}, {460, 88}, {900, 280}}};
+constexpr std::array<QPoint, 3> kOtherAvatarPlaces = {{{7, 15}, {350, 15}, {693, 15}}};
+
+constexpr int kButtonStep = 70;     // between the table buttons of one row
+constexpr int kButtonRowStep = 32;  // between the two rows
+constexpr double kOperationSpacing = 1.3;  // operation button widths from one left to the next
+constexpr int kOperationRightMargin = 10;
+
+void layOutAvatars() {
+    place(Tou[0], 10, 668, 85, 90);
+    showInFront(Tou[0]);
+    createElements(Tou, 1);
+    for (std::size_t i = 1; i < Tou.size(); ++i) {
+        place(Tou[i], kOtherAvatarPlaces[i - 1].x(), kOtherAvatarPlaces[i - 1].y(), 70, 62);
+        showInFront(Tou[i]);
+    }
+}
+
+void layOutTableButtons() {
+    createElements(AnNiu, 1);
+    for (std::size_t i = 0; i < AnNiu.size(); ++i) {
+        QLabel* button = AnNiu[i];
+        showInFront(button);
+        buttonPressed[i] = false;
+        buttonHover[i] = false;
+        button->resize(X(i == 0 ? 50 : 60), Y(30));
+        // The continue picture, between start and settings, is given to AnNiu(2) by the dispatcher.
+        loadPicture(buttonPictureIds[i < 3 ? 2 * i : 2 * i + 2], button);
+    }
+    place(AnNiu[0], 573, 730);
+    place(AnNiu[1], 648, 699);
+    for (std::size_t i = 2; i < AnNiu.size(); ++i) {
+        const QLabel* before = AnNiu[i == 5 ? 1 : i - 1];
+        if (i == 5)
+            AnNiu[i]->move(before->x(), before->y() + Y(kButtonRowStep));
+        else
+            AnNiu[i]->move(before->x() + X(kButtonStep), before->y());
+    }
+}
+
+void layOutPanelLabels() {
+    createElements(Nid, 1);
+    createElements(Cash, 1);
+    createElements(Level, 1);
+    for (std::size_t p = 0; p < kPanelPlaces.size(); ++p) {
+        const PanelPlace& at = kPanelPlaces[p];
+        place(Nid[p], at.left, at.nidTop, kPanelLabelWidth, kPanelLabelHeight);
+        place(Cash[p], at.left, at.cashTop, kPanelLabelWidth, kPanelLabelHeight);
+        place(Level[p], at.left, at.levelTop, kPanelLabelWidth, kPanelLabelHeight);
+        for (QLabel* label : {Nid[p], Cash[p], Level[p]}) label->show();
+        if (reducedScreen()) {
+            if (p > 0) setPointSize(Cash[p], 8);
+            setPointSize(Level[p], 8);
+        }
+    }
+}
+
+void layOutLocationStrip() {
+    QLabel& location = app::mainForm->Location;
+    place(&location, 760, 668, 250, 20);
+    place(imgword1, 640, 659, 57, 13);
+    place(imgword2, 640, 675, 57, 13);
+    place(imgLocation, 632, 654, 394, 39);
+    for (QWidget* control : {static_cast<QWidget*>(imgLocation), static_cast<QWidget*>(imgword1),
+                             static_cast<QWidget*>(imgword2), static_cast<QWidget*>(&location)})
+        showInFront(control);
+}
+
+void layOutReadyMarks() {
+    createElements(OK, 1);
+    for (std::size_t p = 0; p < OK.size(); ++p) {
+        OK[p]->hide();
+        place(OK[p], kReadyMarkPlaces[p].x(), kReadyMarkPlaces[p].y());
+    }
+}
+
+void layOutClock() {
+    place(Time_Img, 920, 668 + 90 + 20, 81, 38);
+    Number->setGeometry(Time_Img->x() + X(48), Time_Img->y() + Y(5), X(24), Y(24));
+    if (reducedScreen()) setPointSize(Number, 12);
+}
+
+void layOutOperationButtons() {
+    loadPicture(operationPictureIds[0], Operation[0]);
+    createElements(Operation, 1);
+    place(Operation[2], 400, 470);
+    for (std::size_t i = 0; i < Operation.size(); ++i) {
+        operationHover[i] = false;
+        Operation[i]->resize(i < 3 ? X(60) : X(62), i < 3 ? Y(40) : Y(25));
+    }
+    const int spacing = static_cast<int>(std::lround(kOperationSpacing * Operation[0]->width()));
+    // Stacked above the right end of the location strip, inside the table area's right edge.
+    const QLabel& area = app::mainForm->Pic1;
+    for (std::size_t i = 1; i < Operation.size(); ++i) {
+        QLabel* button = Operation[i];
+        if (i <= 2) {
+            loadPicture(operationPictureIds[3 * i], button);
+            if (i == 1) button->move(Operation[2]->x() + spacing, Operation[2]->y());
+            else Operation[0]->move(Operation[1]->x() + spacing, Operation[2]->y());
+        } else {
+            loadPicture(operationPictureIds[2 * i + 3], button);
+            button->move(area.x() + area.width() - button->width() - kOperationRightMargin,
+                         imgLocation->y() - int(i - 2) * button->height());
+        }
+    }
+    for (QLabel* button : Operation) {
+        button->setEnabled(false);
+        button->hide();
+    }
+}
+
+void createCardPictures() {
+    for (std::size_t p = 0; p < cardImage.size(); ++p) {
+        createElements(cardImage[p], 1);
+        for (QLabel* card : cardImage[p]) {
+            card->resize(p == 0 ? X(90) : X(80), p == 0 ? Y(120) : Y(108));
+            card->hide();
+        }
+    }
+}
+
+void layOutFans() {
+    createElements(shanImage, 1);
+    shanImage[0]->setGeometry(10, Y(280), X(150), Y(150));  // left unscaled, as designed
+    place(shanImage[2], 840, 280, 150, 150);
+    place(shanImage[1], 430, 90, 150, 150);
+    hideAll(shanImage);
+}
+
+void layOutBubbles() {
+    createElements(Speak, 1);
+    place(Speak[0], 94, 513);
+    place(Speak[1], 8, 280);
+    const QLabel* top = Tou[2];
+    Speak[2]->move(top->x() + static_cast<int>(0.8 * top->width()), top->y() + static_cast<int>(0.8 * top->height()));
+    place(Speak[3], 936, 280);
+    Speak[4]->move(Speak[1]->x() + X(100), Speak[1]->y());
+    Speak[5]->move(Speak[2]->x(), Speak[2]->y() + Y(100));
+    Speak[6]->move(Speak[3]->x() - X(100), Speak[3]->y());
+    hideAll(Speak);
+}
+
+void layOutMessagesAndChat() {
+    const std::array<QListWidget*, 2>& lines = app::mainForm->Sysmsg;
+    if (reducedScreen()) {
+        const int height = static_cast<int>(std::lround((26 * app::layoutScaleY + 4) / 2));
+        lines[0]->setGeometry(X(312), static_cast<int>(std::lround(696 * app::layoutScaleY - 2)), X(281), height);
+    } else {
+        lines[0]->setGeometry(312, 696, 281, 13);
+    }
+    lines[1]->setGeometry(lines[0]->x(), lines[0]->y() + lines[0]->height(), lines[0]->width(),
+                          lines[0]->height());
+    for (QListWidget* line : lines) line->show();
+    place(Lbchat, 594, 695, 25, 33);
+    setPointSize(Chat, 10);
+    place(Chat, 312, 732, 250, 33);
+    Chat->show();
+}
+
+void layOutBird() {
+    place(Bird, 936, 680, 82, 80);
+    showInFront(Bird);
+    WebBrowser1->setGeometry(Bird->x() + 2, Bird->y() + 2, X(82), Y(80));
+}
+
+void layOutRuleNotes() {
+    createElements(lbfont, 1);
+    constexpr std::array<int, 3> tops = {280, 312, 344};
+    for (std::size_t i = 0; i < lbfont.size(); ++i) {
+        lbfont[i]->hide();
+        lbfont[i]->move(reducedScreen() ? X(424) - 10 : 424, Y(tops[i]));
+    }
+}
+
+void layOutWealth() {
+    protocol::table.seatWealth.fill(0);
+    wealthBase = 100.0F;
+    place(Imgwealth, 8, 617 - wealthBase);
+    showInFront(Imgwealth);
+    Imgwealth->hide();
+    lbwealth->move(reducedScreen() ? X(56) + 8 : 56, Y(617 - wealthBase));
+    setPointSize(lbwealth, 18);
+    showInFront(lbwealth);
+    lbwealth->hide();
+}
+
+}  // namespace
+
+void layoutSeatPanels() {
+    createElements(imgLzkuang, 1);
+    hideAll(imgLzkuang);
+    for (std::size_t k = 0; k < fanSizes.size(); ++k)
+        fanSizes[k] = {static_cast<std::int16_t>(Y(kDesignFanSizes[k].height)),
+                       static_cast<std::int16_t>(X(kDesignFanSizes[k].width))};
+    layOutAvatars();
+    layOutTableButtons();
+    layOutPanelLabels();
+    layOutLocationStrip();
+    layOutReadyMarks();
+    imgAllCards->hide();
+}
+
+void layoutTableArea() {
+    layOutClock();
+    layOutOperationButtons();
+    createCardPictures();
+    layOutFans();
+    layOutBubbles();
+    layOutMessagesAndChat();
+    layOutBird();
+    layOutRuleNotes();
+    layOutWealth();
+}
+
+void resetTable() {
+    if (HideTalk) HideTalk();
+    for (std::size_t p = 0; p < kDesignAnchors.size(); ++p) {
+        protocol::SeatRecord& seat = protocol::table.seats[p];
+        seat.playAnchorX = static_cast<std::int16_t>(X(kDesignAnchors[p].playX));
+        seat.playAnchorY = static_cast<std::int16_t>(Y(kDesignAnchors[p].playY));
+        seat.handAnchorX = static_cast<std::int16_t>(X(kDesignAnchors[p].handX));
+        seat.handAnchorY = static_cast<std::int16_t>(Y(kDesignAnchors[p].handY));
+    }
+    ownRowTop = static_cast<std::int16_t>(Y(565));
+    for (QLabel* card : cardImage[0]) {
+        card->hide();
+        card->setEnabled(true);
+        card->resize(X(90), Y(120));
+    }
+    for (std::size_t p = 1; p < cardImage.size(); ++p) hideAll(cardImage[p]);
+    for (QLabel* bubble : Speak) emptyPicture(bubble);
+    hideAll(shanImage);
+    hideAll(Operation);
+    Time_Img->hide();
+    Number->hide();
+    hideAll(imgLzkuang);
+    currentPlay.fill({});
+    formerPlay.fill({});
+    wildFrames.fill({});
+    tableMultiplier = 1;
+    setPointSize(lblBeishu, 18);
+    lblBeishu->hide();
+    imgBeishu->hide();
+    imgAllCards->hide();
+    std::fill(playBase.begin() + 1, playBase.end(), std::int16_t{0});
+    lastBubblePos = 0;
+    protocol::table.reportCount = 0;
+    if (ClearRejoinAttempts) ClearRejoinAttempts();
+    protocol::table.ownHandEmptied = false;
+    hideAll(lbfont);
+    lbwealth->setText(QStringLiteral("1"));
+    lbwealth->hide();
+    Imgwealth->hide();
+}
+
+double cardRowStart(std::int16_t anchorX, int count) {
+    return anchorX - (0.11 * count + 0.39) * 90 * app::layoutScaleX;
+}
+
+int cardPictureIndex(rules::CardCode card) {
+    return 16 * rules::bitIndex(static_cast<std::int16_t>(rules::suitBit(card))) + rules::rankOf(card);
+}
+
+void arrangeOtherHand(int position) {
+    if (position < 1 || position > 3) return;
+    const protocol::SeatRecord& seat = protocol::table.seats[std::size_t(position)];
+    const int count = std::clamp<int>(seat.cardCount, 0, protocol::kHandCapacity);
+    const double start = cardRowStart(seat.playAnchorX, count) + 40 * app::layoutScaleX;
+    for (int j = 0; j < count; ++j) {
+        const rules::HandCard& card = seat.cards[std::size_t(j)];
+        if (card.pictureSlot < 0 || card.pictureSlot >= kCardPictureSlots) continue;
+        QLabel* picture = cardImage[std::size_t(position)][std::size_t(card.pictureSlot)];
+        setCardPicture(static_cast<std::int16_t>(position), card.pictureSlot,
+                       static_cast<std::int16_t>(cardPictureIndex(card.code)));
+        picture->move(static_cast<int>(std::lround(start + j * 0.22 * picture->width())), seat.playAnchorY);
+        showInFront(picture);
+    }
+}
+
+void showFan(int position, int cards) {
+    if (position < 1 || position > 3) return;
+    QLabel* fan = shanImage[std::size_t(position - 1)];
+    if (cards < 1) {
+        fan->hide();
+        return;
+    }
+    const int shown = std::min(cards, kFanPictures);
+    fan->setScaledContents(false);
+    loadPicture(fanPictureIds[std::size_t(position)][std::size_t(shown - 1)], fan);
+    if (reducedScreen()) {
+        const FanSize& size = fanSizes[std::size_t(shown - 1)];
+        fan->setScaledContents(true);
+        fan->resize(size.width, size.height);
+    }
+    showInFront(fan);
+}
+
+}  // namespace vantrel::table

@@ -1,0 +1,96 @@
+// The table presentation: the table window's controls, their layout for the 1024 x 768 design
+// surface (scaled by app::layoutScaleX/Y on a reduced screen), the table reset, and the state
+// the reset clears. The picture catalogue has its own header, image_catalogue.h.
+//
+// What others may call:
+//   - Install: gives start-up and the tick their table procedures (app/forward.h); run once
+//     before start-up.
+//   - layoutSeatPanels, layoutTableArea: start-up, once each, in that order.
+//   - resetTable: before each deal and on every leave path.
+//   - arrangeOtherHand: the layout half of the hand arrangement for positions 1 to 3.
+//   - showFan, cardRowStart, cardPictureIndex: shared pieces of the hand and play displays.
+//   - the controls (table_controls.h) and the state below.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "rules/card.h"
+#include "table/image_catalogue.h"
+#include "table/table_controls.h"
+
+namespace vantrel::table {
+
+// ---- layout tables ----------------------------------------------------------------------------
+
+// Size of the card-back fan of 1 to 20 cards on the current scale; entry k - 1 for k cards.
+struct FanSize {
+    std::int16_t height = 0;
+    std::int16_t width = 0;
+};
+inline constexpr int kFanSizes = 20;
+inline std::array<FanSize, kFanSizes> fanSizes{};
+
+// Top of the own card row; a card raised above it is selected.
+inline std::int16_t ownRowTop = 0;
+
+// The wealth mark and label stand at top (617 - wealthBase) x layoutScaleY.
+inline float wealthBase = 100.0F;
+
+// ---- marks of the table buttons -------------------------------------------------------------
+
+inline std::array<bool, 9> buttonPressed{};   // AnNiu(0..8)
+inline std::array<bool, 9> buttonHover{};     // AnNiu(0..8)
+inline std::array<bool, 6> operationHover{};  // Operation(0..5)
+
+// ---- played cards on the table ----------------------------------------------------------------
+
+// The picture slots of one position's play, in play order.
+inline constexpr int kPlaySlots = 28;
+struct PlaySlots {
+    std::array<std::int16_t, kPlaySlots> slots{};
+    std::int16_t count = 0;
+};
+// The wild-card frames imgLzkuang a position uses; numbers keep rising through a game.
+inline constexpr int kWildFrameEntries = 7;
+struct WildFrameList {
+    std::array<std::int16_t, kWildFrameEntries> frames{};
+    std::int16_t count = 0;
+};
+
+inline std::array<PlaySlots, 4> currentPlay{};
+inline std::array<PlaySlots, 4> formerPlay{};  // the play before, for the previous-round view
+inline std::array<WildFrameList, 4> wildFrames{};
+inline std::array<std::int16_t, 4> playBase{};  // first free slot of each other position
+inline std::int16_t lastBubblePos = 0;          // position whose bubble was shown last
+inline std::int32_t tableMultiplier = 1;        // the value lblBeishu shows
+
+// ---- procedures other modules provide to the table reset ------------------------------------
+
+inline std::function<void()> HideTalk;             // the chat entry window
+inline std::function<void()> ClearRejoinAttempts;  // the reconnection's two attempt counters
+
+// ---- procedures -------------------------------------------------------------------------------
+
+void Install();
+
+void layoutSeatPanels();
+void layoutTableArea();
+void resetTable();
+
+// Lays out the first cardCount cards of position 1, 2 or 3 face up where that seat's plays lie.
+void arrangeOtherHand(int position);
+
+// Left of the first card of a row of `count` cards centred on anchorX: the row's half width is
+// that of a full-size own row, (0.11 x count + 0.39) card widths of 90 design pixels.
+double cardRowStart(std::int16_t anchorX, int count);
+
+// Shows the card-back fan of position 1, 2 or 3 for `cards` cards: at full scale the fan keeps
+// its picture's size, on a reduced screen it is stretched to fanSizes. No cards hides it.
+void showFan(int position, int cards);
+
+// The catalogue's picture index of a card: 16 x suit index + rank.
+int cardPictureIndex(rules::CardCode card);
+
+}  // namespace vantrel::table

@@ -1,0 +1,67 @@
+// The controls of the table window that the table module places and shows, by their design
+// names. Element 0 of each array and the single controls belong to the window's design and are
+// made by createDesignControls; the table layout adds the further elements. All of them are
+// children of app::mainForm, which owns them: the pointers here only name them, and are set back
+// to null when the window goes.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <cstddef>
+
+namespace vantrel::table {
+
+template <std::size_t N>
+using LabelArray = std::array<QLabel*, N>;
+
+inline LabelArray<6> imgLzkuang{};  // wild-card frames
+inline LabelArray<4> Tou{};         // avatars, by position
+inline LabelArray<9> AnNiu{};       // table buttons
+inline LabelArray<4> Nid{};         // name, money and level labels, by position
+inline LabelArray<4> Cash{};
+inline LabelArray<4> Level{};
+inline LabelArray<6> Operation{};   // play, hint, pass, arrange, previous round, restore
+inline LabelArray<3> shanImage{};   // card-back fans of positions 1, 2, 3
+inline LabelArray<7> Speak{};       // bubbles: 0..3 by position, 4..6 one-card alarms of 1..3
+inline LabelArray<4> OK{};          // ready marks, by position
+inline LabelArray<3> lbfont{};      // rule notes
+
+inline QLabel* Time_Img = nullptr;  // the turn clock and its seconds
+inline QLabel* Number = nullptr;
+inline QLabel* imgword1 = nullptr;  // quick-phrase buttons
+inline QLabel* imgword2 = nullptr;
+inline QLabel* imgLocation = nullptr;
+inline QLabel* imgAllCards = nullptr;  // the stock of undealt cards
+inline QLabel* Bird = nullptr;
+inline QWidget* WebBrowser1 = nullptr;  // the place of the advertisement pane over Bird
+inline QLabel* imgBeishu = nullptr;     // the multiplier plate and its value
+inline QLabel* lblBeishu = nullptr;
+inline QLabel* Imgwealth = nullptr;     // the wealth mark and its value
+inline QLabel* lbwealth = nullptr;
+inline QLabel* Lbchat = nullptr;        // opens the chat history
+inline QLineEdit* Chat = nullptr;
+inline QLabel* ImgShuffle = nullptr;    // the seat-shuffle display
+inline QLabel* LblShuffle = nullptr;
+inline QTimer* TimerShuffle = nullptr;
+
+// The four captions of the seat-shuffle animation, two to five points; filled at start-up.
+inline std::array<QString, 4> shuffleCaptions{};
+
+// Makes element 0 of every array and every single control on the table window, with their
+// design pictures, looks and places (scaled by the layout scale). Controls that already exist
+// are kept, so a second start-up in one process makes nothing twice.
+void createDesignControls();
+
+// Makes the missing elements first..N-1 of a control array, each a copy of element 0's kind,
+// look and picture behaviour.
+void createElements(QLabel* const& model, QLabel** elements, std::size_t first, std::size_t count);
+template <std::size_t N>
+void createElements(LabelArray<N>& array, std::size_t first) {
+    createElements(array[0], array.data(), first, N);
+}
+
+}  // namespace vantrel::table

@@ -1,0 +1,338 @@
+// The table window as start-up lays it out, on a full-size and on a reduced screen.
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "protocol/table_state.h"
+#include "rules/card.h"
+#include "table/table.h"
+#include "table_window.h"
+
+namespace {
+
+using namespace vantrel;
+using table::Operation;
+
+constexpr QSize kFullScreen{1024, 768};
+constexpr QSize kSmallScreen{800, 600};
+
+class LayoutTest : public testing::Test {
+protected:
+    void start(QSize screen) {
+        window.reset();
+        window = std::make_unique<TableWindow>(screen);
+        ASSERT_TRUE(window->started());
+    }
+    void TearDown() override { window.reset(); }
+
+    std::unique_ptr<TableWindow> window;
+};
+
+// A control by its design name; the rows below name each control once.
+using ControlOf = std::function<QWidget*()>;
+
+struct Place {
+    const char* name;
+    ControlOf control;
+    QRect full;     // at scale 1: left, top and, when not empty, the size
+    QRect reduced;  // at scale 0.78125
+};
+
+QRect at(int left, int top) { return {left, top, 0, 0}; }
+
+const std::vector<Place>& places() {
+    using namespace table;
+    static const std::vector<Place> rows = {
+        {"own avatar", [] { return Tou[0]; }, {10, 668, 85, 90}, {8, 522, 66, 70}},
+        {"left avatar", [] { return Tou[1]; }, {7, 15, 70, 62}, {5, 12, 55, 48}},
+        {"right avatar", [] { return Tou[3]; }, {693, 15, 70, 62}, {541, 12, 55, 48}},
+        {"send button", [] { return AnNiu[0]; }, {573, 730, 50, 30}, {448, 570, 39, 23}},
+        {"chat button", [] { return AnNiu[1]; }, {648, 699, 60, 30}, {506, 546, 47, 23}},
+        {"hide button ends the first row", [] { return AnNiu[4]; }, at(858, 699), at(671, 546)},
+        {"record button starts the second row", [] { return AnNiu[5]; }, at(648, 731), at(506, 571)},
+        {"exit button ends the second row", [] { return AnNiu[8]; }, at(858, 731), at(671, 571)},
+        {"top name", [] { return Nid[2]; }, at(509, 15), at(398, 12)},
+        {"right money", [] { return Cash[3]; }, at(852, 40), at(666, 31)},
+        {"own level", [] { return Level[0]; }, at(181, 744), at(141, 581)},
+        {"location strip", [] { return imgLocation; }, {632, 654, 394, 39}, {494, 511, 308, 30}},
+        {"second phrase button", [] { return imgword2; }, {640, 675, 57, 13}, {500, 527, 45, 10}},
+        {"right ready mark", [] { return OK[3]; }, at(900, 280), at(703, 219)},
+        {"clock", [] { return Time_Img; }, {920, 778, 81, 38}, {719, 608, 63, 30}},
+        {"clock seconds", [] { return Number; }, {968, 783, 24, 24}, {757, 612, 19, 19}},
+        {"pass", [] { return Operation[2]; }, {400, 470, 60, 40}, {313, 367, 47, 31}},
+        {"hint", [] { return Operation[1]; }, at(478, 470), at(374, 367)},
+        {"play", [] { return Operation[0]; }, at(556, 470), at(435, 367)},
+        {"arrange", [] { return Operation[3]; }, {952, 629, 62, 25}, {742, 491, 48, 20}},
+        {"restore", [] { return Operation[5]; }, at(952, 579), at(742, 451)},
+        {"left fan, its left unscaled", [] { return shanImage[0]; }, {10, 280, 150, 150}, {10, 219, 117, 117}},
+        {"top fan", [] { return shanImage[1]; }, at(430, 90), at(336, 70)},
+        {"top bubble below the top avatar", [] { return Speak[2]; }, at(406, 64), at(317, 50)},
+        {"left alarm", [] { return Speak[4]; }, at(108, 280), at(84, 219)},
+        {"top alarm", [] { return Speak[5]; }, at(406, 164), at(317, 128)},
+        {"right alarm", [] { return Speak[6]; }, at(836, 280), at(653, 219)},
+        {"first system line", [] { return app::mainForm->Sysmsg[0]; }, {312, 696, 281, 13}, {244, 542, 220, 12}},
+        {"second system line", [] { return app::mainForm->Sysmsg[1]; }, {312, 709, 281, 13}, {244, 554, 220, 12}},
+        {"chat box", [] { return Chat; }, {312, 732, 250, 33}, {244, 572, 195, 26}},
+        {"chat history label", [] { return Lbchat; }, {594, 695, 25, 33}, {464, 543, 20, 26}},
+        {"bird", [] { return Bird; }, {936, 680, 82, 80}, {731, 531, 64, 63}},
+        {"web pane over the bird", [] { return WebBrowser1; }, {938, 682, 82, 80}, {733, 533, 64, 63}},
+        {"third rule note", [] { return lbfont[2]; }, at(424, 344), at(321, 269)},
+        {"wealth mark", [] { return Imgwealth; }, at(8, 517), at(6, 404)},
+        {"wealth label", [] { return lbwealth; }, at(56, 517), at(52, 404)},
+    };
+    return rows;
+}
+
+void expectPlaces(bool reduced) {
+    for (const Place& row : places()) {
+        const QWidget* control = row.control();
+        ASSERT_NE(control, nullptr) << row.name;
+        const QRect& expected = reduced ? row.reduced : row.full;
+        EXPECT_EQ(control->pos(), expected.topLeft()) << row.name;
+        if (!expected.isEmpty()) {
+            EXPECT_EQ(control->size(), expected.size()) << row.name;
+        }
+    }
+}
+
+TEST_F(LayoutTest, FullScreenUsesEveryDesignPlaceUnchanged) {
+    start(kFullScreen);
+    EXPECT_EQ(app::layoutScaleX, 1.0);
+    expectPlaces(false);
+}
+
+TEST_F(LayoutTest, ReducedScreenScalesEveryPlace) {
+    start(kSmallScreen);
+    EXPECT_EQ(app::layoutScaleX, 0.78125);
+    expectPlaces(true);
+}
+
+TEST_F(LayoutTest, OperationButtonsReadPassHintPlayAndStartHiddenAndDisabled) {
+    start(kFullScreen);
+    EXPECT_EQ(Operation[2]->x(), 400);
+    EXPECT_EQ(Operation[1]->x(), 478);
+    EXPECT_EQ(Operation[0]->x(), 556);
+    const std::vector<int> pictures = {178, 181, 184, 187, 189, 191};
+    for (std::size_t i = 0; i < Operation.size(); ++i) {
+        EXPECT_TRUE(Operation[i]->isHidden()) << i;
+        EXPECT_FALSE(Operation[i]->isEnabled()) << i;
+        EXPECT_EQ(Operation[i]->property("pictureId").toInt(), pictures[i]) << i;
+    }
+}
+
+TEST_F(LayoutTest, EveryControlArrayHasItsElements) {
+    start(kFullScreen);
+    struct Array {
+        const char* name;
+        std::vector<QLabel*> elements;
+    };
+    using namespace table;
+    const std::vector<Array> arrays = {
+        {"imgLzkuang", {imgLzkuang.begin(), imgLzkuang.end()}}, {"Tou", {Tou.begin(), Tou.end()}},
+        {"AnNiu", {AnNiu.begin(), AnNiu.end()}},                {"Nid", {Nid.begin(), Nid.end()}},
+        {"Cash", {Cash.begin(), Cash.end()}},                   {"Level", {Level.begin(), Level.end()}},
+        {"Operation", {Operation.begin(), Operation.end()}},    {"shanImage", {shanImage.begin(), shanImage.end()}},
+        {"Speak", {Speak.begin(), Speak.end()}},                {"OK", {OK.begin(), OK.end()}},
+        {"lbfont", {lbfont.begin(), lbfont.end()}},
+        {"cardImage0", {cardImage[0].begin(), cardImage[0].end()}},
+        {"cardImage3", {cardImage[3].begin(), cardImage[3].end()}},
+    };
+    for (const Array& array : arrays)
+        for (std::size_t i = 0; i < array.elements.size(); ++i) {
+            ASSERT_NE(array.elements[i], nullptr) << array.name << i;
+            EXPECT_EQ(array.elements[i]->objectName(), QStringLiteral("%1(%2)").arg(array.name).arg(i));
+            EXPECT_EQ(array.elements[i]->parentWidget(), app::mainForm.get()) << array.name << i;
+        }
+    EXPECT_EQ(cardImage[0][13]->size(), QSize(90, 120));
+    EXPECT_EQ(cardImage[2][13]->size(), QSize(80, 108));
+}
+
+TEST_F(LayoutTest, TableButtonsShowTheirNormalPicturesAtBothScales) {
+    // Send, chat, start, then settings onwards: the continue pair is skipped.
+    const std::vector<int> full = {150, 152, 154, 158, 160, 162, 164, 166, 168};
+    for (const QSize screen : {kFullScreen, kSmallScreen}) {
+        start(screen);
+        const bool reduced = screen == kSmallScreen;
+        for (std::size_t i = 0; i < table::AnNiu.size(); ++i) {
+            const int expected = reduced && i > 0 ? full[i] + 131 : full[i];
+            EXPECT_EQ(table::AnNiu[i]->property("pictureId").toInt(), expected) << i;
+            EXPECT_FALSE(table::AnNiu[i]->isHidden()) << i;
+            EXPECT_FALSE(table::buttonPressed[i]) << i;
+        }
+    }
+}
+
+TEST_F(LayoutTest, FanKeepsItsPictureSizeAtFullScaleAndIsStretchedOnAReducedScreen) {
+    start(kFullScreen);
+    table::showFan(1, 14);
+    const QLabel* fan = table::shanImage[0];
+    EXPECT_FALSE(fan->isHidden());
+    EXPECT_EQ(fan->property("pictureId").toInt(), 273);
+    EXPECT_EQ(fan->size(), fan->pixmap().size());
+    EXPECT_EQ(table::fanSizes[13].height, 141);
+    EXPECT_EQ(table::fanSizes[13].width, 206);
+
+    start(kSmallScreen);
+    table::showFan(1, 14);
+    EXPECT_EQ(table::shanImage[0]->size(), QSize(161, 110));
+    table::showFan(3, 1);
+    EXPECT_EQ(table::shanImage[2]->size(), QSize(61, 80));  // 78 x 103 scaled
+    table::showFan(3, 0);
+    EXPECT_TRUE(table::shanImage[2]->isHidden());
+}
+
+TEST_F(LayoutTest, ResetSetsTheAnchorsForTheScale) {
+    struct Anchor {
+        int position;
+        QPoint play, hand;
+    };
+    const std::vector<Anchor> full = {{0, {500, 440}, {500, 565}},
+                                      {1, {250, 310}, {120, 310}},
+                                      {2, {500, 190}, {440, 96}},
+                                      {3, {760, 310}, {810, 310}}};
+    for (const QSize screen : {kFullScreen, kSmallScreen}) {
+        start(screen);
+        table::resetTable();
+        const double s = screen == kFullScreen ? 1.0 : 0.78125;
+        for (const Anchor& row : full) {
+            const protocol::SeatRecord& seat = protocol::table.seats[std::size_t(row.position)];
+            EXPECT_EQ(QPoint(seat.playAnchorX, seat.playAnchorY), (QPointF(row.play) * s).toPoint()) << row.position;
+            EXPECT_EQ(QPoint(seat.handAnchorX, seat.handAnchorY), (QPointF(row.hand) * s).toPoint()) << row.position;
+        }
+        EXPECT_EQ(table::ownRowTop, screen == kFullScreen ? 565 : 441);
+    }
+}
+
+// Everything of the table the reset touches, to compare two resets.
+struct Snapshot {
+    std::vector<std::string> controls;
+    std::vector<int> values;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot() {
+    Snapshot shot;
+    for (const QWidget* control : app::mainForm->findChildren<QWidget*>()) {
+        const auto* label = qobject_cast<const QLabel*>(control);
+        shot.controls.push_back(control->objectName().toStdString() + (control->isHidden() ? " hidden " : " shown ") +
+                                std::to_string(control->x()) + "," + std::to_string(control->y()) + " " +
+                                std::to_string(control->width()) + "x" + std::to_string(control->height()) +
+                                (control->isEnabled() ? " on " : " off ") + std::to_string(control->font().pointSize()) +
+                                (label ? " " + label->text().toStdString() + " #" +
+                                             std::to_string(label->property("pictureId").toInt())
+                                       : std::string()));
+    }
+    for (const protocol::SeatRecord& seat : protocol::table.seats)
+        shot.values.insert(shot.values.end(), {seat.playAnchorX, seat.playAnchorY, seat.handAnchorX, seat.handAnchorY});
+    shot.values.insert(shot.values.end(), {table::ownRowTop, table::lastBubblePos, table::tableMultiplier,
+                                           protocol::table.reportCount, protocol::table.ownHandEmptied ? 1 : 0});
+    for (int p = 0; p < 4; ++p)
+        shot.values.insert(shot.values.end(), {table::playBase[std::size_t(p)], table::currentPlay[std::size_t(p)].count,
+                                               table::formerPlay[std::size_t(p)].count,
+                                               table::wildFrames[std::size_t(p)].count});
+    return shot;
+}
+
+// A table in the middle of a game: cards, a fan, a bubble, the clock, the multiplier, the wealth.
+void dressAsInPlay() {
+    using namespace table;
+    for (QLabel* card : cardImage[0]) card->show();
+    cardImage[0][3]->move(cardImage[0][3]->x(), 400);
+    cardImage[0][5]->setEnabled(false);
+    cardImage[2][0]->show();
+    showFan(2, 9);
+    loadResourcePicture(235, u"GIF", Speak[2]);
+    Speak[2]->show();
+    Time_Img->show();
+    Number->show();
+    imgLzkuang[4]->show();
+    imgBeishu->show();
+    lblBeishu->setText(QStringLiteral("1500"));
+    lblBeishu->show();
+    lbwealth->setText(QStringLiteral("300"));
+    lbwealth->show();
+    Imgwealth->show();
+    lbfont[1]->show();
+    for (QLabel* button : {Operation[0], Operation[1], Operation[2]}) button->show();
+    currentPlay[1] = {{3, 4, 5}, 3};
+    wildFrames[3] = {{0}, 1};
+    playBase[2] = 6;
+    lastBubblePos = 2;
+    tableMultiplier = 1500;
+    protocol::table.reportCount = 17;
+    protocol::table.ownHandEmptied = true;
+}
+
+TEST_F(LayoutTest, ResetClearsTheTableAndASecondResetChangesNothing) {
+    for (const QSize screen : {kFullScreen, kSmallScreen}) {
+        start(screen);
+        dressAsInPlay();
+        table::resetTable();
+        const Snapshot once = snapshot();
+        table::resetTable();
+        EXPECT_EQ(snapshot(), once);
+
+        using namespace table;
+        for (const auto& row : cardImage)
+            for (const QLabel* card : row) EXPECT_TRUE(card->isHidden());
+        EXPECT_TRUE(cardImage[0][5]->isEnabled());
+        for (const QLabel* bubble : Speak) EXPECT_TRUE(bubble->pixmap().isNull());
+        for (const QWidget* gone : {static_cast<const QWidget*>(shanImage[1]), static_cast<const QWidget*>(Time_Img),
+                                    static_cast<const QWidget*>(Number), static_cast<const QWidget*>(imgLzkuang[4]),
+                                    static_cast<const QWidget*>(imgBeishu), static_cast<const QWidget*>(lblBeishu),
+                                    static_cast<const QWidget*>(lbwealth), static_cast<const QWidget*>(Imgwealth),
+                                    static_cast<const QWidget*>(lbfont[1]), static_cast<const QWidget*>(Operation[0])})
+            EXPECT_TRUE(gone->isHidden()) << gone->objectName().toStdString();
+        EXPECT_EQ(lbwealth->text(), QStringLiteral("1"));
+        EXPECT_EQ(lblBeishu->font().pointSize(), 18);
+        EXPECT_EQ(tableMultiplier, 1);
+        EXPECT_EQ(currentPlay[1].count, 0);
+        EXPECT_EQ(wildFrames[3].count, 0);
+        EXPECT_EQ(playBase[2], 0);
+        EXPECT_EQ(protocol::table.reportCount, 0);
+        EXPECT_FALSE(protocol::table.ownHandEmptied);
+    }
+}
+
+TEST_F(LayoutTest, ResetCallsTheOtherModulesPieces) {
+    start(kFullScreen);
+    int talkHidden = 0;
+    int attemptsCleared = 0;
+    table::HideTalk = [&] { ++talkHidden; };
+    table::ClearRejoinAttempts = [&] { ++attemptsCleared; };
+    table::resetTable();
+    table::HideTalk = nullptr;
+    table::ClearRejoinAttempts = nullptr;
+    EXPECT_EQ(talkHidden, 1);
+    EXPECT_EQ(attemptsCleared, 1);
+}
+
+TEST_F(LayoutTest, UncoveredHandLiesWhereTheSeatPlays) {
+    start(kFullScreen);
+    table::resetTable();
+    protocol::SeatRecord& seat = protocol::table.seats[1];
+    seat.cardCount = 3;
+    seat.cards[0] = {rules::makeCard(14, 8), 4};  // ace of spades
+    seat.cards[1] = {rules::makeCard(10, 4), 0};  // ten of hearts
+    seat.cards[2] = {rules::makeCard(3, 1), 9};   // three of diamonds
+    table::arrangeOtherHand(1);
+    // Centred on the play anchor (250, 310): start 250 - 0.72 x 90 + 40, then 0.22 of 80 per card.
+    const std::vector<std::pair<int, int>> slotsAndLefts = {{4, 225}, {0, 243}, {9, 260}};
+    const std::vector<int> pictures = {62, 42, 3};
+    for (std::size_t j = 0; j < slotsAndLefts.size(); ++j) {
+        const QLabel* card = table::cardImage[1][std::size_t(slotsAndLefts[j].first)];
+        EXPECT_FALSE(card->isHidden()) << j;
+        EXPECT_EQ(card->pos(), QPoint(slotsAndLefts[j].second, 310)) << j;
+        EXPECT_EQ(card->property("pictureId").toInt(), pictures[j]) << j;
+    }
+    EXPECT_TRUE(table::cardImage[1][1]->isHidden());
+    seat.cardCount = 0;
+}
+
+}  // namespace
