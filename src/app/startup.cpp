@@ -119,10 +119,10 @@ void StartUp(const std::string& commandLine) {
     turnSeconds = 10;
     windowHidden = false;
     lobbyTitle.clear();
-    if (!mainForm) {
-        mainForm = std::make_unique<MainForm>();
-        qAddPostRoutine(ReleaseQtObjects);
-    }
+    // The table window is made anew by each load, like a form loaded fresh.
+    if (!mainForm) qAddPostRoutine(ReleaseQtObjects);
+    if (tableWindow) tableWindow->Unregister();
+    mainForm = std::make_unique<MainForm>();
     forward::Call(forward::HideAdvertPane);
     // 4, 5. Window size and layout scale from the screen.
     const QSize screen = platform::ScreenSizePixels();
