@@ -148,7 +148,6 @@ std::optional<wire::Frame> Client::receive(std::chrono::milliseconds timeout) {
         if (r <= 0) return std::nullopt;
         have += static_cast<std::size_t>(r);
     }
-    seen.push_back(f);
     return f;
 }
 
@@ -171,7 +170,7 @@ void Client::login(const std::string& account, const std::string& password) {
     sendRaw(wire::Encode(l).data(), wire::kFrameSize);
 }
 
-bool Client::observe(const wire::Frame& f) {
+bool ScriptedPlayer::observe(const wire::Frame& f) {
     const auto command = static_cast<wire::ServerCommand>(f[wire::offset::command]);
     if (command != wire::ServerCommand::RejoinReply) echoToken = wire::ReadEchoToken(f);
     switch (command) {
@@ -229,7 +228,7 @@ bool Client::observe(const wire::Frame& f) {
     }
 }
 
-wire::Frame Client::hintPlay() const {
+wire::Frame ScriptedPlayer::hintPlay() const {
     wire::PlayCards p;
     p.seat = ownSeat;
     p.subCode = wire::sub::pass;

@@ -42,7 +42,24 @@ void startServer(ServerProcess& server, const std::vector<std::string>& options)
 // Runs the program to completion with `input` on its standard input; returns the exit status.
 int runProgram(const std::vector<std::string>& args, const std::string& input);
 
-class Client {
+// The protocol side of a scripted client, without a socket: what it learns from the frames
+// and the play its hint makes. The load driver reuses it.
+struct ScriptedPlayer {
+    std::uint8_t ownSeat = 0;
+    wire::EchoToken echoToken = 0;
+    std::int32_t rejoinKey = 0;
+    rules::HandCards hand{};
+    int cardCount = 0;
+    rules::TablePlay table;
+    std::array<int, 4> counts{};
+
+    // Takes in what a frame says (own seat, hand, table play, token). True on the own turn.
+    bool observe(const wire::Frame& frame);
+    // The play the client's hint would make now, as a frame; a pass when there is none.
+    wire::Frame hintPlay() const;
+};
+
+class Client : public ScriptedPlayer {
 public:
     explicit Client(std::uint16_t port);
     ~Client();
@@ -61,23 +78,8 @@ public:
 
     void login(const std::string& account, const std::string& password);
     // Plays the game to its end the way the client's automatic turn would; returns the four
-    // results. `onOwnTurn` may act instead (returning true when it sent something).
+    // results.
     std::vector<wire::GameResult> playGame(std::chrono::milliseconds timeout = std::chrono::seconds(60));
-
-    // State taken from the frames, as the table client keeps it.
-    std::uint8_t ownSeat = 0;
-    wire::EchoToken echoToken = 0;
-    std::int32_t rejoinKey = 0;
-    rules::HandCards hand{};
-    int cardCount = 0;
-    rules::TablePlay table;
-    std::array<int, 4> counts{};
-    std::vector<wire::Frame> seen;
-
-    // Takes in what a frame says (own seat, hand, table play, token). True on the own turn.
-    bool observe(const wire::Frame& frame);
-    // The play the client's hint would make now, as a frame; a pass when there is none.
-    wire::Frame hintPlay() const;
 
 private:
     int fd_ = -1;

@@ -1,0 +1,252 @@
+// Load driver: N simulated table clients over loopback against a real vantrel-server. Each
+// logs in, presses ready, plays its turns with the hint after a thinking pause, sends a
+// keep-alive every 5 s between games and presses ready again after each result. Reports the
+// frames handled per second, the latency from a play to the report of it (p50, p99) and the
+// server's memory per connection.
+//
+//   bench_server_load [--clients N] [--seconds S] [--think-ms MS] [--bot-delay MS]
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "scripted_client.h"
+
+using namespace vantrel;
+using namespace vantrel::server::testing;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Sim {
+    int fd = -1;
+    ScriptedPlayer player;
+    wire::Frame partial{};
+    std::size_t partialSize = 0;
+    std::vector<std::uint8_t> outbox;
+    bool loggedIn = false;
+    bool inGame = false;
+    int results = 0;
+    Clock::time_point playAt{};   // own turn: play then
+    bool playPending = false;
+    Clock::time_point sentAt{};   // a play is waiting for its report
+    bool awaitingReport = false;
+    Clock::time_point readyAt{};
+    bool readyPending = false;
+    Clock::time_point keepAliveAt{};
+};
+
+long rssKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> value;
+            return value;
+        }
+        status.ignore(4096, '\n');
+    }
+    return 0;
+}
+
+void flush(Sim& s) {
+    while (!s.outbox.empty()) {
+        const ssize_t w = ::send(s.fd, s.outbox.data(), s.outbox.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (w <= 0) return;
+        s.outbox.erase(s.outbox.begin(), s.outbox.begin() + w);
+    }
+}
+
+void queueFrame(Sim& s, wire::Frame f, std::uint64_t& sent) {
+    wire::WriteEchoToken(f, s.player.echoToken);
+    s.outbox.insert(s.outbox.end(), f.begin(), f.end());
+    ++sent;
+    flush(s);
+}
+
+double percentile(std::vector<double>& v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int clients = 100;
+    int seconds = 20;
+    int thinkMs = 150;
+    int botDelay = 200;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string opt = argv[i];
+        const int v = std::atoi(argv[i + 1]);
+        if (opt == "--clients") clients = v;
+        else if (opt == "--seconds") seconds = v;
+        else if (opt == "--think-ms") thinkMs = v;
+        else if (opt == "--bot-delay") botDelay = v;
+    }
+    // Every client is a socket here and in the server (which inherits the limit).
+    rlimit lim{};
+    getrlimit(RLIMIT_NOFILE, &lim);
+    lim.rlim_cur = lim.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &lim);
+    if (lim.rlim_cur < static_cast<rlim_t>(clients) * 2 + 64) {
+        std::fprintf(stderr, "open-file limit %lu too low for %d clients\n", static_cast<unsigned long>(lim.rlim_cur), clients);
+        return 1;
+    }
+    TempDir dir;
+    ServerProcess server;
+    startServer(server, {"--db", dir.path + "/load.db", "--open", "--bot-wait", "1000", "--bot-delay",
+                         std::to_string(botDelay), "--max-connections", std::to_string(clients + 100),
+                         "--max-frames-per-second", "100"});
+    const long rssBase = rssKiB(server.pid);
+    const int ep = epoll_create1(0);
+    std::vector<Sim> sims(static_cast<std::size_t>(clients));
+    std::uint64_t sent = 0;
+    std::uint64_t received = 0;
+    std::uint64_t games = 0;
+    std::vector<double> latencies;
+    const auto connectStart = Clock::now();
+    for (int i = 0; i < clients; ++i) {
+        Sim& s = sims[static_cast<std::size_t>(i)];
+        s.fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(server.port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(s.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            std::perror("connect");
+            return 1;
+        }
+        int one = 1;
+        ::setsockopt(s.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ::fcntl(s.fd, F_SETFL, O_NONBLOCK);
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u32 = static_cast<std::uint32_t>(i);
+        epoll_ctl(ep, EPOLL_CTL_ADD, s.fd, &ev);
+        wire::Login login;
+        login.account = "load" + std::to_string(i);
+        login.password = "pw";
+        queueFrame(s, wire::Encode(login), sent);
+    }
+    long rssSeated = 0;
+    bool allIn = false;
+    Clock::time_point measureStart{};
+    std::uint64_t sentAtStart = 0;
+    std::uint64_t receivedAtStart = 0;
+    std::vector<epoll_event> events(1024);
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds + 60);
+    while (Clock::now() < deadline) {
+        const int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), 5);
+        const auto now = Clock::now();
+        for (int e = 0; e < n; ++e) {
+            Sim& s = sims[events[static_cast<std::size_t>(e)].data.u32];
+            std::uint8_t buf[8192];
+            const ssize_t r = ::recv(s.fd, buf, sizeof buf, 0);
+            if (r <= 0) {
+                epoll_ctl(ep, EPOLL_CTL_DEL, s.fd, nullptr);
+                continue;
+            }
+            std::size_t at = 0;
+            while (at < static_cast<std::size_t>(r)) {
+                const std::size_t take = std::min(static_cast<std::size_t>(r) - at, wire::kFrameSize - s.partialSize);
+                std::memcpy(s.partial.data() + s.partialSize, buf + at, take);
+                s.partialSize += take;
+                at += take;
+                if (s.partialSize < wire::kFrameSize) break;
+                s.partialSize = 0;
+                ++received;
+                const wire::Frame& f = s.partial;
+                const auto command = static_cast<wire::ServerCommand>(f[wire::offset::command]);
+                if (command == wire::ServerCommand::PlayReport && s.awaitingReport && f[6] == s.player.ownSeat) {
+                    latencies.push_back(std::chrono::duration<double, std::milli>(now - s.sentAt).count());
+                    s.awaitingReport = false;
+                }
+                const bool ownTurn = s.player.observe(f);
+                if (command == wire::ServerCommand::PlayerInfo && !s.loggedIn) {
+                    s.loggedIn = true;
+                    s.readyPending = true;
+                    s.readyAt = now;
+                }
+                if (command == wire::ServerCommand::Deal && f[11] == 5) {
+                    s.inGame = true;
+                    s.results = 0;
+                }
+                if (command == wire::ServerCommand::GameResult && ++s.results == 4) {
+                    s.inGame = false;
+                    ++games;
+                    s.readyPending = true;
+                    s.readyAt = now + std::chrono::milliseconds(1000);
+                }
+                if (ownTurn) {
+                    s.playPending = true;
+                    s.playAt = now + std::chrono::milliseconds(thinkMs);
+                }
+            }
+        }
+        std::size_t seated = 0;
+        for (Sim& s : sims) {
+            if (s.loggedIn) ++seated;
+            if (s.playPending && now >= s.playAt) {
+                s.playPending = false;
+                s.awaitingReport = true;
+                s.sentAt = now;
+                queueFrame(s, s.player.hintPlay(), sent);
+            }
+            if (s.readyPending && now >= s.readyAt) {
+                s.readyPending = false;
+                s.keepAliveAt = now + std::chrono::seconds(5);
+                queueFrame(s, wire::Encode(wire::ReadyOrLeave{s.player.ownSeat, wire::sub::ready}), sent);
+            }
+            if (s.loggedIn && !s.inGame && now >= s.keepAliveAt) {
+                s.keepAliveAt = now + std::chrono::seconds(5);
+                queueFrame(s, wire::Encode(wire::KeepAlive{s.player.ownSeat}), sent);
+            }
+            flush(s);
+        }
+        if (!allIn && seated == sims.size()) {
+            allIn = true;
+            rssSeated = rssKiB(server.pid);
+            measureStart = now;
+            sentAtStart = sent;
+            receivedAtStart = received;
+            latencies.clear();
+            std::printf("all %d clients seated after %.1f s\n", clients,
+                        std::chrono::duration<double>(now - connectStart).count());
+        }
+        if (allIn && now - measureStart >= std::chrono::seconds(seconds)) break;
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - measureStart).count();
+    const long rssEnd = rssKiB(server.pid);
+    if (!allIn) {
+        std::printf("not every client got seated\n");
+        return 1;
+    }
+    const double inRate = static_cast<double>(received - receivedAtStart) / elapsed;
+    const double outRate = static_cast<double>(sent - sentAtStart) / elapsed;
+    std::printf("clients %d, measured %.1f s, games finished %llu\n", clients, elapsed,
+                static_cast<unsigned long long>(games));
+    std::printf("frames/s: %.0f server->clients, %.0f clients->server, %.0f total\n", inRate, outRate, inRate + outRate);
+    std::printf("play->report latency ms: p50 %.2f, p99 %.2f (%zu samples)\n", percentile(latencies, 0.5),
+                percentile(latencies, 0.99), latencies.size());
+    std::printf("server RSS KiB: base %ld, seated %ld, end %ld; per connection %.1f KiB\n", rssBase, rssSeated,
+                rssEnd, static_cast<double>(rssSeated - rssBase) / clients);
+    for (Sim& s : sims) ::close(s.fd);
+    server.stop(SIGTERM);
+    return 0;
+}
