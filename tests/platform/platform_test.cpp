@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <sys/stat.h>
+
+#include "platform/platform.h"
+#include "support.h"
+
+namespace vantrel::testing {
+namespace {
+
+mode_t ModeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+TEST(Folders, RuntimeFolderIsMadePrivate) {
+    const QByteArray saved = qgetenv("VANTREL_RUNTIME_DIR");
+    QTemporaryDir base;
+    const std::filesystem::path fresh = base.path().toStdString() + "/a/b";
+    const std::filesystem::path open = base.path().toStdString() + "/open";
+    std::filesystem::create_directory(open);
+    ::chmod(open.c_str(), 0755);
+    for (const auto& dir : {fresh, open}) {
+        qputenv("VANTREL_RUNTIME_DIR", QByteArray::fromStdString(dir.string()));
+        EXPECT_EQ(platform::RuntimeDir(), dir);
+        EXPECT_EQ(ModeOf(dir), 0700u) << dir;
+    }
+    qputenv("VANTREL_RUNTIME_DIR", saved);
+}
+
+TEST(Folders, ProgramFolderCanBeOverridden) {
+    const QByteArray saved = qgetenv("VANTREL_PROGRAM_DIR");
+    qputenv("VANTREL_PROGRAM_DIR", "/opt/vantrel/bin");
+    EXPECT_EQ(platform::ProgramDir(), std::filesystem::path("/opt/vantrel/bin"));
+    qunsetenv("VANTREL_PROGRAM_DIR");
+    EXPECT_TRUE(std::filesystem::exists(platform::ProgramDir() / "platform_tests"));
+    qputenv("VANTREL_PROGRAM_DIR", saved);
+}
+
+TEST(Screen, SizeCanBeFixedForStartUp) {
+    const QByteArray saved = qgetenv("VANTREL_SCREEN_SIZE");
+    qputenv("VANTREL_SCREEN_SIZE", "1280x1024");
+    EXPECT_EQ(platform::ScreenSizePixels(), QSize(1280, 1024));
+    qputenv("VANTREL_SCREEN_SIZE", "huge");
+    EXPECT_FALSE(platform::ScreenSizePixels().isEmpty()) << "a bad value falls back to the screen";
+    qputenv("VANTREL_SCREEN_SIZE", saved);
+}
+
+TEST(InstanceLock, HeldUntilTheProcessEnds) {
+    ASSERT_TRUE(platform::AcquireInstanceLock(QStringLiteral("lock-test")));
+    EXPECT_TRUE(platform::AcquireInstanceLock(QStringLiteral("lock-test")))
+        << "the holder asking again is not a second copy";
+    const QString file =
+        QString::fromStdString((platform::RuntimeDir() / "lock-test.lock").string());
+    QProcess other;
+    other.start(QStringLiteral("flock"), {QStringLiteral("-n"), file, QStringLiteral("true")});
+    ASSERT_TRUE(other.waitForFinished());
+    EXPECT_NE(other.exitCode(), 0) << "another process cannot take it";
+}
+
+TEST(Waits, WaitsProcessEventsAndSleepDoesNot) {
+    bool fired = false;
+    QTimer::singleShot(10, [&] { fired = true; });
+    platform::SleepSeconds(0.05);
+    EXPECT_FALSE(fired);
+    platform::WaitMilliseconds(50);
+    EXPECT_TRUE(fired);
+    fired = false;
+    QTimer::singleShot(10, [&] { fired = true; });
+    const double start = platform::SecondsSinceMidnight();
+    platform::WaitSeconds(0.1);
+    EXPECT_TRUE(fired);
+    EXPECT_GE(platform::SecondsSinceMidnight() - start, 0.1);
+}
+
+TEST(MessageBox, ATestCanReadAndDismissIt) {
+    QString text, title;
+    platform::SetMessageBoxObserver([&](const QString& t, const QString& c) {
+        text = t;
+        title = c;
+    });
+    platform::ShowMessageBox(QStringLiteral("Vantrel已经运行！"), QStringLiteral("警告"));
+    platform::SetMessageBoxObserver({});
+    EXPECT_EQ(text, QStringLiteral("Vantrel已经运行！"));
+    EXPECT_EQ(title, QStringLiteral("警告"));
+}
+
+TEST(StreamSocket, ReportsStateDataAndThePeersClose) {
+    Peer peer;
+    platform::StreamSocket socket;
+    std::vector<int> arrivals;
+    int closes = 0;
+    socket.onDataArrival = [&](int bytes) {
+        arrivals.push_back(bytes);
+        socket.ReadAll();
+    };
+    socket.onClose = [&] { ++closes; };
+    EXPECT_EQ(socket.State(), platform::StreamSocket::kClosed);
+    socket.remoteHost = QStringLiteral("127.0.0.1");
+    socket.remotePort = peer.Port();
+    socket.Connect();
+    ASSERT_TRUE(WaitFor([&] { return socket.State() == platform::StreamSocket::kConnected; }));
+    ASSERT_TRUE(peer.WaitForClient());
+    const std::uint8_t hello[3] = {1, 2, 3};
+    socket.Send(hello, 3);
+    ASSERT_TRUE(peer.WaitForBytes(3));
+    peer.Write(QByteArray(10, 'x'));
+    ASSERT_TRUE(WaitFor([&] { return !arrivals.empty(); }));
+    EXPECT_EQ(arrivals.front(), 10);
+    socket.Close();
+    EXPECT_EQ(socket.State(), platform::StreamSocket::kClosed);
+    EXPECT_EQ(closes, 0) << "closing it ourselves raises no close event";
+
+    Peer second;
+    socket.remotePort = second.Port();
+    socket.Connect();
+    ASSERT_TRUE(second.WaitForClient());
+    ASSERT_TRUE(WaitFor([&] { return socket.State() == platform::StreamSocket::kConnected; }));
+    second.CloseClient();
+    ASSERT_TRUE(WaitFor([&] { return closes == 1; }));
+}
+
+}  // namespace
+}  // namespace vantrel::testing
