@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "log.h"
 #include "protocol/wire/client_messages.h"
@@ -14,6 +15,10 @@ namespace vantrel::server {
 namespace {
 
 constexpr int kBadFrameLimit = 50;
+
+std::int64_t unixDay() {
+    return std::chrono::duration_cast<std::chrono::hours>(std::chrono::system_clock::now().time_since_epoch()).count() / 24;
+}
 constexpr std::uint8_t kVerificationFailed = 3;
 constexpr std::string_view kShutdownNotice = "服务器维护中，游戏结束，请稍后再来！";
 
@@ -178,7 +183,7 @@ void onRejoinFrame(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame)
               rejoin->rejoinKey);
 }
 
-void seatAccount(Hall& h, ConnId conn, ConnInfo& ci, const Profile& profile, Millis now) {
+void seatAccount(Hall& h, ConnId conn, ConnInfo& ci, const Profile& profile, std::int64_t relief, Millis now) {
     wire::LoginReply reply;
     reply.result = wire::sub::loginAccepted;
     reply.autoTurnLimit = static_cast<std::uint8_t>(h.config.autoTurnLimit);
@@ -194,7 +199,7 @@ void seatAccount(Hall& h, ConnId conn, ConnInfo& ci, const Profile& profile, Mil
     ci.seat = seat;
     logInfo("connection " + std::to_string(conn) + ": " + profile.account + " logged in, table " +
             std::to_string(id) + " seat " + std::to_string(seatCode(seat)));
-    seatHuman(e.table, seat, profile, now);
+    seatHuman(e.table, seat, profile, now, relief);
     drain(h, id);
 }
 
@@ -370,6 +375,17 @@ void hallAuthDone(Hall& h, AuthJob&& job, Millis now) {
             for (auto& [id, e] : h.tables) {
                 const int seat = seatOfAccount(e.table, job.account);
                 if (seat < 0) continue;
+                // The old connection may not have been noticed as dead yet: the owner's
+                // rejoin (password checked) replaces it.
+                if (const ConnId old = e.conns[static_cast<std::size_t>(seat)]; old != 0) {
+                    e.conns[static_cast<std::size_t>(seat)] = 0;
+                    if (auto oc = h.conns.find(old); oc != h.conns.end()) {
+                        oc->second.seat = -1;
+                        oc->second.table = 0;
+                    }
+                    closeConn(h, old);
+                    onDisconnect(e.table, seat, now);
+                }
                 if (!mayRejoin(e.table, seat, job.rejoinKey, job.echoToken, now)) break;
                 e.conns[static_cast<std::size_t>(seat)] = job.conn;
                 ci.state = ConnState::seated;
@@ -400,7 +416,13 @@ void hallAuthDone(Hall& h, AuthJob&& job, Millis now) {
             refuseLogin(h, job.conn, wire::sub::startFailed, "account vanished");
             return;
         }
-        seatAccount(h, job.conn, ci, *profile, now);
+        std::int64_t relief = 0;
+        if (profile->coins < minimumCoins(h.config.table) && h.config.relief > 0 &&
+            grantRelief(*h.store, job.account, h.config.relief, unixDay())) {
+            relief = h.config.relief;
+            logInfo(job.account + " gets the daily relief of " + std::to_string(relief) + " coins");
+        }
+        seatAccount(h, job.conn, ci, *profile, relief, now);
     } catch (const std::exception& ex) {
         logError("login of " + job.account + " failed: " + ex.what());
         refuseLogin(h, job.conn, wire::sub::startFailed, "database error");

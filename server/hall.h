@@ -26,6 +26,7 @@ struct HallConfig {
     int autoTurnLimit = 3;
     std::string advertAddress;
     std::int64_t startCoins = 10000;
+    std::int64_t relief = 500;  // coins granted once a day to a player who logs in short
     unsigned long long hashOps = 2;
     std::size_t hashMemoryKiB = 65536;
     std::uint64_t seed = 1;

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     config.autoTurnLimit = o.autoTurnLimit;
     config.advertAddress = o.advertAddress;
     config.startCoins = o.startCoins;
+    config.relief = o.relief;
     config.hashOps = o.hashOps;
     config.hashMemoryKiB = o.hashMemoryKiB;
     config.seed = o.seedGiven ? o.seed : (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();

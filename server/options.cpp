@@ -45,6 +45,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         ->check(CLI::Range(1, 1000000))->capture_default_str();
     app.add_option("--start-coins", o.startCoins, "Coins of a newly created account")
         ->check(CLI::Range(std::int64_t{0}, std::int64_t{1} << 40))->capture_default_str();
+    app.add_option("--relief", o.relief, "Coins given once a day to a player who logs in short (0 = none)")
+        ->check(CLI::Range(std::int64_t{0}, std::int64_t{1} << 40))->capture_default_str();
     app.add_flag("--wealth-doubling", o.wealthDoubling, "Multiply results by the table's wealth");
     app.add_option("--advert", o.advertAddress, "Advertisement page address sent at login")
         ->check([](const std::string& s) {

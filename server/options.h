@@ -23,6 +23,7 @@ struct Options {
     int rejoinGraceSeconds = 90;
     int stake = 10;  // the room amount: coins per remaining card
     std::int64_t startCoins = 10000;
+    std::int64_t relief = 500;
     bool wealthDoubling = false;
     std::string advertAddress;
     int maxConnections = 8192;

@@ -31,7 +31,8 @@ CREATE TABLE IF NOT EXISTS accounts (
     wins INTEGER NOT NULL DEFAULT 0,
     losses INTEGER NOT NULL DEFAULT 0,
     logins INTEGER NOT NULL DEFAULT 0,
-    disconnects INTEGER NOT NULL DEFAULT 0
+    disconnects INTEGER NOT NULL DEFAULT 0,
+    relief_day INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS games (
     id INTEGER PRIMARY KEY,
@@ -146,6 +147,16 @@ void countLogin(Store& store, std::string_view account) {
 }
 void countDisconnect(Store& store, std::string_view account) {
     run(store, "UPDATE accounts SET disconnects = disconnects + 1 WHERE name = ?", account);
+}
+
+bool grantRelief(Store& store, std::string_view account, std::int64_t amount, std::int64_t day) {
+    SQLite::Statement st(*store.db,
+                         "UPDATE accounts SET coins = coins + ?, relief_day = ? WHERE name = ? AND relief_day < ?");
+    st.bind(1, amount);
+    st.bind(2, day);
+    st.bind(3, std::string(account));
+    st.bind(4, day);
+    return st.exec() == 1;
 }
 
 int levelForPoints(std::int64_t points) {

@@ -70,6 +70,8 @@ bool createAccount(Store& store, const Profile& profile, const std::string& hash
 Profile newProfile(std::string_view account, std::int64_t coins);
 
 void countLogin(Store& store, std::string_view account);
+// The daily relief ("低保"): adds `amount` coins unless the account had it on `day` already.
+bool grantRelief(Store& store, std::string_view account, std::int64_t amount, std::int64_t day);
 void countDisconnect(Store& store, std::string_view account);
 
 // Applies one settled game in a single transaction (all seats or none).

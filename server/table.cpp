@@ -174,7 +174,7 @@ int seatOfAccount(const Table& t, std::string_view account) {
     return -1;
 }
 
-void seatHuman(Table& t, int seat, const Profile& profile, Millis now) {
+void seatHuman(Table& t, int seat, const Profile& profile, Millis now, std::int64_t relief) {
     Seat& s = t.seats[static_cast<std::size_t>(seat)];
     s = Seat{};
     s.kind = SeatKind::human;
@@ -183,7 +183,17 @@ void seatHuman(Table& t, int seat, const Profile& profile, Millis now) {
     t.log.push_back("table " + std::to_string(t.id) + ": " + profile.account + " takes seat " +
                     std::to_string(seatCode(seat)));
     introduce(t, seat);
-    if (profile.coins < minimumCoins(t.config)) {
+    if (relief > 0) {
+        s.profile.coins += relief;
+        wire::OwnCoinsChange own;
+        own.amount = static_cast<double>(relief);
+        send(t, seat, wire::Encode(own));
+        wire::OtherCoinsChange other;
+        other.amount = static_cast<double>(relief);
+        other.account = profile.account;
+        sendAll(t, wire::Encode(other), seat);
+    }
+    if (s.profile.coins < minimumCoins(t.config)) {
         // Told why at once (the money-shortage status names its own seat), then let go.
         wire::TableStatus status;
         status.subCode = kCoinsShort;

@@ -118,9 +118,10 @@ int freeSeat(const Table& t);  // -1 when all four are taken
 int humanCount(const Table& t);
 int seatOfAccount(const Table& t, std::string_view account);
 
-// Seats a human at an empty seat and introduces everybody; a human without the coins for a
-// game is told so and let go at once.
-void seatHuman(Table& t, int seat, const Profile& profile, Millis now);
+// Seats a human at an empty seat and introduces everybody. `relief` coins granted at this
+// login are announced as a change of money after the introduction. A human still without the
+// coins for a game is told so and let go at once.
+void seatHuman(Table& t, int seat, const Profile& profile, Millis now, std::int64_t relief = 0);
 // Bots take every empty seat (the hall does this after the bot wait; self-play calls it).
 void fillWithBots(Table& t, Millis now);
 void onReady(Table& t, int seat, Millis now);

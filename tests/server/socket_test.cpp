@@ -274,6 +274,33 @@ TEST_F(ServerTest, FloodsAndBadFramesAreSurvived) {
     EXPECT_EQ(loginReply(ok).result, wire::sub::loginAccepted) << "the server still serves";
 }
 
+TEST_F(ServerTest, APlayerShortOfCoinsGetsTheDailyReliefOnceAndIsToldWhenStillShort) {
+    // The minimum for a game is 20 x 10 = 200 coins.
+    start({"--open", "--start-coins", "100", "--relief", "50"});
+    for (int login = 0; login < 2; ++login) {
+        Client c(server.port);
+        c.login("lou", "pw");
+        ASSERT_EQ(loginReply(c).result, wire::sub::loginAccepted);
+        ASSERT_TRUE(c.awaitCommand(ServerCommand::PlayerInfo, 10s));
+        auto next = c.receive(10s);
+        ASSERT_TRUE(next);
+        if (login == 0) {
+            ASSERT_EQ((*next)[3], static_cast<std::uint8_t>(ServerCommand::OwnCoinsChange));
+            const auto change = *wire::Decode<wire::OwnCoinsChange>(*next);
+            EXPECT_EQ(change.subtract, 0);
+            EXPECT_EQ(change.amount, 50);
+            next = c.receive(10s);
+            ASSERT_TRUE(next);
+        }
+        ASSERT_EQ((*next)[3], static_cast<std::uint8_t>(ServerCommand::TableStatus)) << "login " << login;
+        const auto status = *wire::Decode<wire::TableStatus>(*next);
+        EXPECT_EQ(status.subCode, 3);
+        EXPECT_EQ(status.seats, c.ownSeat);
+        EXPECT_TRUE(c.closedByPeer());
+    }
+    EXPECT_EQ(dbCoins(db(), "lou"), 150);
+}
+
 // Settlements are single transactions: a crash at any moment leaves balances that match the
 // ledger of settled games.
 TEST_F(ServerTest, KillNineDuringSettlementsLeavesTheDatabaseConsistent) {
