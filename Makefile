@@ -21,6 +21,12 @@ test: build build-asan
 	ctest --preset debug -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
+# Pictures of the table window in the middle of a game, at 1024 x 768 and 800 x 600.
+screenshots: deps
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug -j $(JOBS) --target table_screenshots
+	QT_QPA_PLATFORM=offscreen build/debug/bin/table_screenshots docs/screenshots
+
 bench: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)

@@ -86,6 +86,7 @@ constexpr int kButtonStep = 70;     // between the table buttons of one row
 constexpr int kButtonRowStep = 32;  // between the two rows
 constexpr double kOperationSpacing = 1.3;  // operation button widths from one left to the next
 constexpr int kOperationRightMargin = 10;
+constexpr int kBubbleRightMargin = 8;
 
 void layOutAvatars() {
     place(Tou[0], 10, 668, 85, 90);
@@ -210,14 +211,22 @@ void layOutFans() {
 
 void layOutBubbles() {
     createElements(Speak, 1);
+    // Bubbles are stretched to their pictures' size on the current scale; the top seat's are
+    // a little smaller.
+    for (std::size_t i = 0; i < Speak.size(); ++i)
+        Speak[i]->resize(i == 2 ? X(129) : X(131), i == 2 ? Y(100) : Y(102));
     place(Speak[0], 94, 513);
     place(Speak[1], 8, 280);
     const QLabel* top = Tou[2];
     Speak[2]->move(top->x() + static_cast<int>(0.8 * top->width()), top->y() + static_cast<int>(0.8 * top->height()));
-    place(Speak[3], 936, 280);
+    // The right seat's bubble at its design left would stick out of the table area by a third of
+    // its width; it is pulled in to end inside the right edge. Its alarm keeps the design place.
+    const QLabel& area = app::mainForm->Pic1;
+    const int areaRight = area.x() + area.width();
+    Speak[3]->move(std::min(X(936), areaRight - Speak[3]->width() - X(kBubbleRightMargin)), Y(280));
     Speak[4]->move(Speak[1]->x() + X(100), Speak[1]->y());
     Speak[5]->move(Speak[2]->x(), Speak[2]->y() + Y(100));
-    Speak[6]->move(Speak[3]->x() - X(100), Speak[3]->y());
+    Speak[6]->move(X(936) - X(100), Speak[3]->y());
     hideAll(Speak);
 }
 

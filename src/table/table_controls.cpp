@@ -89,7 +89,7 @@ void makeSeatPanelModels() {
     makeImage(imgLzkuang[0], QStringLiteral("imgLzkuang(0)"), true);
     setWindowPicture(imgLzkuang[0], QStringLiteral("imgLzkuang"));
     makeImage(shanImage[0], QStringLiteral("shanImage(0)"), false);
-    makeImage(Speak[0], QStringLiteral("Speak(0)"), false);
+    makeImage(Speak[0], QStringLiteral("Speak(0)"), true);
     makeCaption(lbfont[0], QStringLiteral("lbfont(0)"), QStringLiteral("#fff2a8"), 10, true, left)->resize(200, 24);
     for (int position = 0; position < 4; ++position) {
         const QString name = QStringLiteral("cardImage%1(0)").arg(position);

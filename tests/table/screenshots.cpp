@@ -1,0 +1,181 @@
+// Writes screenshots of the table window in the middle of a game, at 1024 x 768 and 800 x 600:
+//   table_screenshots <folder>
+// The showcase is set the way the game sets it: start-up lays the table out, the catalogue gives
+// the pictures, and the layout's own procedures place hands, plays and fans.
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "protocol/table_state.h"
+#include "rules/hand.h"
+#include "table/table.h"
+#include "table_window.h"
+
+namespace {
+
+using namespace vantrel;
+
+constexpr int kDiamond = 1;
+constexpr int kClub = 2;
+constexpr int kHeart = 4;
+constexpr int kSpade = 8;
+
+struct SamplePlayer {
+    int avatar;
+    const char* tag;
+    const char* nickname;
+    const char* coins;
+    const char* level;
+};
+
+// Position 0 is the own seat.
+const std::vector<SamplePlayer> kPlayers = {
+    {3, "青龙", "风清扬", "128450金币", "牌坛高手"},
+    {14, "白虎", "小桃红", "56200金币", "初露锋芒"},
+    {7, "朱雀", "铁算盘", "302900金币", "一代宗师"},
+    {12, "玄武", "云中月", "9800金币", "新手上路"},
+};
+
+void seatPlayers() {
+    for (std::size_t p = 0; p < kPlayers.size(); ++p) {
+        const SamplePlayer& player = kPlayers[p];
+        table::loadResourcePicture(static_cast<std::int16_t>(table::avatarPictureIds[std::size_t(player.avatar)]),
+                                   u"GIF", table::Tou[p]);
+        table::Nid[p]->setText(QStringLiteral("[%1] %2").arg(QString::fromUtf8(player.tag), QString::fromUtf8(player.nickname)));
+        table::Cash[p]->setText(QString::fromUtf8(player.coins));
+        table::Level[p]->setText(QString::fromUtf8(player.level));
+        for (QLabel* label : {table::Nid[p], table::Cash[p], table::Level[p]}) label->raise();
+    }
+}
+
+// Fourteen cards, two of them wild, sorted the way the deal sorts them, two raised.
+void dealOwnHand() {
+    protocol::SeatRecord& own = protocol::table.seats[0];
+    const std::vector<rules::CardCode> cards = {
+        rules::makeCard(3, kSpade),  rules::makeCard(5, kHeart, true), rules::makeCard(17, 0),
+        rules::makeCard(15, kClub),  rules::makeCard(14, kSpade),      rules::makeCard(14, kDiamond),
+        rules::makeCard(13, kHeart), rules::makeCard(12, kHeart),      rules::makeCard(11, kSpade),
+        rules::makeCard(10, kClub),  rules::makeCard(9, kDiamond),     rules::makeCard(8, kHeart),
+        rules::makeCard(7, kClub),   rules::makeCard(6, kSpade)};
+    own.cardCount = static_cast<std::int16_t>(cards.size());
+    for (std::size_t j = 0; j < cards.size(); ++j) own.cards[j] = {cards[j], static_cast<std::int16_t>(j)};
+    rules::arrangeHand(own.cards, own.cardCount);
+    // The own row: one card width of 0.22 per card at full scale, 0.26 on a reduced screen.
+    const double step = app::layoutScaleX < 1.0 ? 0.26 : 0.22;
+    const double start = table::cardRowStart(own.handAnchorX, own.cardCount);
+    for (int j = 0; j < own.cardCount; ++j) {
+        const rules::HandCard& card = own.cards[std::size_t(j)];
+        QLabel* picture = table::cardImage[0][std::size_t(card.pictureSlot)];
+        table::setCardPicture(0, card.pictureSlot, static_cast<std::int16_t>(table::cardPictureIndex(card.code)));
+        const int left = static_cast<int>(std::lround(start + j * step * picture->width() * app::layoutScaleX));
+        const bool raised = j == 6 || j == 7;
+        picture->move(left, raised ? table::ownRowTop - picture->height() / 5 : table::ownRowTop);
+        picture->show();
+        picture->raise();
+    }
+    // As after a deal, the location strip and its buttons stay in front of the hand.
+    for (QLabel* strip : {table::imgLocation, table::imgword1, table::imgword2, &app::mainForm->Location}) strip->raise();
+}
+
+// A play in front of each other seat, laid out like an uncovered hand, with one wild card framed.
+void layPlays() {
+    struct Play {
+        int position;
+        std::vector<rules::CardCode> cards;
+        int wild;  // the entry that is a wild card
+        int fan;   // cards left in the hand
+    };
+    const std::vector<Play> plays = {
+        {1, {rules::makeCard(9, kSpade), rules::makeCard(9, kHeart), rules::makeCard(5, kClub, true)}, 2, 9},
+        {2, {rules::makeCard(4, kDiamond), rules::makeCard(5, kSpade), rules::makeCard(5, kDiamond, true),
+             rules::makeCard(7, kHeart), rules::makeCard(8, kClub)}, 2, 12},
+        {3, {rules::makeCard(12, kClub), rules::makeCard(12, kDiamond)}, 0, 5},
+    };
+    // The fans first: a play lies in front of its seat's hand.
+    for (const Play& play : plays) table::showFan(play.position, play.fan);
+    int frame = 0;
+    for (const Play& play : plays) {
+        protocol::SeatRecord& seat = protocol::table.seats[std::size_t(play.position)];
+        seat.cardCount = static_cast<std::int16_t>(play.cards.size());
+        for (std::size_t i = 0; i < play.cards.size(); ++i)
+            seat.cards[i] = {play.cards[i], static_cast<std::int16_t>(i)};
+        table::arrangeOtherHand(play.position);
+        const QLabel* wild = table::cardImage[std::size_t(play.position)][std::size_t(play.wild)];
+        QLabel* border = table::imgLzkuang[std::size_t(frame++)];
+        border->setGeometry(wild->geometry());
+        border->show();
+        border->raise();
+    }
+}
+
+void showTurnDisplays() {
+    for (QLabel* button : table::Operation) {
+        button->setEnabled(true);
+        button->show();
+        button->raise();
+    }
+    // The own turn: the clock stands at the own seat's place.
+    const double s = app::layoutScaleX;
+    table::Time_Img->move(static_cast<int>(800 * s), static_cast<int>(550 * s));
+    table::Number->move(table::Time_Img->x() + static_cast<int>(48 * s), table::Time_Img->y() + static_cast<int>(5 * s));
+    table::Number->setText(QStringLiteral("8"));
+    table::Number->setStyleSheet(QStringLiteral("QLabel { color: #00c000; background: transparent; }"));
+    for (QLabel* clock : {table::Time_Img, table::Number}) {
+        clock->show();
+        clock->raise();
+    }
+    // The right seat passed.
+    table::loadResourcePicture(238, u"GIF", table::Speak[3]);
+    table::Speak[3]->show();
+    table::Speak[3]->raise();
+    table::lblBeishu->setText(QStringLiteral("4"));
+    for (QLabel* multiplier : {table::imgBeishu, table::lblBeishu}) {
+        multiplier->show();
+        multiplier->raise();
+    }
+    app::ClearSysmsg(0);
+    app::AddSysmsg(0, QStringLiteral("铁算盘 出了 顺子，倍数 4"));
+    app::AddSysmsg(1, QStringLiteral("云中月 不出"));
+    table::Chat->setText(QStringLiteral("大家好，快点出牌吧！"));
+}
+
+bool writeScreenshot(QSize screen, const QDir& folder) {
+    TableWindow window(screen);
+    if (!window.started()) return false;
+    table::resetTable();
+    seatPlayers();
+    dealOwnHand();
+    layPlays();
+    showTurnDisplays();
+    QApplication::processEvents();
+    const QString path = folder.filePath(QStringLiteral("table-%1x%2.png").arg(screen.width()).arg(screen.height()));
+    const bool saved = app::mainForm->grab().save(path);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: table_screenshots <folder>\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir runtime;
+    qputenv("VANTREL_RUNTIME_DIR", runtime.path().toUtf8());
+    QApplication application(argc, argv);
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        return 1;
+    }
+    bool ok = true;
+    for (const QSize screen : {QSize(1024, 768), QSize(800, 600)}) ok = writeScreenshot(screen, folder) && ok;
+    return ok ? 0 : 1;
+}
