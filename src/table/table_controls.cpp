@@ -146,7 +146,6 @@ void placeDesignControls() {
     LblShuffle->setGeometry(scaledX(80), scaledY(426), scaledX(140), scaledY(18));
     lbwealth->resize(scaledX(120), scaledY(40));
     Imgwealth->resize(scaledX(48), scaledY(48));
-    Number->resize(24, 24);
 }
 
 }  // namespace
@@ -159,7 +158,8 @@ void createDesignControls() {
     if (fresh) QObject::connect(app::mainForm.get(), &QObject::destroyed, [] { forgetControls(); });
 }
 
-void createElements(QLabel* const& model, QLabel** elements, std::size_t first, std::size_t count) {
+void createElements(QLabel** elements, std::size_t first, std::size_t count) {
+    const QLabel* model = elements[0];
     const QString base = model->objectName().section(QLatin1Char('('), 0, 0);
     for (std::size_t i = first; i < count; ++i) {
         if (elements[i] != nullptr) continue;

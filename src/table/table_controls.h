@@ -56,12 +56,12 @@ inline std::array<QString, 4> shuffleCaptions{};
 // are kept, so a second start-up in one process makes nothing twice.
 void createDesignControls();
 
-// Makes the missing elements first..N-1 of a control array, each a copy of element 0's kind,
-// look and picture behaviour.
-void createElements(QLabel* const& model, QLabel** elements, std::size_t first, std::size_t count);
+// Makes the missing elements first..count-1 of a control array, each hidden and with the look,
+// picture and size of element 0, as a loaded element of a control array starts.
+void createElements(QLabel** elements, std::size_t first, std::size_t count);
 template <std::size_t N>
 void createElements(LabelArray<N>& array, std::size_t first) {
-    createElements(array[0], array.data(), first, N);
+    createElements(array.data(), first, N);
 }
 
 }  // namespace vantrel::table
