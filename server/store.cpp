@@ -128,6 +128,12 @@ bool createAccount(Store& store, const Profile& p, const std::string& hash) {
     return st.exec() == 1;
 }
 
+std::string avatarCode(int sex, unsigned number) {
+    std::string code = sex == 0 ? "w" : "m";
+    code += std::to_string(1 + number % 10);
+    return code;
+}
+
 Profile newProfile(std::string_view account, std::int64_t coins) {
     unsigned h = 0;
     for (char c : account) h = h * 31 + static_cast<unsigned char>(c);
@@ -135,9 +141,7 @@ Profile newProfile(std::string_view account, std::int64_t coins) {
     p.account = std::string(account);
     p.nickname = std::string(account);
     p.sex = static_cast<int>(h & 1);
-    p.avatar = (p.sex == 0 ? "w" : "m") + std::to_string(1 + (h >> 1) % 10);
-    p.voice1 = "1";
-    p.voice2 = "1";
+    p.avatar = avatarCode(p.sex, (h >> 1) % 10);
     p.coins = coins;
     return p;
 }

@@ -20,8 +20,8 @@ struct Profile {
     std::string nickname;  // UTF-8
     std::string avatar;    // "m1" .. "m10", "w1" .. "w10"
     int sex = 1;           // 0 female, 1 male
-    std::string voice1;
-    std::string voice2;
+    std::string voice1 = "1";
+    std::string voice2 = "1";
     std::int64_t coins = 0;
     std::int64_t points = 0;
     int level = 1;
@@ -65,6 +65,9 @@ std::optional<std::string> passwordHash(Store& store, std::string_view account);
 
 // Inserts a new account; false when the name is taken.
 bool createAccount(Store& store, const Profile& profile, const std::string& hash);
+
+// "m1" .. "m10" for men, "w1" .. "w10" for women.
+std::string avatarCode(int sex, unsigned number);
 
 // A profile for a new account: nickname = account, avatar and voice from the name.
 Profile newProfile(std::string_view account, std::int64_t coins);

@@ -32,9 +32,7 @@ Profile botProfile(Table& t, int seat) {
     while (taken(kBotNames[pick])) pick = (pick + 1) % kBotNames.size();
     p.nickname = std::string(kBotNames[pick]);
     p.sex = pick % 2 == 0 ? 1 : 0;
-    p.avatar = (p.sex == 0 ? "w" : "m") + std::to_string(1 + t.random() % 10);
-    p.voice1 = "1";
-    p.voice2 = "1";
+    p.avatar = avatarCode(p.sex, static_cast<unsigned>(t.random() % 10));
     p.coins = t.config.botCoins;
     return p;
 }
