@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
     }
     const double inRate = static_cast<double>(received - receivedAtStart) / elapsed;
     const double outRate = static_cast<double>(sent - sentAtStart) / elapsed;
-    std::printf("clients %d, measured %.1f s, games finished %llu\n", clients, elapsed,
+    std::printf("clients %d, measured %.1f s, games finished (as seen by each client) %llu\n", clients, elapsed,
                 static_cast<unsigned long long>(games));
     std::printf("frames/s: %.0f server->clients, %.0f clients->server, %.0f total\n", inRate, outRate, inRate + outRate);
     std::printf("play->report latency ms: p50 %.2f, p99 %.2f (%zu samples)\n", percentile(latencies, 0.5),
