@@ -35,7 +35,8 @@ wire::Frame playerInfoFrame(const Table& t, int described, int receiver) {
     info.losses = static_cast<std::int32_t>(p.losses);
     info.account = p.account;
     info.tag = s.kind == SeatKind::bot ? "电脑" : "玩家";
-    info.ready = s.ready ? 1 : 0;
+    // Only between games: a client that sees every mark up during a game resets its table.
+    info.ready = t.phase == Phase::waiting && s.ready ? 1 : 0;
     info.voicePart1 = p.voice1;
     info.voicePart2 = p.voice2;
     info.seat = seatCode(described);

@@ -197,6 +197,125 @@ TEST_P(SeededGames, WholeGamesKeepEveryInvariant) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SeededGames, ::testing::Range<std::uint64_t>(1, 41));
 
+// The judge: each row spoils a valid play in one way; the table must refuse it.
+struct Spoil {
+    const char* name;
+    void (*apply)(PlayRequest&);
+};
+
+TEST(JudgedPlays, SpoiledPlaysAreRefusedAndTakenAsAPass) {
+    const Spoil rows[] = {
+        {"a slot the hand does not hold", [](PlayRequest& p) { p.slots[0] = 15; }},
+        {"a slot beyond four bits", [](PlayRequest& p) { p.slots[0] = 200; }},
+        {"the same card twice", [](PlayRequest& p) {
+             p.slots[p.cardCount] = p.slots[0];
+             ++p.cardCount;
+         }},
+        {"a kind the cards are not", [](PlayRequest& p) { p.kind = p.kind == 3 ? 4 : 3; }},
+        {"one wild card too many", [](PlayRequest& p) { ++p.wildCount; }},
+        {"no card at all", [](PlayRequest& p) { p.cardCount = 0; }},
+        {"more cards than a report holds", [](PlayRequest& p) { p.cardCount = 13; }},
+    };
+    for (const Spoil& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Seed 9 gives seat 0 a turn that follows a play, so a refusal is a pass.
+        Harness h(9, {0});
+        while (!(h.t.turn == 0 && h.t.tablePlay.tablePlayKind != rules::CombinationKind::none)) {
+            ASSERT_EQ(h.t.phase, Phase::playing);
+            if (h.t.turn == 0) playAsClient(h.t, 0, h.now);
+            else onTimer(h.t, h.now = std::max(h.now, h.t.turnDeadline));
+            h.drain();
+        }
+        std::optional<PlayRequest> play = suggestPlay(h.t, 0);
+        if (!play) {
+            play = PlayRequest{};
+            play->kind = 1;
+            play->cardCount = 1;
+            play->slots[0] = static_cast<std::uint8_t>(rules::serverSlot(h.t.seats[0].hand[0].code));
+        }
+        row.apply(*play);
+        const int before = h.t.seats[0].cardCount;
+        h.take(0);
+        EXPECT_EQ(onPlay(h.t, 0, *play, h.now), Verdict::refused);
+        h.drain();
+        EXPECT_EQ(h.t.seats[0].cardCount, before) << "no card leaves the hand";
+        const std::vector<Frame> sent = h.take(0);
+        const auto report = std::find_if(sent.begin(), sent.end(), [](const Frame& f) {
+            return f[wire::offset::command] == static_cast<std::uint8_t>(wire::ServerCommand::PlayReport);
+        });
+        ASSERT_NE(report, sent.end());
+        const auto r = *wire::Decode<wire::PlayReport>(*report);
+        EXPECT_EQ(r.actor, seatCode(0));
+        EXPECT_EQ(r.playedCount, 0) << "the report shows a pass";
+        EXPECT_EQ(onPlay(h.t, 0, *play, h.now), Verdict::ignored) << "now out of turn";
+    }
+}
+
+TEST(JudgedPlays, ALeaderWhoPassesHasTheLeadHintPlayed) {
+    Harness h(4, {0});
+    while (!(h.t.turn == 0 && h.t.tablePlay.tablePlayKind == rules::CombinationKind::none)) {
+        ASSERT_EQ(h.t.phase, Phase::playing);
+        if (h.t.turn == 0) playAsClient(h.t, 0, h.now);
+        else onTimer(h.t, h.now = std::max(h.now, h.t.turnDeadline));
+        h.drain();
+    }
+    const int before = h.t.seats[0].cardCount;
+    EXPECT_EQ(onPass(h.t, 0, h.now), Verdict::played);
+    EXPECT_LT(h.t.seats[0].cardCount, before);
+}
+
+TEST(Chat, LinesReachTheTableOrOnlyTheAddressee) {
+    Harness h(1, {0, 1, 2});
+    onChat(h.t, 0, 0, "都来了", h.now);
+    onChat(h.t, 0, seatCode(2), "悄悄话", h.now);
+    h.drain();
+    auto lines = [&](int seat) {
+        std::vector<std::string> texts;
+        for (const Frame& f : h.take(seat))
+            if (auto l = wire::Decode<wire::ChatLine>(f)) texts.push_back(l->text);
+        return texts;
+    };
+    EXPECT_EQ(lines(0), (std::vector<std::string>{"都来了", "悄悄话"}));
+    EXPECT_EQ(lines(1), (std::vector<std::string>{"都来了"}));
+    EXPECT_EQ(lines(2), (std::vector<std::string>{"都来了", "悄悄话"}));
+}
+
+TEST(Rejoin, OnlyTheKeyAndARecentTokenWithinTheGracePeriodLetAPlayerBack) {
+    TableConfig config;
+    config.rejoinGraceSeconds = 10;
+    Harness h(2, {0}, config);
+    const std::vector<Frame> sent = h.take(0);
+    ASSERT_FALSE(sent.empty());
+    const wire::EchoToken token = wire::ReadEchoToken(sent.back());
+    const std::int32_t key = h.t.seats[0].rejoinKey;
+    onDisconnect(h.t, 0, 1000);
+    struct Row {
+        const char* name;
+        std::int32_t key;
+        wire::EchoToken token;
+        Millis at;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"right key and token in time", key, token, 5000, true},
+        {"wrong key", key ^ 1, token, 5000, false},
+        {"token never sent", key, static_cast<wire::EchoToken>(token + 1), 5000, false},
+        {"after the grace period", key, token, 11001, false},
+    };
+    for (const Row& row : rows) EXPECT_EQ(mayRejoin(h.t, 0, row.key, row.token, row.at), row.accepted) << row.name;
+    onRejoin(h.t, 0, 5000);
+    h.drain();
+    const std::vector<Frame> back = h.take(0);
+    ASSERT_GE(back.size(), 2u);
+    EXPECT_EQ(back[0][wire::offset::command], static_cast<std::uint8_t>(wire::ServerCommand::RejoinReply));
+    EXPECT_EQ(wire::Decode<wire::RejoinReply>(back[0])->result, wire::sub::accepted);
+    const auto own = wire::Decode<wire::PlayerInfo>(back[1]);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->seat, seatCode(0));
+    EXPECT_EQ(back.back()[wire::offset::command], static_cast<std::uint8_t>(wire::ServerCommand::PlayReport))
+        << "the last report shows whose turn it is";
+}
+
 std::string describe(const Frame& f) {
     std::ostringstream os;
     os << "token " << wire::ReadEchoToken(f) << " ";
