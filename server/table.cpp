@@ -178,6 +178,8 @@ void seatHuman(Table& t, int seat, const Profile& profile, Millis now, std::int6
     s.kind = SeatKind::human;
     s.profile = profile;
     s.connected = true;
+    // Sitting down is the ready for the first game; later games wait for the client's ready.
+    s.ready = true;
     t.log.push_back("table " + std::to_string(t.id) + ": " + profile.account + " takes seat " +
                     std::to_string(seatCode(seat)));
     introduce(t, seat);
