@@ -65,7 +65,6 @@ void drain(Hall& h, std::uint64_t id) {
     for (const SettledGame& g : t.settled) {
         try {
             if (!g.seats.empty()) recordGame(*h.store, g);
-            ++h.gamesSettled;
         } catch (const std::exception& ex) {
             logError("table " + std::to_string(id) + ": settlement not stored: " + ex.what());
         }

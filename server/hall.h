@@ -79,7 +79,6 @@ struct Hall {
     std::set<std::pair<Millis, std::uint64_t>> schedule;
     std::unordered_map<std::uint64_t, Millis> scheduled;
     std::uint64_t nextTableId = 1;
-    std::uint64_t gamesSettled = 0;
     // Drained by the network layer after every call.
     std::vector<Outbound> out;
     std::vector<ConnId> closing;  // close once what is queued for them has been sent

@@ -1,6 +1,7 @@
 // vantrel-server: the reference table server. See docs/rules.md for the game it runs.
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <random>
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
     config.table.turnSeconds = o.turnSeconds;
     config.table.rejoinGraceSeconds = o.rejoinGraceSeconds;
     config.table.stake = o.stake;
+    // Computer players must afford the room: at least 50 games' minimum.
+    config.table.botCoins = std::max<std::int64_t>(20000, 1000 * o.stake);
     config.table.wealthDoubling = o.wealthDoubling;
     config.open = o.open;
     config.autoTurnLimit = o.autoTurnLimit;

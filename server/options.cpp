@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -50,7 +51,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_flag("--wealth-doubling", o.wealthDoubling, "Multiply results by the table's wealth");
     app.add_option("--advert", o.advertAddress, "Advertisement page address sent at login")
         ->check([](const std::string& s) {
-            return s.size() <= 99 ? std::string{} : std::string{"at most 99 characters"};
+            const bool printable = std::all_of(s.begin(), s.end(), [](char c) { return c > ' ' && c < 0x7F; });
+            return s.size() <= 99 && printable ? std::string{}
+                                               : std::string{"at most 99 printable ASCII characters"};
         });
     app.add_option("--max-connections", o.maxConnections, "Connections served at once")
         ->check(CLI::Range(1, 1000000))->capture_default_str();
