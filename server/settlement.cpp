@@ -59,8 +59,10 @@ Settlement settle(const SettlementInput& in) {
         SeatOutcome& o = out.seats[static_cast<std::size_t>(s)];
         o.subtotal = owed[static_cast<std::size_t>(s)];
         const std::int64_t due = saturatingMul(o.subtotal, std::max<std::int64_t>(1, in.wealth));
-        // Nobody pays more than the coins held (the personal cap), so money is conserved.
-        o.finalScore = std::min(due, std::max<std::int64_t>(0, in.coins[static_cast<std::size_t>(s)]));
+        // Nobody pays more than the coins held (the personal cap), and the winner's sum stays
+        // within what the client can show exactly, so money is conserved.
+        o.finalScore = std::min({due, std::max<std::int64_t>(0, in.coins[static_cast<std::size_t>(s)]),
+                                 kMaxAmount - won});
         won += o.finalScore;
     }
     SeatOutcome& w = out.seats[static_cast<std::size_t>(in.winner)];
