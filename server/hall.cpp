@@ -1,14 +1,13 @@
 #include "hall.h"
 
-#include <sodium.h>
-
-#include <algorithm>
-#include <chrono>
-
 #include "log.h"
 #include "protocol/wire/client_messages.h"
 #include "protocol/wire/commands.h"
 #include "protocol/wire/server_messages.h"
+
+#include <algorithm>
+#include <chrono>
+#include <sodium.h>
 
 namespace vantrel::server {
 
@@ -17,7 +16,10 @@ namespace {
 constexpr int kBadFrameLimit = 50;
 
 std::int64_t unixDay() {
-    return std::chrono::duration_cast<std::chrono::hours>(std::chrono::system_clock::now().time_since_epoch()).count() / 24;
+    return std::chrono::duration_cast<std::chrono::hours>(
+               std::chrono::system_clock::now().time_since_epoch())
+               .count() /
+           24;
 }
 constexpr std::uint8_t kVerificationFailed = 3;
 constexpr std::string_view kShutdownNotice = "服务器维护中，游戏结束，请稍后再来！";
@@ -60,7 +62,8 @@ void drain(Hall& h, std::uint64_t id) {
     TableEntry& e = it->second;
     Table& t = e.table;
     for (const Delivery& d : t.out)
-        if (const ConnId c = e.conns[static_cast<std::size_t>(d.seat)]; c != 0) h.out.push_back(Outbound{c, d.frame});
+        if (const ConnId c = e.conns[static_cast<std::size_t>(d.seat)]; c != 0)
+            h.out.push_back(Outbound{c, d.frame});
     t.out.clear();
     for (const SettledGame& g : t.settled) {
         try {
@@ -70,7 +73,8 @@ void drain(Hall& h, std::uint64_t id) {
         }
     }
     t.settled.clear();
-    for (const std::string& line : t.log) logInfo(line);
+    for (const std::string& line : t.log)
+        logInfo(line);
     t.log.clear();
     for (int seat : t.removed) {
         const ConnId c = e.conns[static_cast<std::size_t>(seat)];
@@ -152,8 +156,10 @@ void startAuth(Hall& h, ConnId conn, ConnInfo& ci, std::string account, std::str
         job.storedHash = *hash;
     } else if (rejoin || !h.config.open) {
         wipe(job.password);
-        if (rejoin) refuseRejoin(h, conn, "unknown account");
-        else refuseLogin(h, conn, kVerificationFailed, "unknown account");
+        if (rejoin)
+            refuseRejoin(h, conn, "unknown account");
+        else
+            refuseLogin(h, conn, kVerificationFailed, "unknown account");
         return;
     }
     ci.state = ConnState::authenticating;
@@ -182,7 +188,8 @@ void onRejoinFrame(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame)
               rejoin->rejoinKey);
 }
 
-void seatAccount(Hall& h, ConnId conn, ConnInfo& ci, const Profile& profile, std::int64_t relief, Millis now) {
+void seatAccount(Hall& h, ConnId conn, ConnInfo& ci, const Profile& profile, std::int64_t relief,
+                 Millis now) {
     wire::LoginReply reply;
     reply.result = wire::sub::loginAccepted;
     reply.autoTurnLimit = static_cast<std::uint8_t>(h.config.autoTurnLimit);
@@ -207,7 +214,8 @@ PlayRequest toRequest(const wire::PlayCards& p) {
     r.kind = p.kind;
     r.cardCount = p.cardCount;
     r.wildCount = p.wildCount;
-    for (std::size_t i = 0; i < p.slots.size() && i < r.slots.size(); ++i) r.slots[i] = p.slots[i];
+    for (std::size_t i = 0; i < p.slots.size() && i < r.slots.size(); ++i)
+        r.slots[i] = p.slots[i];
     for (std::size_t i = 0; i < p.wildCards.size() && i < r.wildRecords.size(); ++i) {
         const auto w = static_cast<std::uint32_t>(p.wildCards[i]);
         r.wildRecords[i] = {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8),
@@ -234,63 +242,64 @@ void onSeatedFrame(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame,
         return;
     }
     if (frame[wire::offset::senderSeat] != seatCode(ci.seat)) {
-        badFrame(h, conn, ci, "frame with seat code " + std::to_string(frame[wire::offset::senderSeat]) +
-                                  " from seat " + std::to_string(seatCode(ci.seat)) + ", ignored");
+        badFrame(h, conn, ci,
+                 "frame with seat code " + std::to_string(frame[wire::offset::senderSeat]) +
+                     " from seat " + std::to_string(seatCode(ci.seat)) + ", ignored");
         return;
     }
     const std::uint64_t id = ci.table;
     Table& t = h.tables.at(id).table;
     switch (static_cast<wire::ClientCommand>(command)) {
-        case wire::ClientCommand::PlayCards: {
-            auto p = wire::Decode<wire::PlayCards>(frame);
-            if (!p) {
-                badFrame(h, conn, ci, "malformed play frame, ignored");
-                return;
-            }
-            const Verdict v = p->subCode == wire::sub::pass ? onPass(t, ci.seat, now)
-                                                            : onPlay(t, ci.seat, toRequest(*p), now);
-            if (v == Verdict::ignored) badFrame(h, conn, ci, "play out of turn, ignored");
-            break;
-        }
-        case wire::ClientCommand::ReadyOrLeave: {
-            auto r = wire::Decode<wire::ReadyOrLeave>(frame);
-            if (!r) {
-                badFrame(h, conn, ci, "malformed ready frame, ignored");
-                return;
-            }
-            if (r->subCode == wire::sub::ready) {
-                onReady(t, ci.seat, now);
-            } else {
-                logInfo("connection " + std::to_string(conn) + ": " + ci.account + " leaves");
-                const int seat = ci.seat;
-                h.tables.at(id).conns[static_cast<std::size_t>(seat)] = 0;
-                ci.seat = -1;
-                ci.table = 0;
-                closeConn(h, conn);
-                onLeave(t, seat, now);
-            }
-            break;
-        }
-        case wire::ClientCommand::ChatSend: {
-            auto c = wire::Decode<wire::ChatSend>(frame);
-            if (!c || (c->target != 0 && c->target != 1 && c->target != 2 && c->target != 4 &&
-                       c->target != 8)) {
-                badFrame(h, conn, ci, "malformed chat frame, ignored");
-                return;
-            }
-            onChat(t, ci.seat, c->target, c->text, now);
-            break;
-        }
-        case wire::ClientCommand::KeepAlive:
+    case wire::ClientCommand::PlayCards: {
+        auto p = wire::Decode<wire::PlayCards>(frame);
+        if (!p) {
+            badFrame(h, conn, ci, "malformed play frame, ignored");
             return;
-        default:
-            badFrame(h, conn, ci, "unknown command " + std::to_string(command) + ", ignored");
+        }
+        const Verdict v = p->subCode == wire::sub::pass ? onPass(t, ci.seat, now)
+                                                        : onPlay(t, ci.seat, toRequest(*p), now);
+        if (v == Verdict::ignored) badFrame(h, conn, ci, "play out of turn, ignored");
+        break;
+    }
+    case wire::ClientCommand::ReadyOrLeave: {
+        auto r = wire::Decode<wire::ReadyOrLeave>(frame);
+        if (!r) {
+            badFrame(h, conn, ci, "malformed ready frame, ignored");
             return;
+        }
+        if (r->subCode == wire::sub::ready) {
+            onReady(t, ci.seat, now);
+        } else {
+            logInfo("connection " + std::to_string(conn) + ": " + ci.account + " leaves");
+            const int seat = ci.seat;
+            h.tables.at(id).conns[static_cast<std::size_t>(seat)] = 0;
+            ci.seat = -1;
+            ci.table = 0;
+            closeConn(h, conn);
+            onLeave(t, seat, now);
+        }
+        break;
+    }
+    case wire::ClientCommand::ChatSend: {
+        auto c = wire::Decode<wire::ChatSend>(frame);
+        if (!c || (c->target != 0 && c->target != 1 && c->target != 2 && c->target != 4 &&
+                   c->target != 8)) {
+            badFrame(h, conn, ci, "malformed chat frame, ignored");
+            return;
+        }
+        onChat(t, ci.seat, c->target, c->text, now);
+        break;
+    }
+    case wire::ClientCommand::KeepAlive:
+        return;
+    default:
+        badFrame(h, conn, ci, "unknown command " + std::to_string(command) + ", ignored");
+        return;
     }
     drain(h, id);
 }
 
-}  // namespace
+} // namespace
 
 void runAuth(AuthJob& job) {
     if (job.storedHash.empty()) {
@@ -310,7 +319,9 @@ Hall makeHall(const HallConfig& config, Store& store) {
     return h;
 }
 
-void hallOpened(Hall& h, ConnId conn, Millis) { h.conns[conn] = ConnInfo{}; }
+void hallOpened(Hall& h, ConnId conn, Millis) {
+    h.conns[conn] = ConnInfo{};
+}
 
 void hallFrame(Hall& h, ConnId conn, const wire::Frame& frame, Millis now) {
     auto it = h.conns.find(conn);
@@ -318,24 +329,24 @@ void hallFrame(Hall& h, ConnId conn, const wire::Frame& frame, Millis now) {
     ConnInfo& ci = it->second;
     const std::uint8_t command = frame[wire::offset::command];
     switch (ci.state) {
-        case ConnState::awaitingLogin:
-            if (command == static_cast<std::uint8_t>(wire::ClientCommand::Login)) {
-                onLogin(h, conn, ci, frame);
-            } else if (command == static_cast<std::uint8_t>(wire::ClientCommand::Rejoin)) {
-                onRejoinFrame(h, conn, ci, frame);
-            } else if (command != static_cast<std::uint8_t>(wire::ClientCommand::KeepAlive)) {
-                badFrame(h, conn, ci, "command " + std::to_string(command) + " before login, ignored");
-            }
-            return;
-        case ConnState::authenticating:
-            if (command != static_cast<std::uint8_t>(wire::ClientCommand::KeepAlive))
-                badFrame(h, conn, ci, "frame during login, ignored");
-            return;
-        case ConnState::seated:
-            onSeatedFrame(h, conn, ci, frame, now);
-            return;
-        case ConnState::closing:
-            return;
+    case ConnState::awaitingLogin:
+        if (command == static_cast<std::uint8_t>(wire::ClientCommand::Login)) {
+            onLogin(h, conn, ci, frame);
+        } else if (command == static_cast<std::uint8_t>(wire::ClientCommand::Rejoin)) {
+            onRejoinFrame(h, conn, ci, frame);
+        } else if (command != static_cast<std::uint8_t>(wire::ClientCommand::KeepAlive)) {
+            badFrame(h, conn, ci, "command " + std::to_string(command) + " before login, ignored");
+        }
+        return;
+    case ConnState::authenticating:
+        if (command != static_cast<std::uint8_t>(wire::ClientCommand::KeepAlive))
+            badFrame(h, conn, ci, "frame during login, ignored");
+        return;
+    case ConnState::seated:
+        onSeatedFrame(h, conn, ci, frame, now);
+        return;
+    case ConnState::closing:
+        return;
     }
 }
 
@@ -365,8 +376,10 @@ void hallAuthDone(Hall& h, AuthJob&& job, Millis now) {
     if (it == h.conns.end() || it->second.state != ConnState::authenticating) return;
     ConnInfo& ci = it->second;
     if (!job.ok) {
-        if (job.rejoin) refuseRejoin(h, job.conn, "wrong password");
-        else refuseLogin(h, job.conn, kVerificationFailed, "wrong password for " + job.account);
+        if (job.rejoin)
+            refuseRejoin(h, job.conn, "wrong password");
+        else
+            refuseLogin(h, job.conn, kVerificationFailed, "wrong password for " + job.account);
         return;
     }
     try {
@@ -399,14 +412,17 @@ void hallAuthDone(Hall& h, AuthJob&& job, Millis now) {
             return;
         }
         if (job.storedHash.empty()) {
-            if (!createAccount(*h.store, newProfile(job.account, h.config.startCoins), job.newHash)) {
-                refuseLogin(h, job.conn, wire::sub::startFailed, "account " + job.account + " was just created");
+            if (!createAccount(*h.store, newProfile(job.account, h.config.startCoins),
+                               job.newHash)) {
+                refuseLogin(h, job.conn, wire::sub::startFailed,
+                            "account " + job.account + " was just created");
                 return;
             }
             logInfo("account " + job.account + " created");
         }
         if (!releaseAbsentSeat(h, job.account, now)) {
-            refuseLogin(h, job.conn, wire::sub::startFailed, job.account + " is already at a table");
+            refuseLogin(h, job.conn, wire::sub::startFailed,
+                        job.account + " is already at a table");
             return;
         }
         countLogin(*h.store, job.account);
@@ -440,7 +456,9 @@ void hallTimer(Hall& h, Millis now) {
     }
 }
 
-Millis hallDeadline(const Hall& h) { return h.schedule.empty() ? -1 : h.schedule.begin()->first; }
+Millis hallDeadline(const Hall& h) {
+    return h.schedule.empty() ? -1 : h.schedule.begin()->first;
+}
 
 void hallShutdown(Hall& h) {
     std::vector<std::uint64_t> ids;
@@ -448,7 +466,8 @@ void hallShutdown(Hall& h) {
         noticeAll(e.table, kShutdownNotice);
         ids.push_back(id);
     }
-    for (std::uint64_t id : ids) drain(h, id);
+    for (std::uint64_t id : ids)
+        drain(h, id);
     for (auto& [conn, ci] : h.conns) {
         if (ci.state == ConnState::closing) continue;
         ci.state = ConnState::closing;
@@ -456,4 +475,4 @@ void hallShutdown(Hall& h) {
     }
 }
 
-}  // namespace vantrel::server
+} // namespace vantrel::server

@@ -3,6 +3,10 @@
 // `out`; password hashing is handed out as jobs so that it runs off the network thread.
 #pragma once
 
+#include "protocol/wire/frame.h"
+#include "store.h"
+#include "table.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -11,10 +15,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "protocol/wire/frame.h"
-#include "store.h"
-#include "table.h"
 
 namespace vantrel::server {
 
@@ -26,7 +26,7 @@ struct HallConfig {
     int autoTurnLimit = 3;
     std::string advertAddress;
     std::int64_t startCoins = 10000;
-    std::int64_t relief = 500;  // coins granted once a day to a player who logs in short
+    std::int64_t relief = 500; // coins granted once a day to a player who logs in short
     unsigned long long hashOps = 2;
     std::size_t hashMemoryKiB = 65536;
     std::uint64_t seed = 1;
@@ -37,8 +37,8 @@ struct AuthJob {
     ConnId conn = 0;
     bool rejoin = false;
     std::string account;
-    std::string password;    // wiped by runAuth
-    std::string storedHash;  // empty: a new account is created with newHash
+    std::string password;   // wiped by runAuth
+    std::string storedHash; // empty: a new account is created with newHash
     unsigned long long hashOps = 2;
     std::size_t hashMemoryKiB = 65536;
     wire::EchoToken echoToken = 0;
@@ -62,7 +62,7 @@ struct ConnInfo {
 
 struct TableEntry {
     Table table;
-    std::array<ConnId, kSeats> conns{};  // 0: no connection at that seat
+    std::array<ConnId, kSeats> conns{}; // 0: no connection at that seat
 };
 
 struct Outbound {
@@ -81,7 +81,7 @@ struct Hall {
     std::uint64_t nextTableId = 1;
     // Drained by the network layer after every call.
     std::vector<Outbound> out;
-    std::vector<ConnId> closing;  // close once what is queued for them has been sent
+    std::vector<ConnId> closing; // close once what is queued for them has been sent
     std::vector<AuthJob> authJobs;
 };
 
@@ -92,8 +92,8 @@ void hallFrame(Hall& h, ConnId conn, const wire::Frame& frame, Millis now);
 void hallClosed(Hall& h, ConnId conn, Millis now);
 void hallAuthDone(Hall& h, AuthJob&& job, Millis now);
 void hallTimer(Hall& h, Millis now);
-Millis hallDeadline(const Hall& h);  // -1: nothing scheduled
+Millis hallDeadline(const Hall& h); // -1: nothing scheduled
 // Tells every seated player that the server stops, and closes every connection.
 void hallShutdown(Hall& h);
 
-}  // namespace vantrel::server
+} // namespace vantrel::server

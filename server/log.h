@@ -9,8 +9,14 @@ enum class LogLevel { info, warning, error };
 
 void setQuiet(bool quiet);
 void logLine(LogLevel level, std::string_view text);
-inline void logInfo(std::string_view text) { logLine(LogLevel::info, text); }
-inline void logWarning(std::string_view text) { logLine(LogLevel::warning, text); }
-inline void logError(std::string_view text) { logLine(LogLevel::error, text); }
+inline void logInfo(std::string_view text) {
+    logLine(LogLevel::info, text);
+}
+inline void logWarning(std::string_view text) {
+    logLine(LogLevel::warning, text);
+}
+inline void logError(std::string_view text) {
+    logLine(LogLevel::error, text);
+}
 
-}  // namespace vantrel::server
+} // namespace vantrel::server

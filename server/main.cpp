@@ -1,17 +1,16 @@
 // vantrel-server: the reference table server. See docs/rules.md for the game it runs.
-#include <sodium.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <iostream>
-#include <random>
-#include <string>
-
 #include "hall.h"
 #include "log.h"
 #include "net.h"
 #include "options.h"
 #include "store.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <random>
+#include <sodium.h>
+#include <string>
 
 using namespace vantrel::server;
 
@@ -21,15 +20,18 @@ namespace {
 int createAccountFromStdin(const Options& o, Store& store) {
     const std::string& name = *o.createAccount;
     if (!validAccountName(name)) {
-        std::cerr << "vantrel-server: an account name is 1 to 16 printable ASCII characters without blanks\n";
+        std::cerr << "vantrel-server: an account name is 1 to 16 printable ASCII characters "
+                     "without blanks\n";
         return 2;
     }
     std::string password;
     std::getline(std::cin, password);
-    while (!password.empty() && (password.back() == '\r' || password.back() == '\n')) password.pop_back();
+    while (!password.empty() && (password.back() == '\r' || password.back() == '\n'))
+        password.pop_back();
     if (password.empty() || password.size() > 228) {
         sodium_memzero(password.data(), password.size());
-        std::cerr << "vantrel-server: the password (first line of standard input) must be 1 to 228 bytes\n";
+        std::cerr << "vantrel-server: the password (first line of standard input) must be 1 to 228 "
+                     "bytes\n";
         return 2;
     }
     const std::string hash = hashPassword(password, o.hashOps, o.hashMemoryKiB);
@@ -46,7 +48,7 @@ int createAccountFromStdin(const Options& o, Store& store) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     int exitCode = 0;
@@ -58,7 +60,8 @@ int main(int argc, char** argv) {
     try {
         store = openStore(o.databasePath);
     } catch (const std::exception& ex) {
-        std::cerr << "vantrel-server: cannot open the database " << o.databasePath << ": " << ex.what() << "\n";
+        std::cerr << "vantrel-server: cannot open the database " << o.databasePath << ": "
+                  << ex.what() << "\n";
         return 1;
     }
     if (o.createAccount) return createAccountFromStdin(o, store);
@@ -79,7 +82,9 @@ int main(int argc, char** argv) {
     config.relief = o.relief;
     config.hashOps = o.hashOps;
     config.hashMemoryKiB = o.hashMemoryKiB;
-    config.seed = o.seedGiven ? o.seed : (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+    config.seed = o.seedGiven ? o.seed
+                              : (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
+                                    std::random_device{}();
     Hall hall = makeHall(config, store);
     logInfo("database " + o.databasePath + (o.open ? ", open for new accounts" : "") +
             (o.seedGiven ? ", seed " + std::to_string(o.seed) : ""));

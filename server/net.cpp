@@ -1,13 +1,12 @@
 #include "net.h"
 
-#include <asio.hpp>
+#include "log.h"
 
+#include <asio.hpp>
 #include <chrono>
 #include <deque>
 #include <memory>
 #include <unordered_map>
-
-#include "log.h"
 
 namespace vantrel::server {
 
@@ -16,7 +15,7 @@ namespace {
 using asio::ip::tcp;
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr std::size_t kMaxQueuedFrames = 1024;  // a client that reads nothing is dropped
+constexpr std::size_t kMaxQueuedFrames = 1024; // a client that reads nothing is dropped
 constexpr auto kShutdownGrace = std::chrono::milliseconds(500);
 
 struct Server;
@@ -62,7 +61,8 @@ struct Server {
     bool flushing = false;
 
     Millis now() const {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started).count();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started)
+            .count();
     }
 
     void accept() {
@@ -76,7 +76,8 @@ struct Server {
             }
             if (stopping) return;
             if (static_cast<int>(conns.size()) >= config.maxConnections) {
-                logWarning("connection refused: limit of " + std::to_string(config.maxConnections) + " reached");
+                logWarning("connection refused: limit of " + std::to_string(config.maxConnections) +
+                           " reached");
                 asio::error_code ignored;
                 sock.close(ignored);
                 accept();
@@ -88,8 +89,8 @@ struct Server {
             const auto remote = sock.remote_endpoint(ignored);
             auto c = std::make_shared<Connection>(*this, std::move(sock), id);
             conns.emplace(id, c);
-            logInfo("connection " + std::to_string(id) + " from " + remote.address().to_string() + ":" +
-                    std::to_string(remote.port()));
+            logInfo("connection " + std::to_string(id) + " from " + remote.address().to_string() +
+                    ":" + std::to_string(remote.port()));
             hallOpened(hall, id, now());
             c->read();
             accept();
@@ -162,7 +163,8 @@ struct Server {
             std::vector<std::shared_ptr<Connection>> idle;
             for (auto& [id, c] : conns)
                 if (c->lastFrame < limit) idle.push_back(c);
-            for (auto& c : idle) c->close("idle for " + std::to_string(config.idleSeconds) + " s");
+            for (auto& c : idle)
+                c->close("idle for " + std::to_string(config.idleSeconds) + " s");
             armSweep();
         });
     }
@@ -171,7 +173,7 @@ struct Server {
         const ConnId id = c.id;
         auto keep = conns.find(id);
         if (keep == conns.end()) return;
-        auto holder = keep->second;  // keeps c alive until this handler returns
+        auto holder = keep->second; // keeps c alive until this handler returns
         conns.erase(keep);
         hallClosed(hall, id, now());
         afterEvent();
@@ -198,55 +200,58 @@ struct Server {
 
 void Connection::read() {
     auto self = shared_from_this();
-    socket.async_read_some(asio::buffer(readBuffer), [this, self](const asio::error_code& ec, std::size_t n) {
-        if (ec) {
-            close(ec == asio::error::eof ? "closed by the peer" : ec.message());
-            return;
-        }
-        std::size_t at = 0;
-        while (at < n && !closed) {
-            const std::size_t take = std::min(n - at, wire::kFrameSize - partialSize);
-            std::copy_n(readBuffer.begin() + static_cast<std::ptrdiff_t>(at), take,
-                        partial.begin() + static_cast<std::ptrdiff_t>(partialSize));
-            partialSize += take;
-            at += take;
-            if (partialSize < wire::kFrameSize) break;
-            partialSize = 0;
-            const auto t = SteadyClock::now();
-            lastFrame = t;
-            if (t - windowStart >= std::chrono::seconds(1)) {
-                windowStart = t;
-                framesInWindow = 0;
-            }
-            if (++framesInWindow > server.config.maxFramesPerSecond) {
-                close("flooding: more than " + std::to_string(server.config.maxFramesPerSecond) + " frames a second");
+    socket.async_read_some(
+        asio::buffer(readBuffer), [this, self](const asio::error_code& ec, std::size_t n) {
+            if (ec) {
+                close(ec == asio::error::eof ? "closed by the peer" : ec.message());
                 return;
             }
-            if (closeAfterFlush) continue;
-            hallFrame(server.hall, id, partial, server.now());
-            server.afterEvent();
-        }
-        if (!closed) read();
-    });
+            std::size_t at = 0;
+            while (at < n && !closed) {
+                const std::size_t take = std::min(n - at, wire::kFrameSize - partialSize);
+                std::copy_n(readBuffer.begin() + static_cast<std::ptrdiff_t>(at), take,
+                            partial.begin() + static_cast<std::ptrdiff_t>(partialSize));
+                partialSize += take;
+                at += take;
+                if (partialSize < wire::kFrameSize) break;
+                partialSize = 0;
+                const auto t = SteadyClock::now();
+                lastFrame = t;
+                if (t - windowStart >= std::chrono::seconds(1)) {
+                    windowStart = t;
+                    framesInWindow = 0;
+                }
+                if (++framesInWindow > server.config.maxFramesPerSecond) {
+                    close("flooding: more than " +
+                          std::to_string(server.config.maxFramesPerSecond) + " frames a second");
+                    return;
+                }
+                if (closeAfterFlush) continue;
+                hallFrame(server.hall, id, partial, server.now());
+                server.afterEvent();
+            }
+            if (!closed) read();
+        });
 }
 
 void Connection::write() {
     if (writing || writeQueue.empty() || closed) return;
     writing = true;
     auto self = shared_from_this();
-    asio::async_write(socket, asio::buffer(writeQueue.front()), [this, self](const asio::error_code& ec, std::size_t) {
-        writing = false;
-        if (ec) {
-            close(ec.message());
-            return;
-        }
-        writeQueue.pop_front();
-        if (!writeQueue.empty()) {
-            write();
-        } else if (closeAfterFlush) {
-            close("closed by the server");
-        }
-    });
+    asio::async_write(socket, asio::buffer(writeQueue.front()),
+                      [this, self](const asio::error_code& ec, std::size_t) {
+                          writing = false;
+                          if (ec) {
+                              close(ec.message());
+                              return;
+                          }
+                          writeQueue.pop_front();
+                          if (!writeQueue.empty()) {
+                              write();
+                          } else if (closeAfterFlush) {
+                              close("closed by the server");
+                          }
+                      });
 }
 
 void Connection::close(const std::string& why) {
@@ -259,9 +264,10 @@ void Connection::close(const std::string& why) {
     server.connectionGone(*this);
 }
 
-}  // namespace
+} // namespace
 
-int runServer(const NetConfig& net, Hall& hall, const std::function<void(std::uint16_t)>& onListening) {
+int runServer(const NetConfig& net, Hall& hall,
+              const std::function<void(std::uint16_t)>& onListening) {
     asio::io_context io(1);
     Server server(io, hall, net);
     try {
@@ -271,7 +277,8 @@ int runServer(const NetConfig& net, Hall& hall, const std::function<void(std::ui
         server.acceptor.bind(endpoint);
         server.acceptor.listen(asio::socket_base::max_listen_connections);
     } catch (const std::exception& ex) {
-        logError("cannot listen on " + net.bindAddress + ":" + std::to_string(net.port) + ": " + ex.what());
+        logError("cannot listen on " + net.bindAddress + ":" + std::to_string(net.port) + ": " +
+                 ex.what());
         return 1;
     }
     const std::uint16_t port = server.acceptor.local_endpoint().port();
@@ -288,4 +295,4 @@ int runServer(const NetConfig& net, Hall& hall, const std::function<void(std::ui
     return 0;
 }
 
-}  // namespace vantrel::server
+} // namespace vantrel::server

@@ -3,11 +3,11 @@
 // feeds the hall. Password hashing runs on one worker thread and comes back to the io thread.
 #pragma once
 
+#include "hall.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
-
-#include "hall.h"
 
 namespace vantrel::server {
 
@@ -19,8 +19,9 @@ struct NetConfig {
     int idleSeconds = 180;
 };
 
-// Serves until SIGINT or SIGTERM (or `stop` is set and called). `onListening` receives the
+// Serves until SIGINT or SIGTERM. `onListening` receives the
 // bound port once the acceptor is up. Returns the process exit status.
-int runServer(const NetConfig& net, Hall& hall, const std::function<void(std::uint16_t)>& onListening);
+int runServer(const NetConfig& net, Hall& hall,
+              const std::function<void(std::uint16_t)>& onListening);
 
-}  // namespace vantrel::server
+} // namespace vantrel::server

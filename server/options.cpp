@@ -1,7 +1,6 @@
 #include "options.h"
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -22,50 +21,66 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--bind", o.bindAddress, "Address to listen on")->capture_default_str();
     app.add_option("--port", o.port, "TCP port; 0 picks a free one and prints it")
         ->capture_default_str();
-    app.add_option("--db", o.databasePath, "SQLite database path (default: " +
-                                               defaultDatabasePath() + ")");
+    app.add_option("--db", o.databasePath,
+                   "SQLite database path (default: " + defaultDatabasePath() + ")");
     app.add_flag("--open", o.open, "Create unknown accounts at their first login (demo)");
     std::string create;
-    auto* createOpt = app.add_option(
-        "--create-account", create,
-        "Create account NAME with the password read from standard input, then exit");
+    auto* createOpt =
+        app.add_option("--create-account", create,
+                       "Create account NAME with the password read from standard input, then exit");
     auto* seedOpt = app.add_option("--seed", o.seed, "Seed that makes every shuffle reproducible");
     app.add_option("--bot-wait", o.botWaitMs, "Milliseconds before empty seats get bots")
-        ->check(CLI::Range(0, 3600000))->capture_default_str();
+        ->check(CLI::Range(0, 3600000))
+        ->capture_default_str();
     app.add_option("--bot-delay", o.botDelayMs, "Milliseconds a bot thinks before acting")
-        ->check(CLI::Range(0, 60000))->capture_default_str();
+        ->check(CLI::Range(0, 60000))
+        ->capture_default_str();
     app.add_option("--turn-seconds", o.turnSeconds, "Seconds of a player's turn")
-        ->check(CLI::Range(2, 120))->capture_default_str();
+        ->check(CLI::Range(2, 120))
+        ->capture_default_str();
     app.add_option("--auto-turn-limit", o.autoTurnLimit,
                    "Automatic turns before the client hides itself (0 = never)")
-        ->check(CLI::Range(0, 255))->capture_default_str();
+        ->check(CLI::Range(0, 255))
+        ->capture_default_str();
     app.add_option("--rejoin-grace", o.rejoinGraceSeconds,
                    "Seconds a dropped player may rejoin the running game")
-        ->check(CLI::Range(0, 3600))->capture_default_str();
+        ->check(CLI::Range(0, 3600))
+        ->capture_default_str();
     app.add_option("--stake", o.stake, "Room amount: coins per remaining card")
-        ->check(CLI::Range(1, 1000000))->capture_default_str();
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
     app.add_option("--start-coins", o.startCoins, "Coins of a newly created account")
-        ->check(CLI::Range(std::int64_t{0}, std::int64_t{1} << 40))->capture_default_str();
-    app.add_option("--relief", o.relief, "Coins given once a day to a player who logs in short (0 = none)")
-        ->check(CLI::Range(std::int64_t{0}, std::int64_t{1} << 40))->capture_default_str();
+        ->check(CLI::Range(std::int64_t{0}, std::int64_t{1} << 40))
+        ->capture_default_str();
+    app.add_option("--relief", o.relief,
+                   "Coins given once a day to a player who logs in short (0 = none)")
+        ->check(CLI::Range(std::int64_t{0}, std::int64_t{1} << 40))
+        ->capture_default_str();
     app.add_flag("--wealth-doubling", o.wealthDoubling, "Multiply results by the table's wealth");
     app.add_option("--advert", o.advertAddress, "Advertisement page address sent at login")
         ->check([](const std::string& s) {
-            const bool printable = std::all_of(s.begin(), s.end(), [](char c) { return c > ' ' && c < 0x7F; });
-            return s.size() <= 99 && printable ? std::string{}
-                                               : std::string{"at most 99 printable ASCII characters"};
+            const bool printable =
+                std::all_of(s.begin(), s.end(), [](char c) { return c > ' ' && c < 0x7F; });
+            return s.size() <= 99 && printable
+                       ? std::string{}
+                       : std::string{"at most 99 printable ASCII characters"};
         });
     app.add_option("--max-connections", o.maxConnections, "Connections served at once")
-        ->check(CLI::Range(1, 1000000))->capture_default_str();
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
     app.add_option("--max-frames-per-second", o.maxFramesPerSecond,
                    "Frames a connection may send per second before it is closed")
-        ->check(CLI::Range(1, 100000))->capture_default_str();
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
     app.add_option("--idle-seconds", o.idleSeconds, "Seconds of silence before a connection closes")
-        ->check(CLI::Range(1, 86400))->capture_default_str();
+        ->check(CLI::Range(1, 86400))
+        ->capture_default_str();
     app.add_option("--hash-ops", o.hashOps, "Argon2id passes for new password hashes")
-        ->check(CLI::Range(1ULL, 10ULL))->capture_default_str();
+        ->check(CLI::Range(1ULL, 10ULL))
+        ->capture_default_str();
     app.add_option("--hash-memory-kib", o.hashMemoryKiB, "Argon2id memory for new password hashes")
-        ->check(CLI::Range(std::size_t{8}, std::size_t{1} << 22))->capture_default_str();
+        ->check(CLI::Range(std::size_t{8}, std::size_t{1} << 22))
+        ->capture_default_str();
     app.add_flag("--quiet", o.quiet, "Log only warnings and errors");
     try {
         app.parse(argc, argv);
@@ -80,4 +95,4 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     return o;
 }
 
-}  // namespace vantrel::server
+} // namespace vantrel::server

@@ -11,17 +11,17 @@ namespace vantrel::server {
 struct Options {
     std::string bindAddress = "127.0.0.1";
     std::uint16_t port = 7010;
-    std::string databasePath;  // empty: the per-user data folder
-    bool open = false;         // unknown accounts are created at their first login
+    std::string databasePath; // empty: the per-user data folder
+    bool open = false;        // unknown accounts are created at their first login
     std::optional<std::string> createAccount;
-    std::uint64_t seed = 0;    // 0: seeded from the system's random source
+    std::uint64_t seed = 0; // 0: seeded from the system's random source
     bool seedGiven = false;
     int botWaitMs = 3000;
     int botDelayMs = 800;
     int turnSeconds = 15;
     int autoTurnLimit = 3;
     int rejoinGraceSeconds = 90;
-    int stake = 10;  // the room amount: coins per remaining card
+    int stake = 10; // the room amount: coins per remaining card
     std::int64_t startCoins = 10000;
     std::int64_t relief = 500;
     bool wealthDoubling = false;
@@ -41,4 +41,4 @@ std::string defaultDatabasePath();
 // Parses argv. On --help or an error, returns nullopt and sets exitCode (0 for help).
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode);
 
-}  // namespace vantrel::server
+} // namespace vantrel::server

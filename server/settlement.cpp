@@ -1,8 +1,8 @@
 #include "settlement.h"
 
-#include <algorithm>
-
 #include "rules/hand.h"
+
+#include <algorithm>
 
 namespace vantrel::server {
 
@@ -14,13 +14,13 @@ std::int64_t saturatingMul(std::int64_t a, std::int64_t b) {
 
 std::int64_t multiplierAfter(std::int64_t multiplier, int combinationKind) {
     switch (static_cast<rules::CombinationKind>(combinationKind)) {
-        case rules::CombinationKind::softBomb:
-            return saturatingMul(multiplier, 2);
-        case rules::CombinationKind::hardBomb:
-        case rules::CombinationKind::rocket:
-            return saturatingMul(multiplier, 4);
-        default:
-            return multiplier;
+    case rules::CombinationKind::softBomb:
+        return saturatingMul(multiplier, 2);
+    case rules::CombinationKind::hardBomb:
+    case rules::CombinationKind::rocket:
+        return saturatingMul(multiplier, 4);
+    default:
+        return multiplier;
     }
 }
 
@@ -33,9 +33,10 @@ Settlement settle(const SettlementInput& in) {
         SeatOutcome& o = out.seats[static_cast<std::size_t>(s)];
         const auto hand = in.hands[static_cast<std::size_t>(s)];
         o.cardsLeft = static_cast<int>(hand.size());
-        o.twosLeft = static_cast<int>(std::count_if(hand.begin(), hand.end(), [](rules::CardCode c) {
-            return rules::rankOf(c) == rules::kTwo;
-        }));
+        o.twosLeft =
+            static_cast<int>(std::count_if(hand.begin(), hand.end(), [](rules::CardCode c) {
+                return rules::rankOf(c) == rules::kTwo;
+            }));
         if (s == in.winner) {
             o.won = true;
             continue;
@@ -61,8 +62,9 @@ Settlement settle(const SettlementInput& in) {
         const std::int64_t due = saturatingMul(o.subtotal, std::max<std::int64_t>(1, in.wealth));
         // Nobody pays more than the coins held (the personal cap), and the winner's sum stays
         // within what the client can show exactly, so money is conserved.
-        o.finalScore = std::min({due, std::max<std::int64_t>(0, in.coins[static_cast<std::size_t>(s)]),
-                                 kMaxAmount - won});
+        o.finalScore =
+            std::min({due, std::max<std::int64_t>(0, in.coins[static_cast<std::size_t>(s)]),
+                      kMaxAmount - won});
         won += o.finalScore;
     }
     SeatOutcome& w = out.seats[static_cast<std::size_t>(in.winner)];
@@ -71,4 +73,4 @@ Settlement settle(const SettlementInput& in) {
     return out;
 }
 
-}  // namespace vantrel::server
+} // namespace vantrel::server

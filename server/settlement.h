@@ -2,11 +2,11 @@
 // facts; docs/rules.md explains it for players.
 #pragma once
 
+#include "rules/card.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
-
-#include "rules/card.h"
 
 namespace vantrel::server {
 
@@ -17,13 +17,13 @@ std::int64_t saturatingMul(std::int64_t a, std::int64_t b);
 
 struct SettlementInput {
     int winner = 0;
-    std::array<std::span<const rules::CardCode>, 4> hands;  // cards left in each hand
-    std::array<bool, 4> playedAny{};                        // false for a loser: spring
-    bool winnerUsedWild = false;                            // false: hard "ti"
-    int payForAll = -1;                                     // the seat that pays for all
-    std::int64_t multiplier = 1;                            // the table multiplier
-    std::int64_t stake = 1;                                 // the room amount
-    std::int64_t wealth = 1;                                // the wealth doubling factor
+    std::array<std::span<const rules::CardCode>, 4> hands; // cards left in each hand
+    std::array<bool, 4> playedAny{};                       // false for a loser: spring
+    bool winnerUsedWild = false;                           // false: hard "ti"
+    int payForAll = -1;                                    // the seat that pays for all
+    std::int64_t multiplier = 1;                           // the table multiplier
+    std::int64_t stake = 1;                                // the room amount
+    std::int64_t wealth = 1;                               // the wealth doubling factor
     std::array<std::int64_t, 4> coins{};
 };
 
@@ -32,8 +32,8 @@ struct SeatOutcome {
     int cardsLeft = 0;
     int twosLeft = 0;
     bool spring = false;
-    std::int64_t subtotal = 0;    // before wealth doubling and the money held
-    std::int64_t finalScore = 0;  // coins actually won or paid
+    std::int64_t subtotal = 0;   // before wealth doubling and the money held
+    std::int64_t finalScore = 0; // coins actually won or paid
 };
 
 struct Settlement {
@@ -46,4 +46,4 @@ Settlement settle(const SettlementInput& in);
 // The multiplier after a bomb: ×2 for a soft bomb, ×4 for a hard bomb or a rocket.
 std::int64_t multiplierAfter(std::int64_t multiplier, int combinationKind);
 
-}  // namespace vantrel::server
+} // namespace vantrel::server

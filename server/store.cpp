@@ -1,10 +1,9 @@
 #include "store.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <sodium.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <sodium.h>
 #include <stdexcept>
 
 namespace vantrel::server {
@@ -59,7 +58,7 @@ void run(Store& store, const char* sql, std::string_view account) {
     st.exec();
 }
 
-}  // namespace
+} // namespace
 
 bool validAccountName(std::string_view name) {
     if (name.empty() || name.size() > 16) return false;
@@ -112,9 +111,9 @@ std::optional<std::string> passwordHash(Store& store, std::string_view account) 
 }
 
 bool createAccount(Store& store, const Profile& p, const std::string& hash) {
-    SQLite::Statement st(*store.db,
-                         "INSERT OR IGNORE INTO accounts (name, password_hash, nickname, avatar,"
-                         " sex, voice1, voice2, coins, points, level) VALUES (?,?,?,?,?,?,?,?,?,?)");
+    SQLite::Statement st(
+        *store.db, "INSERT OR IGNORE INTO accounts (name, password_hash, nickname, avatar,"
+                   " sex, voice1, voice2, coins, points, level) VALUES (?,?,?,?,?,?,?,?,?,?)");
     st.bind(1, p.account);
     st.bind(2, hash);
     st.bind(3, p.nickname);
@@ -136,7 +135,8 @@ std::string avatarCode(int sex, unsigned number) {
 
 Profile newProfile(std::string_view account, std::int64_t coins) {
     unsigned h = 0;
-    for (char c : account) h = h * 31 + static_cast<unsigned char>(c);
+    for (char c : account)
+        h = h * 31 + static_cast<unsigned char>(c);
     Profile p;
     p.account = std::string(account);
     p.nickname = std::string(account);
@@ -154,8 +154,9 @@ void countDisconnect(Store& store, std::string_view account) {
 }
 
 bool grantRelief(Store& store, std::string_view account, std::int64_t amount, std::int64_t day) {
-    SQLite::Statement st(*store.db,
-                         "UPDATE accounts SET coins = coins + ?, relief_day = ? WHERE name = ? AND relief_day < ?");
+    SQLite::Statement st(
+        *store.db,
+        "UPDATE accounts SET coins = coins + ?, relief_day = ? WHERE name = ? AND relief_day < ?");
     st.bind(1, amount);
     st.bind(2, day);
     st.bind(3, std::string(account));
@@ -183,10 +184,9 @@ void recordGame(Store& store, const SettledGame& game) {
         line.bind(3, static_cast<std::int64_t>(s.coinsDelta));
         line.bind(4, s.result);
         line.exec();
-        SQLite::Statement up(
-            *store.db,
-            "UPDATE accounts SET coins = max(0, coins + ?), points = points + ?,"
-            " wins = wins + ?, losses = losses + ? WHERE name = ?");
+        SQLite::Statement up(*store.db,
+                             "UPDATE accounts SET coins = max(0, coins + ?), points = points + ?,"
+                             " wins = wins + ?, losses = losses + ? WHERE name = ?");
         up.bind(1, static_cast<std::int64_t>(s.coinsDelta));
         up.bind(2, static_cast<std::int64_t>(s.pointsDelta));
         up.bind(3, s.result == 1 ? 1 : 0);
@@ -213,4 +213,4 @@ bool verifyPassword(const std::string& hash, std::string_view password) {
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
-}  // namespace vantrel::server
+} // namespace vantrel::server

@@ -17,9 +17,9 @@ namespace vantrel::server {
 
 struct Profile {
     std::string account;
-    std::string nickname;  // UTF-8
-    std::string avatar;    // "m1" .. "m10", "w1" .. "w10"
-    int sex = 1;           // 0 female, 1 male
+    std::string nickname; // UTF-8
+    std::string avatar;   // "m1" .. "m10", "w1" .. "w10"
+    int sex = 1;          // 0 female, 1 male
     std::string voice1 = "1";
     std::string voice2 = "1";
     std::int64_t coins = 0;
@@ -36,14 +36,14 @@ struct Profile {
 struct SettledSeat {
     std::string account;
     std::int64_t coinsDelta = 0;
-    int result = 2;  // 1 won, 0 lost
+    int result = 2; // 1 won, 0 lost
     std::int64_t pointsDelta = 0;
 };
 
 struct SettledGame {
     std::uint64_t tableId = 0;
     std::uint64_t gameNumber = 0;
-    std::vector<SettledSeat> seats;  // human seats only; bots are not accounts
+    std::vector<SettledSeat> seats; // human seats only; bots are not accounts
 };
 
 struct Store {
@@ -87,4 +87,4 @@ int levelForPoints(std::int64_t points);
 std::string hashPassword(std::string_view password, unsigned long long ops, std::size_t memoryKiB);
 bool verifyPassword(const std::string& hash, std::string_view password);
 
-}  // namespace vantrel::server
+} // namespace vantrel::server

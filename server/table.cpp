@@ -1,7 +1,7 @@
 // Seating, readiness, departures, rejoins, chat and the clock of a table.
-#include <algorithm>
-
 #include "table_internal.h"
+
+#include <algorithm>
 
 namespace vantrel::server {
 
@@ -15,8 +15,8 @@ constexpr std::array<std::string_view, 8> kBotNames = {"阿福", "小虎", "金�
 // Quick phrases the server knows: a line ending in one of them is spoken with voice code
 // 'p' and the phrase's number (see docs/rules.md).
 constexpr std::array<std::string_view, 8> kQuickPhrases = {
-    "快点吧，我等到花儿也谢了！", "你的牌打得太好了！", "不要走，决战到天亮！",
-    "大家好，很高兴见到各位！",   "和你合作真是太愉快了！", "又断线了，网络怎么这么差啊！",
+    "快点吧，我等到花儿也谢了！", "你的牌打得太好了！",      "不要走，决战到天亮！",
+    "大家好，很高兴见到各位！",   "和你合作真是太愉快了！",  "又断线了，网络怎么这么差啊！",
     "再见了，我会想念大家的！",   "不要吵了，专心玩游戏吧！"};
 
 Profile botProfile(Table& t, int seat) {
@@ -29,7 +29,8 @@ Profile botProfile(Table& t, int seat) {
             return s.kind != SeatKind::empty && s.profile.nickname == name;
         });
     };
-    while (taken(kBotNames[pick])) pick = (pick + 1) % kBotNames.size();
+    while (taken(kBotNames[pick]))
+        pick = (pick + 1) % kBotNames.size();
     p.nickname = std::string(kBotNames[pick]);
     p.sex = pick % 2 == 0 ? 1 : 0;
     p.avatar = avatarCode(p.sex, static_cast<unsigned>(t.random() % 10));
@@ -37,7 +38,7 @@ Profile botProfile(Table& t, int seat) {
     return p;
 }
 
-}  // namespace
+} // namespace
 
 void fillWithBots(Table& t, Millis now) {
     t.botFillAt = -1;
@@ -67,11 +68,13 @@ bool graceOver(const Table& t, const Seat& s, Millis now) {
            now - s.awaySince >= Millis{t.config.rejoinGraceSeconds} * 1000;
 }
 
-}  // namespace
+} // namespace
 
 namespace detail {
 
-int nextSeat(int seat) { return (seat + 1) % kSeats; }
+int nextSeat(int seat) {
+    return (seat + 1) % kSeats;
+}
 
 void send(Table& t, int seat, wire::Frame frame) {
     Seat& s = t.seats[static_cast<std::size_t>(seat)];
@@ -123,14 +126,16 @@ void maybeStart(Table& t, Millis now) {
 
 Millis turnTime(const Table& t, int seat) {
     const Seat& s = t.seats[static_cast<std::size_t>(seat)];
-    if (s.kind == SeatKind::human && s.connected) return Millis{t.config.turnSeconds} * 1000 + kTurnSlackMs;
+    if (s.kind == SeatKind::human && s.connected)
+        return Millis{t.config.turnSeconds} * 1000 + kTurnSlackMs;
     return t.config.botDelayMs;
 }
 
 std::int32_t seatWealth(const Table& t, int seat) {
     if (!t.config.wealthDoubling) return 0;
     const std::int64_t coins = t.seats[static_cast<std::size_t>(seat)].profile.coins;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(coins / (t.config.stake * 1000), 1, 99));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(coins / (t.config.stake * 1000), 1, 99));
 }
 
 std::int32_t tableWealth(const Table& t) {
@@ -142,7 +147,7 @@ std::int32_t tableWealth(const Table& t) {
     return least;
 }
 
-}  // namespace detail
+} // namespace detail
 
 Table makeTable(std::uint64_t id, const TableConfig& config, std::uint64_t seed) {
     Table t;
@@ -159,9 +164,8 @@ int freeSeat(const Table& t) {
 }
 
 int humanCount(const Table& t) {
-    return static_cast<int>(std::count_if(t.seats.begin(), t.seats.end(), [](const Seat& s) {
-        return s.kind == SeatKind::human;
-    }));
+    return static_cast<int>(std::count_if(t.seats.begin(), t.seats.end(),
+                                          [](const Seat& s) { return s.kind == SeatKind::human; }));
 }
 
 int seatOfAccount(const Table& t, std::string_view account) {
@@ -239,14 +243,15 @@ void onDisconnect(Table& t, int seat, Millis now) {
         t.turnDeadline = std::min(t.turnDeadline, now + turnTime(t, seat));
 }
 
-bool mayRejoin(const Table& t, int seat, std::int32_t rejoinKey, wire::EchoToken token, Millis now) {
+bool mayRejoin(const Table& t, int seat, std::int32_t rejoinKey, wire::EchoToken token,
+               Millis now) {
     const Seat& s = t.seats[static_cast<std::size_t>(seat)];
     if (s.kind != SeatKind::human || s.connected || s.leaving) return false;
     if (now - s.awaySince > Millis{t.config.rejoinGraceSeconds} * 1000) return false;
     if (rejoinKey != s.rejoinKey) return false;
     const std::size_t known = std::min(s.tokenCount, kTokenMemory);
-    return std::find(s.tokens.begin(), s.tokens.begin() + static_cast<std::ptrdiff_t>(known), token) !=
-           s.tokens.begin() + static_cast<std::ptrdiff_t>(known);
+    return std::find(s.tokens.begin(), s.tokens.begin() + static_cast<std::ptrdiff_t>(known),
+                     token) != s.tokens.begin() + static_cast<std::ptrdiff_t>(known);
 }
 
 void onRejoin(Table& t, int seat, Millis now) {
@@ -273,7 +278,8 @@ void onRejoin(Table& t, int seat, Millis now) {
     if (s.cardCount >= 5) {
         wire::Deal first;
         first.cardsPerSeat = wire::layout::deal::firstDeal;
-        for (int i = 0; i < 5; ++i) first.cards.push_back(s.hand[static_cast<std::size_t>(i)].code);
+        for (int i = 0; i < 5; ++i)
+            first.cards.push_back(s.hand[static_cast<std::size_t>(i)].code);
         first.caption = dealCaption(t);
         first.rejoinKey = s.rejoinKey;
         send(t, seat, wire::Encode(first));
@@ -281,7 +287,8 @@ void onRejoin(Table& t, int seat, Millis now) {
             wire::Deal rest = first;
             rest.cardsPerSeat = static_cast<std::uint8_t>(s.cardCount - 5);
             rest.cards.clear();
-            for (int i = 5; i < s.cardCount; ++i) rest.cards.push_back(s.hand[static_cast<std::size_t>(i)].code);
+            for (int i = 5; i < s.cardCount; ++i)
+                rest.cards.push_back(s.hand[static_cast<std::size_t>(i)].code);
             rest.receivers = seatCode(seat);
             send(t, seat, wire::Encode(rest));
         }
@@ -324,8 +331,8 @@ void noticeAll(Table& t, std::string_view text) {
 
 void onTimer(Table& t, Millis now) {
     // Bots with no delay play a whole game in one call; the bound only guards against a loop.
-    for (int guard = 0; guard < 10000 && t.phase == Phase::playing && t.turnDeadline >= 0 &&
-                        now >= t.turnDeadline;
+    for (int guard = 0;
+         guard < 10000 && t.phase == Phase::playing && t.turnDeadline >= 0 && now >= t.turnDeadline;
          ++guard)
         autoAct(t, t.turn, now);
     for (int s = 0; s < kSeats; ++s) {
@@ -354,4 +361,4 @@ Millis nextDeadline(const Table& t) {
     return next;
 }
 
-}  // namespace vantrel::server
+} // namespace vantrel::server

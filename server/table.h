@@ -5,6 +5,11 @@
 // the same game again.
 #pragma once
 
+#include "protocol/wire/fields.h"
+#include "protocol/wire/frame.h"
+#include "rules/rules.h"
+#include "store.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -13,17 +18,14 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol/wire/fields.h"
-#include "protocol/wire/frame.h"
-#include "rules/rules.h"
-#include "store.h"
-
 namespace vantrel::server {
 
-using Millis = std::int64_t;  // milliseconds on the caller's clock
+using Millis = std::int64_t; // milliseconds on the caller's clock
 
 inline constexpr int kSeats = 4;
-constexpr std::uint8_t seatCode(int seat) { return static_cast<std::uint8_t>(1u << seat); }
+constexpr std::uint8_t seatCode(int seat) {
+    return static_cast<std::uint8_t>(1u << seat);
+}
 
 struct TableConfig {
     int botWaitMs = 3000;
@@ -36,7 +38,9 @@ struct TableConfig {
 };
 
 // Coins a player needs to sit down for a game.
-constexpr std::int64_t minimumCoins(const TableConfig& c) { return 20 * c.stake; }
+constexpr std::int64_t minimumCoins(const TableConfig& c) {
+    return 20 * c.stake;
+}
 
 enum class SeatKind : std::uint8_t { empty, human, bot };
 
@@ -45,10 +49,10 @@ inline constexpr std::size_t kTokenMemory = 32;
 struct Seat {
     SeatKind kind = SeatKind::empty;
     Profile profile;
-    bool connected = false;  // humans: a connection is attached
+    bool connected = false; // humans: a connection is attached
     bool ready = false;
-    bool leaving = false;    // the human leaves when the running game ends
-    Millis awaySince = 0;    // when the human's connection dropped
+    bool leaving = false; // the human leaves when the running game ends
+    Millis awaySince = 0; // when the human's connection dropped
     std::int32_t rejoinKey = 0;
     // The last echo tokens sent to this seat: a rejoin must echo one of them.
     std::array<wire::EchoToken, kTokenMemory> tokens{};
@@ -80,10 +84,10 @@ struct PlayRequest {
 };
 
 enum class Verdict : std::uint8_t {
-    played,   // judged and played
-    passed,   // a pass (a leader's pass is played for it as a bot would)
-    refused,  // a play the rules refuse: taken as a pass, or played for a leader
-    ignored,  // not this seat's turn, or no game: nothing happened
+    played,  // judged and played
+    passed,  // a pass (a leader's pass is played for it as a bot would)
+    refused, // a play the rules refuse: taken as a pass, or played for a leader
+    ignored, // not this seat's turn, or no game: nothing happened
 };
 
 struct Table {
@@ -96,8 +100,8 @@ struct Table {
     std::vector<rules::CardCode> stock;
     rules::TablePlay tablePlay;
     int turn = -1;
-    int lastPlayer = -1;  // the seat whose play lies on the table
-    int passes = 0;       // passes since that play
+    int lastPlayer = -1; // the seat whose play lies on the table
+    int passes = 0;      // passes since that play
     int lastWinner = -1;
     int payForAll = -1;
     std::int64_t multiplier = 1;
@@ -109,12 +113,12 @@ struct Table {
     std::vector<Delivery> out;
     std::vector<SettledGame> settled;
     std::vector<std::string> log;
-    std::vector<int> removed;  // seats emptied (left, shortage, grace over): detach them
+    std::vector<int> removed; // seats emptied (left, shortage, grace over): detach them
 };
 
 Table makeTable(std::uint64_t id, const TableConfig& config, std::uint64_t seed);
 
-int freeSeat(const Table& t);  // -1 when all four are taken
+int freeSeat(const Table& t); // -1 when all four are taken
 int humanCount(const Table& t);
 int seatOfAccount(const Table& t, std::string_view account);
 
@@ -149,4 +153,4 @@ Millis nextDeadline(const Table& t);
 // The level name shown for levels 1 to 40: "第一级" … "第四十级".
 std::string levelName(int level);
 
-}  // namespace vantrel::server
+} // namespace vantrel::server

@@ -1,13 +1,13 @@
 // Profiles as the clients see them.
-#include <algorithm>
-
 #include "table_internal.h"
+
+#include <algorithm>
 
 namespace vantrel::server {
 
 std::string levelName(int level) {
-    static constexpr std::array<std::string_view, 10> digits = {"", "一", "二", "三", "四",
-                                                                 "五", "六", "七", "八", "九"};
+    static constexpr std::array<std::string_view, 10> digits = {"",   "一", "二", "三", "四",
+                                                                "五", "六", "七", "八", "九"};
     level = std::clamp(level, 1, 40);
     std::string numeral;
     if (level >= 20) numeral += digits[static_cast<std::size_t>(level / 10)];
@@ -45,5 +45,5 @@ wire::Frame playerInfoFrame(const Table& t, int described, int receiver) {
     return wire::Encode(info);
 }
 
-}  // namespace detail
-}  // namespace vantrel::server
+} // namespace detail
+} // namespace vantrel::server

@@ -1,9 +1,9 @@
 // The game itself: shuffle and deal, turns, judged plays, passes, draws from the stock, the
 // bots' choices and the end of the game with its settlement.
-#include <algorithm>
-
 #include "settlement.h"
 #include "table_internal.h"
+
+#include <algorithm>
 
 namespace vantrel::server {
 
@@ -14,13 +14,16 @@ namespace {
 constexpr std::uint8_t kOrdinaryTurn = 0;
 constexpr int kSuits[4] = {1, 2, 4, 8};
 
-bool wildRank(int rank) { return rank == 3 || rank >= rules::kSmallJoker; }
+bool wildRank(int rank) {
+    return rank == 3 || rank >= rules::kSmallJoker;
+}
 
 std::vector<rules::CardCode> freshDeck() {
     std::vector<rules::CardCode> deck;
     deck.reserve(54);
     for (int rank = 3; rank <= rules::kTwo; ++rank)
-        for (int suit : kSuits) deck.push_back(rules::makeCard(rank, suit, wildRank(rank)));
+        for (int suit : kSuits)
+            deck.push_back(rules::makeCard(rank, suit, wildRank(rank)));
     // The jokers carry the diamond bit: their pictures are 16 and 17.
     deck.push_back(rules::makeCard(rules::kSmallJoker, 1, true));
     deck.push_back(rules::makeCard(rules::kBigJoker, 1, true));
@@ -29,21 +32,26 @@ std::vector<rules::CardCode> freshDeck() {
 
 // Fisher-Yates with a plain modulo, so a seed gives the same deal with every standard library.
 void shuffle(std::vector<rules::CardCode>& cards, std::mt19937_64& random) {
-    for (std::size_t i = cards.size(); i > 1; --i) std::swap(cards[i - 1], cards[random() % i]);
+    for (std::size_t i = cards.size(); i > 1; --i)
+        std::swap(cards[i - 1], cards[random() % i]);
 }
 
 void sortHand(Seat& s) {
-    std::sort(s.hand.begin(), s.hand.begin() + s.cardCount, [](const rules::HandCard& a, const rules::HandCard& b) {
-        return rules::sortKey(a.code) > rules::sortKey(b.code);
-    });
+    std::sort(s.hand.begin(), s.hand.begin() + s.cardCount,
+              [](const rules::HandCard& a, const rules::HandCard& b) {
+                  return rules::sortKey(a.code) > rules::sortKey(b.code);
+              });
 }
 
 // Gives the card the lowest slot the hand does not use (a hand holds at most 14 of 16).
 rules::CardCode addCard(Seat& s, rules::CardCode card) {
     std::uint16_t used = 0;
-    for (int i = 0; i < s.cardCount; ++i) used |= static_cast<std::uint16_t>(1u << rules::serverSlot(s.hand[static_cast<std::size_t>(i)].code));
+    for (int i = 0; i < s.cardCount; ++i)
+        used |= static_cast<std::uint16_t>(
+            1u << rules::serverSlot(s.hand[static_cast<std::size_t>(i)].code));
     int slot = 0;
-    while (used & (1u << slot)) ++slot;
+    while (used & (1u << slot))
+        ++slot;
     const rules::CardCode code = (card & 0x00FFFFFF) | (slot << 24);
     s.hand[static_cast<std::size_t>(s.cardCount)] = rules::HandCard{code, -1};
     ++s.cardCount;
@@ -63,13 +71,15 @@ void removeCards(Seat& s, const std::vector<int>& slots) {
         if (std::find(slots.begin(), slots.end(), rules::serverSlot(c.code)) == slots.end())
             s.hand[static_cast<std::size_t>(kept++)] = c;
     }
-    for (int i = kept; i < s.cardCount; ++i) s.hand[static_cast<std::size_t>(i)] = rules::HandCard{};
+    for (int i = kept; i < s.cardCount; ++i)
+        s.hand[static_cast<std::size_t>(i)] = rules::HandCard{};
     s.cardCount = kept;
 }
 
 std::vector<rules::CardCode> codesOf(const Seat& s) {
     std::vector<rules::CardCode> codes;
-    for (int i = 0; i < s.cardCount; ++i) codes.push_back(s.hand[static_cast<std::size_t>(i)].code);
+    for (int i = 0; i < s.cardCount; ++i)
+        codes.push_back(s.hand[static_cast<std::size_t>(i)].code);
     return codes;
 }
 
@@ -91,7 +101,8 @@ std::vector<wire::CardWord> playedWords(const Judged& j) {
     std::vector<wire::CardWord> words;
     std::size_t wild = 0;
     for (rules::CardCode code : j.byPosition) {
-        if (rules::isWild(code) && wild < j.wildRecords.size()) code = (code & ~0xFF) | j.wildRecords[wild++][0];
+        if (rules::isWild(code) && wild < j.wildRecords.size())
+            code = (code & ~0xFF) | j.wildRecords[wild++][0];
         words.push_back(code);
     }
     return words;
@@ -127,9 +138,10 @@ std::optional<Judged> judge(const Table& t, int seat, const PlayRequest& p) {
         out.byPosition.push_back(code);
     }
     if (static_cast<int>(out.wildRecords.size()) != w) return std::nullopt;
-    const rules::Readings readings = rules::classifySelection(t.tablePlay.tablePlayKind, out.byPosition, s.cardCount);
-    const std::optional<int> k = rules::findSentReading(readings, static_cast<rules::CombinationKind>(p.kind),
-                                                        out.byPosition, out.wildRecords);
+    const rules::Readings readings =
+        rules::classifySelection(t.tablePlay.tablePlayKind, out.byPosition, s.cardCount);
+    const std::optional<int> k = rules::findSentReading(
+        readings, static_cast<rules::CombinationKind>(p.kind), out.byPosition, out.wildRecords);
     if (!k) return std::nullopt;
     out.reading = readings.readings[static_cast<std::size_t>(*k)];
     if (!rules::accepts(out.reading, t.tablePlay)) return std::nullopt;
@@ -140,11 +152,14 @@ std::optional<Judged> judge(const Table& t, int seat, const PlayRequest& p) {
 // otherwise the first hint candidate that the rules accept; nothing means a pass.
 std::optional<Judged> botChoice(const Table& t, int seat) {
     const Seat& s = t.seats[static_cast<std::size_t>(seat)];
-    const std::span<const rules::HandCard> hand(s.hand.data(), static_cast<std::size_t>(s.cardCount));
-    auto tryRaise = [&](const rules::Raise& raise, rules::CombinationKind wanted) -> std::optional<Judged> {
+    const std::span<const rules::HandCard> hand(s.hand.data(),
+                                                static_cast<std::size_t>(s.cardCount));
+    auto tryRaise = [&](const rules::Raise& raise,
+                        rules::CombinationKind wanted) -> std::optional<Judged> {
         if (raise.count == 0) return std::nullopt;
         const rules::Selection sel = rules::selectionOf(hand, s.cardCount, raise.mask());
-        const rules::Readings readings = rules::classifySelection(t.tablePlay.tablePlayKind, sel.inUse(), s.cardCount);
+        const rules::Readings readings =
+            rules::classifySelection(t.tablePlay.tablePlayKind, sel.inUse(), s.cardCount);
         const rules::AcceptedReadings accepted = rules::acceptedReadings(readings, t.tablePlay);
         std::optional<int> chosen;
         for (std::int16_t idx : accepted.inUse()) {
@@ -159,13 +174,15 @@ std::optional<Judged> botChoice(const Table& t, int seat) {
         const auto placement = rules::placeReading(j.reading, sel.inUse());
         if (!placement) return std::nullopt;
         for (int p = 0; p < placement->cardCount; ++p)
-            j.byPosition.push_back(sel.codes[static_cast<std::size_t>(placement->taken[static_cast<std::size_t>(p)])]);
+            j.byPosition.push_back(
+                sel.codes[static_cast<std::size_t>(placement->taken[static_cast<std::size_t>(p)])]);
         for (int i = 0; i < placement->wildCount; ++i)
             j.wildRecords.push_back(placement->wildRecords[static_cast<std::size_t>(i)]);
         return j;
     };
     if (t.tablePlay.tablePlayKind == rules::CombinationKind::none) {
-        if (auto j = tryRaise(rules::leadHint(hand, s.cardCount), rules::CombinationKind::none)) return j;
+        if (auto j = tryRaise(rules::leadHint(hand, s.cardCount), rules::CombinationKind::none))
+            return j;
         // Whatever leads: the first card that leads alone.
         for (int i = 0; i < s.cardCount; ++i) {
             rules::Raise one;
@@ -186,7 +203,9 @@ wire::PlayReport reportFor(const Table& t, int actor, int next, std::uint8_t tur
     r.actor = actor >= 0 ? seatCode(actor) : 0;
     r.next = next >= 0 ? seatCode(next) : 0;
     r.turnKind = turnKind;
-    r.cardsLeft = actor >= 0 ? static_cast<std::uint8_t>(t.seats[static_cast<std::size_t>(actor)].cardCount) : 0;
+    r.cardsLeft =
+        actor >= 0 ? static_cast<std::uint8_t>(t.seats[static_cast<std::size_t>(actor)].cardCount)
+                   : 0;
     r.multiplier = static_cast<std::int32_t>(std::min<std::int64_t>(t.multiplier, 0x7FFFFFFF));
     r.stockCount = static_cast<std::uint8_t>(t.stock.size());
     r.turnSeconds = static_cast<std::uint8_t>(t.config.turnSeconds);
@@ -239,7 +258,8 @@ void applyPlay(Table& t, int seat, const Judged& j, Millis now) {
     Seat& s = t.seats[static_cast<std::size_t>(seat)];
     const int before = s.cardCount;
     std::vector<int> slots;
-    for (rules::CardCode c : j.byPosition) slots.push_back(rules::serverSlot(c));
+    for (rules::CardCode c : j.byPosition)
+        slots.push_back(rules::serverSlot(c));
     const std::vector<wire::CardWord> words = playedWords(j);
     removeCards(s, slots);
     s.playedAny = true;
@@ -254,7 +274,8 @@ void applyPlay(Table& t, int seat, const Judged& j, Millis now) {
         t.tablePlay.tablePlayKind == rules::CombinationKind::single && t.lastPlayer >= 0)
         t.payForAll = t.lastPlayer;
     const std::optional<rules::Placement> placed = rules::placeReading(j.reading, j.byPosition);
-    t.tablePlay = placed ? rules::tablePlayOf(j.reading, j.byPosition, *placed) : rules::TablePlay{};
+    t.tablePlay =
+        placed ? rules::tablePlayOf(j.reading, j.byPosition, *placed) : rules::TablePlay{};
     t.lastPlayer = seat;
     t.passes = 0;
     const bool emptied = s.cardCount == 0;
@@ -343,7 +364,8 @@ void endGame(Table& t, int winner, Millis now) {
         g.seat = seatCode(s);
         g.roomAmount = static_cast<std::uint32_t>(t.config.stake);
         g.remainingCount = static_cast<std::uint8_t>(o.cardsLeft);
-        g.remaining.assign(hands[static_cast<std::size_t>(s)].begin(), hands[static_cast<std::size_t>(s)].end());
+        g.remaining.assign(hands[static_cast<std::size_t>(s)].begin(),
+                           hands[static_cast<std::size_t>(s)].end());
         g.subtotalGain = o.won ? 1 : 0;
         g.subtotal = static_cast<double>(o.subtotal);
         g.outcome = o.won ? 1 : 0;
@@ -360,7 +382,8 @@ void endGame(Table& t, int winner, Millis now) {
         g.payingSeat = t.payForAll >= 0 ? seatCode(t.payForAll) : 0;
         frames[static_cast<std::size_t>(s)] = wire::Encode(g);
     }
-    for (const wire::Frame& f : frames) sendAll(t, f);
+    for (const wire::Frame& f : frames)
+        sendAll(t, f);
     t.settled.push_back(record);
     std::string line = "table " + std::to_string(t.id) + ": game " + std::to_string(t.gameNumber) +
                        " won by " + t.seats[static_cast<std::size_t>(winner)].profile.account;
@@ -426,11 +449,13 @@ void endGame(Table& t, int winner, Millis now) {
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace detail {
 
-std::string dealCaption(const Table& t) { return "第" + std::to_string(t.gameNumber) + "局"; }
+std::string dealCaption(const Table& t) {
+    return "第" + std::to_string(t.gameNumber) + "局";
+}
 
 void startGame(Table& t, Millis now) {
     ++t.gameNumber;
@@ -479,7 +504,8 @@ void startGame(Table& t, Millis now) {
         const Seat& seat = t.seats[static_cast<std::size_t>(s)];
         wire::Deal deal;
         deal.cardsPerSeat = wire::layout::deal::firstDeal;
-        for (int i = 0; i < seat.cardCount; ++i) deal.cards.push_back(seat.hand[static_cast<std::size_t>(i)].code);
+        for (int i = 0; i < seat.cardCount; ++i)
+            deal.cards.push_back(seat.hand[static_cast<std::size_t>(i)].code);
         deal.caption = dealCaption(t);
         deal.rejoinKey = seat.rejoinKey;
         send(t, s, wire::Encode(deal));
@@ -511,7 +537,7 @@ void autoAct(Table& t, int seat, Millis now) {
     passOrLead(t, seat, now);
 }
 
-}  // namespace detail
+} // namespace detail
 
 Verdict onPlay(Table& t, int seat, const PlayRequest& play, Millis now) {
     if (t.phase != Phase::playing || t.turn != seat) return Verdict::ignored;
@@ -535,7 +561,8 @@ std::optional<PlayRequest> suggestPlay(const Table& t, int seat) {
     r.wildCount = static_cast<std::uint8_t>(j->wildRecords.size());
     for (std::size_t i = 0; i < j->byPosition.size(); ++i)
         r.slots[i] = static_cast<std::uint8_t>(rules::serverSlot(j->byPosition[i]) & 0x0F);
-    for (std::size_t i = 0; i < j->wildRecords.size() && i < r.wildRecords.size(); ++i) r.wildRecords[i] = j->wildRecords[i];
+    for (std::size_t i = 0; i < j->wildRecords.size() && i < r.wildRecords.size(); ++i)
+        r.wildRecords[i] = j->wildRecords[i];
     return r;
 }
 
@@ -546,4 +573,4 @@ Verdict onPass(Table& t, int seat, Millis now) {
     return passOrLead(t, seat, now);
 }
 
-}  // namespace vantrel::server
+} // namespace vantrel::server

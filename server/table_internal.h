@@ -1,16 +1,16 @@
 // Helpers shared by the table's source files; not for other modules.
 #pragma once
 
-#include <span>
-
 #include "protocol/wire/server_messages.h"
 #include "table.h"
 
+#include <span>
+
 namespace vantrel::server::detail {
 
-inline constexpr int kTurnSlackMs = 3000;  // the client acts itself when its clock runs out
-inline constexpr int kMaxPlayCards = 12;   // the report holds twelve played cards
-inline constexpr std::uint8_t kCoinsShort = 3;  // TableStatus: players without enough money
+inline constexpr int kTurnSlackMs = 3000;      // the client acts itself when its clock runs out
+inline constexpr int kMaxPlayCards = 12;       // the report holds twelve played cards
+inline constexpr std::uint8_t kCoinsShort = 3; // TableStatus: players without enough money
 
 // Stamps a fresh echo token and queues the frame for a connected human; others get nothing.
 void send(Table& t, int seat, wire::Frame frame);
@@ -18,7 +18,7 @@ void send(Table& t, int seat, wire::Frame frame);
 void sendAll(Table& t, const wire::Frame& frame, int except = -1);
 
 wire::Frame playerInfoFrame(const Table& t, int described, int receiver);
-void introduce(Table& t, int seat);  // the seat's profile to the others, theirs to it
+void introduce(Table& t, int seat); // the seat's profile to the others, theirs to it
 void removeSeat(Table& t, int seat, Millis now);
 void maybeStart(Table& t, Millis now);
 void startGame(Table& t, Millis now);
@@ -30,4 +30,4 @@ std::string dealCaption(const Table& t);
 
 int nextSeat(int seat);
 
-}  // namespace vantrel::server::detail
+} // namespace vantrel::server::detail

@@ -5,25 +5,24 @@
 // server's memory per connection.
 //
 //   bench_server_load [--clients N] [--seconds S] [--think-ms MS] [--bot-delay MS]
+#include "scripted_client.h"
+
+#include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
+#include <string>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <string>
 #include <vector>
-
-#include "scripted_client.h"
 
 using namespace vantrel;
 using namespace vantrel::server::testing;
@@ -40,9 +39,9 @@ struct Sim {
     bool loggedIn = false;
     bool inGame = false;
     int results = 0;
-    Clock::time_point playAt{};   // own turn: play then
+    Clock::time_point playAt{}; // own turn: play then
     bool playPending = false;
-    Clock::time_point sentAt{};   // a play is waiting for its report
+    Clock::time_point sentAt{}; // a play is waiting for its report
     bool awaitingReport = false;
     Clock::time_point readyAt{};
     bool readyPending = false;
@@ -65,7 +64,8 @@ long rssKiB(pid_t pid) {
 
 void flush(Sim& s) {
     while (!s.outbox.empty()) {
-        const ssize_t w = ::send(s.fd, s.outbox.data(), s.outbox.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t w =
+            ::send(s.fd, s.outbox.data(), s.outbox.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (w <= 0) return;
         s.outbox.erase(s.outbox.begin(), s.outbox.begin() + w);
     }
@@ -84,7 +84,7 @@ double percentile(std::vector<double>& v, double p) {
     return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     int clients = 100;
@@ -94,10 +94,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string opt = argv[i];
         const int v = std::atoi(argv[i + 1]);
-        if (opt == "--clients") clients = v;
-        else if (opt == "--seconds") seconds = v;
-        else if (opt == "--think-ms") thinkMs = v;
-        else if (opt == "--bot-delay") botDelay = v;
+        if (opt == "--clients")
+            clients = v;
+        else if (opt == "--seconds")
+            seconds = v;
+        else if (opt == "--think-ms")
+            thinkMs = v;
+        else if (opt == "--bot-delay")
+            botDelay = v;
     }
     // Every client is a socket here and in the server (which inherits the limit).
     rlimit lim{};
@@ -105,14 +109,15 @@ int main(int argc, char** argv) {
     lim.rlim_cur = lim.rlim_max;
     setrlimit(RLIMIT_NOFILE, &lim);
     if (lim.rlim_cur < static_cast<rlim_t>(clients) * 2 + 64) {
-        std::fprintf(stderr, "open-file limit %lu too low for %d clients\n", static_cast<unsigned long>(lim.rlim_cur), clients);
+        std::fprintf(stderr, "open-file limit %lu too low for %d clients\n",
+                     static_cast<unsigned long>(lim.rlim_cur), clients);
         return 1;
     }
     TempDir dir;
     ServerProcess server;
-    startServer(server, {"--db", dir.path + "/load.db", "--open", "--bot-wait", "1000", "--bot-delay",
-                         std::to_string(botDelay), "--max-connections", std::to_string(clients + 100),
-                         "--max-frames-per-second", "100"});
+    startServer(server, {"--db", dir.path + "/load.db", "--open", "--bot-wait", "1000",
+                         "--bot-delay", std::to_string(botDelay), "--max-connections",
+                         std::to_string(clients + 100), "--max-frames-per-second", "100"});
     const long rssBase = rssKiB(server.pid);
     const int ep = epoll_create1(0);
     std::vector<Sim> sims(static_cast<std::size_t>(clients));
@@ -164,7 +169,8 @@ int main(int argc, char** argv) {
             }
             std::size_t at = 0;
             while (at < static_cast<std::size_t>(r)) {
-                const std::size_t take = std::min(static_cast<std::size_t>(r) - at, wire::kFrameSize - s.partialSize);
+                const std::size_t take =
+                    std::min(static_cast<std::size_t>(r) - at, wire::kFrameSize - s.partialSize);
                 std::memcpy(s.partial.data() + s.partialSize, buf + at, take);
                 s.partialSize += take;
                 at += take;
@@ -173,8 +179,10 @@ int main(int argc, char** argv) {
                 ++received;
                 const wire::Frame& f = s.partial;
                 const auto command = static_cast<wire::ServerCommand>(f[wire::offset::command]);
-                if (command == wire::ServerCommand::PlayReport && s.awaitingReport && f[6] == s.player.ownSeat) {
-                    latencies.push_back(std::chrono::duration<double, std::milli>(now - s.sentAt).count());
+                if (command == wire::ServerCommand::PlayReport && s.awaitingReport &&
+                    f[6] == s.player.ownSeat) {
+                    latencies.push_back(
+                        std::chrono::duration<double, std::milli>(now - s.sentAt).count());
                     s.awaitingReport = false;
                 }
                 const bool ownTurn = s.player.observe(f);
@@ -211,7 +219,8 @@ int main(int argc, char** argv) {
             if (s.readyPending && now >= s.readyAt) {
                 s.readyPending = false;
                 s.keepAliveAt = now + std::chrono::seconds(5);
-                queueFrame(s, wire::Encode(wire::ReadyOrLeave{s.player.ownSeat, wire::sub::ready}), sent);
+                queueFrame(s, wire::Encode(wire::ReadyOrLeave{s.player.ownSeat, wire::sub::ready}),
+                           sent);
             }
             if (s.loggedIn && !s.inGame && now >= s.keepAliveAt) {
                 s.keepAliveAt = now + std::chrono::seconds(5);
@@ -239,14 +248,16 @@ int main(int argc, char** argv) {
     }
     const double inRate = static_cast<double>(received - receivedAtStart) / elapsed;
     const double outRate = static_cast<double>(sent - sentAtStart) / elapsed;
-    std::printf("clients %d, measured %.1f s, games finished (as seen by each client) %llu\n", clients, elapsed,
-                static_cast<unsigned long long>(games));
-    std::printf("frames/s: %.0f server->clients, %.0f clients->server, %.0f total\n", inRate, outRate, inRate + outRate);
-    std::printf("play->report latency ms: p50 %.2f, p99 %.2f (%zu samples)\n", percentile(latencies, 0.5),
-                percentile(latencies, 0.99), latencies.size());
-    std::printf("server RSS KiB: base %ld, seated %ld, end %ld; per connection %.1f KiB\n", rssBase, rssSeated,
-                rssEnd, static_cast<double>(rssSeated - rssBase) / clients);
-    for (Sim& s : sims) ::close(s.fd);
+    std::printf("clients %d, measured %.1f s, games finished (as seen by each client) %llu\n",
+                clients, elapsed, static_cast<unsigned long long>(games));
+    std::printf("frames/s: %.0f server->clients, %.0f clients->server, %.0f total\n", inRate,
+                outRate, inRate + outRate);
+    std::printf("play->report latency ms: p50 %.2f, p99 %.2f (%zu samples)\n",
+                percentile(latencies, 0.5), percentile(latencies, 0.99), latencies.size());
+    std::printf("server RSS KiB: base %ld, seated %ld, end %ld; per connection %.1f KiB\n", rssBase,
+                rssSeated, rssEnd, static_cast<double>(rssSeated - rssBase) / clients);
+    for (Sim& s : sims)
+        ::close(s.fd);
     server.stop(SIGTERM);
     return 0;
 }

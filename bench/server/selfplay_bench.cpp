@@ -1,7 +1,7 @@
 // Self-play games per second of the pure table engine: four bots, no sockets, no delays.
-#include <benchmark/benchmark.h>
-
 #include "table.h"
+
+#include <benchmark/benchmark.h>
 
 namespace vantrel::server {
 namespace {
@@ -15,7 +15,8 @@ void BM_SelfPlayGames(benchmark::State& state) {
     std::int64_t frames = 0;
     for (auto _ : state) {
         const std::size_t before = t.settled.size();
-        while (t.settled.size() == before) onTimer(t, 0);
+        while (t.settled.size() == before)
+            onTimer(t, 0);
         frames += static_cast<std::int64_t>(t.out.size());
         t.out.clear();
         t.settled.clear();
@@ -23,7 +24,8 @@ void BM_SelfPlayGames(benchmark::State& state) {
         ++games;
     }
     state.SetItemsProcessed(games);
-    state.counters["games/s"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
+    state.counters["games/s"] =
+        benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SelfPlayGames);
 
@@ -40,8 +42,10 @@ void BM_SelfPlayGamesWithOneHuman(benchmark::State& state) {
         onReady(t, 0, 0);
         while (t.phase == Phase::playing) {
             if (t.turn == 0) {
-                if (auto p = suggestPlay(t, 0)) onPlay(t, 0, *p, 0);
-                else onPass(t, 0, 0);
+                if (auto p = suggestPlay(t, 0))
+                    onPlay(t, 0, *p, 0);
+                else
+                    onPass(t, 0, 0);
             } else {
                 onTimer(t, 0);
             }
@@ -52,12 +56,14 @@ void BM_SelfPlayGamesWithOneHuman(benchmark::State& state) {
         t.log.clear();
         ++games;
     }
-    state.counters["games/s"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
-    state.counters["frames/game"] = static_cast<double>(frames) / static_cast<double>(std::max<std::int64_t>(games, 1));
+    state.counters["games/s"] =
+        benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
+    state.counters["frames/game"] =
+        static_cast<double>(frames) / static_cast<double>(std::max<std::int64_t>(games, 1));
 }
 BENCHMARK(BM_SelfPlayGamesWithOneHuman);
 
-}  // namespace
-}  // namespace vantrel::server
+} // namespace
+} // namespace vantrel::server
 
 BENCHMARK_MAIN();

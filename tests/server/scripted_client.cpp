@@ -1,20 +1,19 @@
 #include "scripted_client.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
 
 namespace vantrel::server::testing {
 
@@ -46,16 +45,17 @@ namespace {
 
 std::vector<char*> argvOf(std::vector<std::string>& args) {
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     return argv;
 }
 
-}  // namespace
+} // namespace
 
 void startServer(ServerProcess& server, const std::vector<std::string>& options) {
-    std::vector<std::string> args = {VANTREL_SERVER_BIN, "--port", "0", "--hash-ops", "1",
-                                     "--hash-memory-kib", "64", "--quiet"};
+    std::vector<std::string> args = {VANTREL_SERVER_BIN,  "--port", "0",      "--hash-ops", "1",
+                                     "--hash-memory-kib", "64",     "--quiet"};
     args.insert(args.end(), options.begin(), options.end());
     int out[2];
     if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
@@ -73,7 +73,8 @@ void startServer(ServerProcess& server, const std::vector<std::string>& options)
     std::string line;
     char c = 0;
     pollfd p{out[0], POLLIN, 0};
-    while (::poll(&p, 1, 10000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    while (::poll(&p, 1, 10000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n')
+        line += c;
     ::close(out[0]);
     const auto at = line.rfind(' ');
     if (line.find("listening on port") == std::string::npos || at == std::string::npos)
@@ -114,7 +115,9 @@ Client::Client(std::uint16_t port) {
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
-Client::~Client() { close(); }
+Client::~Client() {
+    close();
+}
 
 void Client::close() {
     if (fd_ >= 0) ::close(fd_);
@@ -140,7 +143,8 @@ std::optional<wire::Frame> Client::receive(std::chrono::milliseconds timeout) {
     std::size_t have = 0;
     const auto until = std::chrono::steady_clock::now() + timeout;
     while (have < f.size()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
         if (left.count() <= 0) return std::nullopt;
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
@@ -174,57 +178,62 @@ bool ScriptedPlayer::observe(const wire::Frame& f) {
     const auto command = static_cast<wire::ServerCommand>(f[wire::offset::command]);
     if (command != wire::ServerCommand::RejoinReply) echoToken = wire::ReadEchoToken(f);
     switch (command) {
-        case wire::ServerCommand::PlayerInfo:
-            if (ownSeat == 0) ownSeat = f[wire::offset::senderSeat] & 0x0F;
-            return false;
-        case wire::ServerCommand::Deal: {
-            const auto d = wire::Decode<wire::Deal>(f);
-            if (!d) return false;
-            rejoinKey = d->rejoinKey;
-            if (d->cardsPerSeat == wire::layout::deal::firstDeal) {
-                cardCount = 0;
-                counts.fill(5);
-                table = rules::TablePlay{};
-            } else {
-                for (int s = 0; s < 4; ++s)
-                    if (d->receivers & (1 << s)) counts[static_cast<std::size_t>(s)] += d->cardsPerSeat;
-            }
-            const bool own = d->cardsPerSeat == wire::layout::deal::firstDeal || (d->receivers & ownSeat);
-            if (own)
-                for (auto c : d->cards) hand[static_cast<std::size_t>(cardCount++)] = rules::HandCard{c, -1};
-            rules::arrangeHand(std::span(hand), cardCount);
-            return false;
+    case wire::ServerCommand::PlayerInfo:
+        if (ownSeat == 0) ownSeat = f[wire::offset::senderSeat] & 0x0F;
+        return false;
+    case wire::ServerCommand::Deal: {
+        const auto d = wire::Decode<wire::Deal>(f);
+        if (!d) return false;
+        rejoinKey = d->rejoinKey;
+        if (d->cardsPerSeat == wire::layout::deal::firstDeal) {
+            cardCount = 0;
+            counts.fill(5);
+            table = rules::TablePlay{};
+        } else {
+            for (int s = 0; s < 4; ++s)
+                if (d->receivers & (1 << s)) counts[static_cast<std::size_t>(s)] += d->cardsPerSeat;
         }
-        case wire::ServerCommand::PlayReport: {
-            const auto r = wire::Decode<wire::PlayReport>(f);
-            if (!r) return false;
-            const int actor = rules::bitIndex(r->actor);
-            if (r->turnKind != wire::sub::firstPlay) counts[static_cast<std::size_t>(actor)] -= r->playedCount;
-            if (r->actor == ownSeat && r->playedCount > 0) {
-                int kept = 0;
-                for (int i = 0; i < cardCount; ++i) {
-                    const auto slot = rules::serverSlot(hand[static_cast<std::size_t>(i)].code);
-                    const bool gone = std::any_of(r->played.begin(), r->played.end(),
-                                                  [&](std::int32_t c) { return rules::serverSlot(c) == slot; });
-                    if (!gone) hand[static_cast<std::size_t>(kept++)] = hand[static_cast<std::size_t>(i)];
-                }
-                cardCount = kept;
+        const bool own =
+            d->cardsPerSeat == wire::layout::deal::firstDeal || (d->receivers & ownSeat);
+        if (own)
+            for (auto c : d->cards)
+                hand[static_cast<std::size_t>(cardCount++)] = rules::HandCard{c, -1};
+        rules::arrangeHand(std::span(hand), cardCount);
+        return false;
+    }
+    case wire::ServerCommand::PlayReport: {
+        const auto r = wire::Decode<wire::PlayReport>(f);
+        if (!r) return false;
+        const int actor = rules::bitIndex(r->actor);
+        if (r->turnKind != wire::sub::firstPlay)
+            counts[static_cast<std::size_t>(actor)] -= r->playedCount;
+        if (r->actor == ownSeat && r->playedCount > 0) {
+            int kept = 0;
+            for (int i = 0; i < cardCount; ++i) {
+                const auto slot = rules::serverSlot(hand[static_cast<std::size_t>(i)].code);
+                const bool gone =
+                    std::any_of(r->played.begin(), r->played.end(),
+                                [&](std::int32_t c) { return rules::serverSlot(c) == slot; });
+                if (!gone)
+                    hand[static_cast<std::size_t>(kept++)] = hand[static_cast<std::size_t>(i)];
             }
-            if (r->playedCount > 0) {
-                table.tablePlayKind = static_cast<rules::CombinationKind>(r->kind);
-                table.tablePlayCount = r->playedCount;
-                for (std::size_t k = 0; k < r->played.size(); ++k) {
-                    const std::int32_t c = r->played[k];
-                    table.tablePlayCards[k] = rules::isWild(c) ? ((c >> 4) & 0x0F) << 8 : (c & 0xFFFF);
-                }
-            }
-            if (r->turnKind == wire::sub::firstPlay || r->turnKind == wire::sub::newTrick ||
-                r->turnKind == wire::sub::handEmptied)
-                table = rules::TablePlay{};
-            return r->next == ownSeat && r->next != 0;
+            cardCount = kept;
         }
-        default:
-            return false;
+        if (r->playedCount > 0) {
+            table.tablePlayKind = static_cast<rules::CombinationKind>(r->kind);
+            table.tablePlayCount = r->playedCount;
+            for (std::size_t k = 0; k < r->played.size(); ++k) {
+                const std::int32_t c = r->played[k];
+                table.tablePlayCards[k] = rules::isWild(c) ? ((c >> 4) & 0x0F) << 8 : (c & 0xFFFF);
+            }
+        }
+        if (r->turnKind == wire::sub::firstPlay || r->turnKind == wire::sub::newTrick ||
+            r->turnKind == wire::sub::handEmptied)
+            table = rules::TablePlay{};
+        return r->next == ownSeat && r->next != 0;
+    }
+    default:
+        return false;
     }
 }
 
@@ -238,12 +247,14 @@ wire::Frame ScriptedPlayer::hintPlay() const {
         tries.push_back({rules::leadHint(h, cardCount), rules::CombinationKind::none});
     } else {
         const rules::HintList hints = rules::buildHintList(h, cardCount, table);
-        for (const auto& c : hints.inUse()) tries.push_back({rules::raiseCandidate(c, h, cardCount), c.kind});
+        for (const auto& c : hints.inUse())
+            tries.push_back({rules::raiseCandidate(c, h, cardCount), c.kind});
     }
     for (const auto& [raise, kind] : tries) {
         if (raise.count == 0) continue;
         const rules::Selection sel = rules::selectionOf(h, cardCount, raise.mask());
-        const rules::Readings readings = rules::classifySelection(table.tablePlayKind, sel.inUse(), cardCount);
+        const rules::Readings readings =
+            rules::classifySelection(table.tablePlayKind, sel.inUse(), cardCount);
         const rules::AcceptedReadings ok = rules::acceptedReadings(readings, table);
         for (std::int16_t idx : ok.inUse()) {
             const rules::Reading& reading = readings.readings[static_cast<std::size_t>(idx)];
@@ -254,10 +265,12 @@ wire::Frame ScriptedPlayer::hintPlay() const {
             p.kind = static_cast<std::uint8_t>(reading.kind);
             p.cardCount = static_cast<std::uint8_t>(placement->cardCount);
             p.wildCount = static_cast<std::uint8_t>(placement->wildCount);
-            for (int j = 0; j < placement->cardCount; ++j) p.slots.push_back(placement->slots[static_cast<std::size_t>(j)]);
+            for (int j = 0; j < placement->cardCount; ++j)
+                p.slots.push_back(placement->slots[static_cast<std::size_t>(j)]);
             for (int i = 0; i < placement->wildCount; ++i) {
                 const auto& r = placement->wildRecords[static_cast<std::size_t>(i)];
-                p.wildCards.push_back(static_cast<std::int32_t>(r[0] | r[1] << 8 | r[2] << 16 | r[3] << 24));
+                p.wildCards.push_back(
+                    static_cast<std::int32_t>(r[0] | r[1] << 8 | r[2] << 16 | r[3] << 24));
             }
             return wire::Encode(p);
         }
@@ -265,10 +278,12 @@ wire::Frame ScriptedPlayer::hintPlay() const {
     return wire::Encode(p);
 }
 
-std::optional<wire::Frame> Client::awaitCommand(wire::ServerCommand command, std::chrono::milliseconds timeout) {
+std::optional<wire::Frame> Client::awaitCommand(wire::ServerCommand command,
+                                                std::chrono::milliseconds timeout) {
     const auto until = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < until) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
         auto f = receive(left);
         if (!f) return std::nullopt;
         if (observe(*f)) send(hintPlay());
@@ -282,11 +297,12 @@ std::vector<wire::GameResult> Client::playGame(std::chrono::milliseconds timeout
     const auto until = std::chrono::steady_clock::now() + timeout;
     while (results.size() < 4 && std::chrono::steady_clock::now() < until) {
         auto f = awaitCommand(wire::ServerCommand::GameResult,
-                              std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()));
+                              std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  until - std::chrono::steady_clock::now()));
         if (!f) break;
         results.push_back(*wire::Decode<wire::GameResult>(*f));
     }
     return results;
 }
 
-}  // namespace vantrel::server::testing
+} // namespace vantrel::server::testing

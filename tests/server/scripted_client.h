@@ -2,16 +2,15 @@
 // scripted client that speaks the frames and plays with the shared rules.
 #pragma once
 
-#include <sys/types.h>
+#include "protocol/wire/wire.h"
+#include "rules/rules.h"
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
-
-#include "protocol/wire/wire.h"
-#include "rules/rules.h"
 
 namespace vantrel::server::testing {
 
@@ -66,23 +65,26 @@ public:
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    void send(wire::Frame frame);  // stamps the echo token as the client does
+    void send(wire::Frame frame); // stamps the echo token as the client does
     void sendRaw(const std::uint8_t* bytes, std::size_t n);
     // The next frame, or nothing when none comes within the timeout or the peer closed.
-    std::optional<wire::Frame> receive(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::optional<wire::Frame>
+    receive(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Receives (and plays along) until a frame with this command arrives.
-    std::optional<wire::Frame> awaitCommand(wire::ServerCommand command,
-                                            std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    std::optional<wire::Frame>
+    awaitCommand(wire::ServerCommand command,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
     bool closedByPeer(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     void close();
 
     void login(const std::string& account, const std::string& password);
     // Plays the game to its end the way the client's automatic turn would; returns the four
     // results.
-    std::vector<wire::GameResult> playGame(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    std::vector<wire::GameResult>
+    playGame(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 private:
     int fd_ = -1;
 };
 
-}  // namespace vantrel::server::testing
+} // namespace vantrel::server::testing

@@ -1,9 +1,8 @@
 // The settlement formula of docs/rules.md, row by row.
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "settlement.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace vantrel::server {
 namespace {
@@ -12,7 +11,7 @@ using rules::makeCard;
 
 struct Row {
     const char* name;
-    std::vector<std::vector<rules::CardCode>> hands;  // seat 0 is the winner
+    std::vector<std::vector<rules::CardCode>> hands; // seat 0 is the winner
     std::array<bool, 4> playedAny;
     bool winnerUsedWild;
     int payForAll;
@@ -32,27 +31,108 @@ const std::array<std::int64_t, 4> rich = {100000, 100000, 100000, 100000};
 
 TEST(Settlement, FollowsTheRuleBook) {
     const Row rows[] = {
-        {"cards left times the room amount", {{}, {k5}, {k5, k9}, {k9}}, {true, true, true, true}, true, -1, 1, 1,
-         rich, {40, 10, 20, 10}, {40, 10, 20, 10}, {}, false},
-        {"each two left doubles", {{}, {k2, k2}, {k5}, {k9}}, {true, true, true, true}, true, -1, 1, 1, rich,
-         {100, 80, 10, 10}, {100, 80, 10, 10}, {}, false},
-        {"the table multiplier", {{}, {k5}, {k5}, {k5}}, {true, true, true, true}, true, -1, 8, 1, rich,
-         {240, 80, 80, 80}, {240, 80, 80, 80}, {}, false},
-        {"spring for a loser who never played", {{}, {k5}, {k5}, {k5}}, {true, false, true, true}, true, -1, 1, 1,
-         rich, {40, 20, 10, 10}, {40, 20, 10, 10}, {false, true, false, false}, false},
-        {"hard ti when the winner used no wild card", {{}, {k5}, {k5}, {k5}}, {true, true, true, true}, false, -1, 1,
-         1, rich, {60, 20, 20, 20}, {60, 20, 20, 20}, {}, true},
-        {"pay for all", {{}, {k5}, {k5, k9}, {k9}}, {true, true, true, true}, true, 3, 1, 1, rich,
-         {40, 0, 0, 40}, {40, 0, 0, 40}, {}, false},
-        {"wealth doubling multiplies the final score", {{}, {k5}, {k5}, {k5}}, {true, true, true, true}, true, -1, 1,
-         3, rich, {30, 10, 10, 10}, {90, 30, 30, 30}, {}, false},
-        {"nobody pays more than held", {{}, {k5, k5, k5}, {k5}, {k5}}, {true, true, true, true}, true, -1, 1, 1,
-         {100000, 25, 0, 100000}, {50, 30, 10, 10}, {35, 25, 0, 10}, {}, false},
+        {"cards left times the room amount",
+         {{}, {k5}, {k5, k9}, {k9}},
+         {true, true, true, true},
+         true,
+         -1,
+         1,
+         1,
+         rich,
+         {40, 10, 20, 10},
+         {40, 10, 20, 10},
+         {},
+         false},
+        {"each two left doubles",
+         {{}, {k2, k2}, {k5}, {k9}},
+         {true, true, true, true},
+         true,
+         -1,
+         1,
+         1,
+         rich,
+         {100, 80, 10, 10},
+         {100, 80, 10, 10},
+         {},
+         false},
+        {"the table multiplier",
+         {{}, {k5}, {k5}, {k5}},
+         {true, true, true, true},
+         true,
+         -1,
+         8,
+         1,
+         rich,
+         {240, 80, 80, 80},
+         {240, 80, 80, 80},
+         {},
+         false},
+        {"spring for a loser who never played",
+         {{}, {k5}, {k5}, {k5}},
+         {true, false, true, true},
+         true,
+         -1,
+         1,
+         1,
+         rich,
+         {40, 20, 10, 10},
+         {40, 20, 10, 10},
+         {false, true, false, false},
+         false},
+        {"hard ti when the winner used no wild card",
+         {{}, {k5}, {k5}, {k5}},
+         {true, true, true, true},
+         false,
+         -1,
+         1,
+         1,
+         rich,
+         {60, 20, 20, 20},
+         {60, 20, 20, 20},
+         {},
+         true},
+        {"pay for all",
+         {{}, {k5}, {k5, k9}, {k9}},
+         {true, true, true, true},
+         true,
+         3,
+         1,
+         1,
+         rich,
+         {40, 0, 0, 40},
+         {40, 0, 0, 40},
+         {},
+         false},
+        {"wealth doubling multiplies the final score",
+         {{}, {k5}, {k5}, {k5}},
+         {true, true, true, true},
+         true,
+         -1,
+         1,
+         3,
+         rich,
+         {30, 10, 10, 10},
+         {90, 30, 30, 30},
+         {},
+         false},
+        {"nobody pays more than held",
+         {{}, {k5, k5, k5}, {k5}, {k5}},
+         {true, true, true, true},
+         true,
+         -1,
+         1,
+         1,
+         {100000, 25, 0, 100000},
+         {50, 30, 10, 10},
+         {35, 25, 0, 10},
+         {},
+         false},
     };
     for (const Row& row : rows) {
         SettlementInput in;
         in.winner = 0;
-        for (std::size_t s = 0; s < 4; ++s) in.hands[s] = row.hands[s];
+        for (std::size_t s = 0; s < 4; ++s)
+            in.hands[s] = row.hands[s];
         in.playedAny = row.playedAny;
         in.winnerUsedWild = row.winnerUsedWild;
         in.payForAll = row.payForAll;
@@ -84,10 +164,12 @@ TEST(Settlement, AmountsSaturateInsteadOfOverflowing) {
     in.wealth = 99;
     in.coins = {0, kMaxAmount, kMaxAmount, kMaxAmount};
     const Settlement out = settle(in);
-    for (std::size_t s = 1; s < 4; ++s) EXPECT_EQ(out.seats[s].subtotal, kMaxAmount);
+    for (std::size_t s = 1; s < 4; ++s)
+        EXPECT_EQ(out.seats[s].subtotal, kMaxAmount);
     EXPECT_EQ(out.seats[0].subtotal, kMaxAmount);
     EXPECT_EQ(out.seats[0].finalScore, kMaxAmount);
-    EXPECT_EQ(out.seats[1].finalScore + out.seats[2].finalScore + out.seats[3].finalScore, kMaxAmount);
+    EXPECT_EQ(out.seats[1].finalScore + out.seats[2].finalScore + out.seats[3].finalScore,
+              kMaxAmount);
 }
 
 TEST(Settlement, TheMultiplierGrowsWithBombs) {
@@ -97,5 +179,5 @@ TEST(Settlement, TheMultiplierGrowsWithBombs) {
     EXPECT_EQ(multiplierAfter(8, 1), 8);
 }
 
-}  // namespace
-}  // namespace vantrel::server
+} // namespace
+} // namespace vantrel::server

@@ -1,14 +1,12 @@
 // The real vantrel-server program over 127.0.0.1: logins, a whole game, judged plays,
 // rejoins, chat relay, bad input, and money that survives restarts and crashes.
-#include <gtest/gtest.h>
-#include <signal.h>
+#include "scripted_client.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <thread>
-
-#include "scripted_client.h"
 
 namespace vantrel::server::testing {
 namespace {
@@ -44,7 +42,8 @@ std::int64_t dbCoins(const std::string& path, const std::string& account) {
 }
 
 TEST_F(ServerTest, LoginIsAcceptedWithTheRightPasswordAndRefusedWithAWrongOne) {
-    start({"--open", "--turn-seconds", "20", "--auto-turn-limit", "4", "--advert", "http://127.0.0.1/ad"});
+    start({"--open", "--turn-seconds", "20", "--auto-turn-limit", "4", "--advert",
+           "http://127.0.0.1/ad"});
     {
         Client alice(server.port);
         alice.login("alice", "secret");
@@ -60,7 +59,7 @@ TEST_F(ServerTest, LoginIsAcceptedWithTheRightPasswordAndRefusedWithAWrongOne) {
         EXPECT_EQ(p.ownSeat, p.seat) << "the first PlayerInfo describes the receiver";
         EXPECT_EQ(p.coins, 10000);
     }
-    std::this_thread::sleep_for(200ms);  // alice's seat is given up when she is gone
+    std::this_thread::sleep_for(200ms); // alice's seat is given up when she is gone
     Client wrong(server.port);
     wrong.login("alice", "guess");
     const wire::LoginReply r = loginReply(wrong);
@@ -70,21 +69,25 @@ TEST_F(ServerTest, LoginIsAcceptedWithTheRightPasswordAndRefusedWithAWrongOne) {
 }
 
 TEST_F(ServerTest, CreatedAccountsNeedTheirPasswordAndUnknownOnesAreRefused) {
-    const std::vector<std::string> create = {VANTREL_SERVER_BIN, "--db", db(), "--hash-ops", "1",
-                                             "--hash-memory-kib", "64", "--create-account", "bob"};
+    const std::vector<std::string> create = {
+        VANTREL_SERVER_BIN, "--db", db(), "--hash-ops", "1", "--hash-memory-kib", "64",
+        "--create-account", "bob"};
     EXPECT_EQ(runProgram(create, "hunter2\n"), 0);
     EXPECT_NE(runProgram(create, "again\n"), 0) << "the name is taken";
-    EXPECT_NE(runProgram({VANTREL_SERVER_BIN, "--db", db(), "--create-account", "bad name"}, "x\n"), 0);
+    EXPECT_NE(runProgram({VANTREL_SERVER_BIN, "--db", db(), "--create-account", "bad name"}, "x\n"),
+              0);
     start({});
     struct Row {
         const char* account;
         const char* password;
         bool accepted;
     };
-    for (const Row& row : {Row{"bob", "hunter2", true}, Row{"bob", "hunter3", false}, Row{"carol", "x", false}}) {
+    for (const Row& row :
+         {Row{"bob", "hunter2", true}, Row{"bob", "hunter3", false}, Row{"carol", "x", false}}) {
         Client c(server.port);
         c.login(row.account, row.password);
-        EXPECT_EQ(loginReply(c).result == wire::sub::loginAccepted, row.accepted) << row.account << "/" << row.password;
+        EXPECT_EQ(loginReply(c).result == wire::sub::loginAccepted, row.accepted)
+            << row.account << "/" << row.password;
     }
 }
 
@@ -109,10 +112,12 @@ TEST_F(ServerTest, ScriptedClientPlaysAWholeGameAndTheCoinsSurviveARestart) {
             (g.outcome == 1 ? won : lost) += g.finalScore;
         }
         EXPECT_EQ(won, lost);
-        const auto own = std::find_if(results.begin(), results.end(), [&](const auto& g) { return g.seat == c.ownSeat; });
+        const auto own = std::find_if(results.begin(), results.end(),
+                                      [&](const auto& g) { return g.seat == c.ownSeat; });
         ASSERT_NE(own, results.end());
         const double expected = 10000 + (own->outcome == 1 ? own->finalScore : -own->finalScore);
-        EXPECT_EQ(static_cast<double>(dbCoins(db(), "dora")), expected) << "the database holds the settled coins";
+        EXPECT_EQ(static_cast<double>(dbCoins(db(), "dora")), expected)
+            << "the database holds the settled coins";
         c.send(wire::Encode(wire::ReadyOrLeave{c.ownSeat, wire::sub::leave}));
         EXPECT_TRUE(c.closedByPeer());
         EXPECT_EQ(server.stop(SIGTERM), 0) << "a clean shutdown on SIGTERM";
@@ -158,7 +163,8 @@ TEST_F(ServerTest, IllegalPlaysAreRefusedAndTheGameGoesOn) {
         auto f = c.receive(10s);
         ASSERT_TRUE(f);
         c.observe(*f);
-        if ((*f)[3] == static_cast<std::uint8_t>(ServerCommand::PlayReport)) report = wire::Decode<wire::PlayReport>(*f);
+        if ((*f)[3] == static_cast<std::uint8_t>(ServerCommand::PlayReport))
+            report = wire::Decode<wire::PlayReport>(*f);
     }
     EXPECT_EQ(report->actor, c.ownSeat);
     if (leading) {
@@ -176,7 +182,8 @@ TEST_F(ServerTest, IllegalPlaysAreRefusedAndTheGameGoesOn) {
 }
 
 TEST_F(ServerTest, RejoinWithinTheGracePeriodIsAcceptedAndRefusedAfterIt) {
-    start({"--open", "--bot-wait", "0", "--bot-delay", "400", "--rejoin-grace", "2", "--seed", "3"});
+    start(
+        {"--open", "--bot-wait", "0", "--bot-delay", "400", "--rejoin-grace", "2", "--seed", "3"});
     std::int32_t key = 0;
     wire::EchoToken token = 0;
     {
@@ -188,7 +195,7 @@ TEST_F(ServerTest, RejoinWithinTheGracePeriodIsAcceptedAndRefusedAfterIt) {
         ASSERT_TRUE(c.awaitCommand(ServerCommand::PlayReport, 20s));
         key = c.rejoinKey;
         token = c.echoToken;
-    }  // the connection drops in the middle of the game
+    } // the connection drops in the middle of the game
     std::this_thread::sleep_for(300ms);
     {
         Client back(server.port);
@@ -196,7 +203,8 @@ TEST_F(ServerTest, RejoinWithinTheGracePeriodIsAcceptedAndRefusedAfterIt) {
         back.sendRaw(wire::Encode(bad).data(), wire::kFrameSize);
         auto reply = back.awaitCommand(ServerCommand::RejoinReply, 10s);
         ASSERT_TRUE(reply);
-        EXPECT_NE(wire::Decode<wire::RejoinReply>(*reply)->result, wire::sub::accepted) << "wrong key";
+        EXPECT_NE(wire::Decode<wire::RejoinReply>(*reply)->result, wire::sub::accepted)
+            << "wrong key";
     }
     Client back(server.port);
     back.sendRaw(wire::Encode(wire::Rejoin{"fay", "pw", token, key}).data(), wire::kFrameSize);
@@ -212,7 +220,7 @@ TEST_F(ServerTest, RejoinWithinTheGracePeriodIsAcceptedAndRefusedAfterIt) {
     token = back.echoToken;
     key = back.rejoinKey != 0 ? back.rejoinKey : key;
     back.close();
-    std::this_thread::sleep_for(3s);  // longer than the grace period
+    std::this_thread::sleep_for(3s); // longer than the grace period
     Client late(server.port);
     late.sendRaw(wire::Encode(wire::Rejoin{"fay", "pw", token, key}).data(), wire::kFrameSize);
     auto refused = late.awaitCommand(ServerCommand::RejoinReply, 10s);
@@ -252,7 +260,8 @@ TEST_F(ServerTest, ChatReachesTheWholeTableOrOneSeat) {
         EXPECT_EQ(l.voicePart1, 'p');
         EXPECT_EQ(l.voicePart2, 1);
     }
-    EXPECT_FALSE(ivy.awaitCommand(ServerCommand::ChatLine, 500ms)) << "a private line reaches only its addressee";
+    EXPECT_FALSE(ivy.awaitCommand(ServerCommand::ChatLine, 500ms))
+        << "a private line reaches only its addressee";
 }
 
 TEST_F(ServerTest, FloodsAndBadFramesAreSurvived) {
@@ -261,13 +270,15 @@ TEST_F(ServerTest, FloodsAndBadFramesAreSurvived) {
         Client flood(server.port);
         wire::Frame keepAlive{};
         keepAlive[3] = 24;
-        for (int i = 0; i < 100; ++i) flood.send(keepAlive);
-        EXPECT_TRUE(flood.closedByPeer()) << "more frames a second than allowed closes the connection";
+        for (int i = 0; i < 100; ++i)
+            flood.send(keepAlive);
+        EXPECT_TRUE(flood.closedByPeer())
+            << "more frames a second than allowed closes the connection";
     }
     {
         Client junk(server.port);
         const std::uint8_t half[100] = {1, 2, 3};
-        junk.sendRaw(half, sizeof half);  // a partial frame, then gone
+        junk.sendRaw(half, sizeof half); // a partial frame, then gone
     }
     Client ok(server.port);
     ok.login("jim", "pw");
@@ -292,7 +303,8 @@ TEST_F(ServerTest, APlayerShortOfCoinsGetsTheDailyReliefOnceAndIsToldWhenStillSh
             next = c.receive(10s);
             ASSERT_TRUE(next);
         }
-        ASSERT_EQ((*next)[3], static_cast<std::uint8_t>(ServerCommand::TableStatus)) << "login " << login;
+        ASSERT_EQ((*next)[3], static_cast<std::uint8_t>(ServerCommand::TableStatus))
+            << "login " << login;
         const auto status = *wire::Decode<wire::TableStatus>(*next);
         EXPECT_EQ(status.subCode, 3);
         EXPECT_EQ(status.seats, c.ownSeat);
@@ -306,7 +318,8 @@ TEST_F(ServerTest, APlayerShortOfCoinsGetsTheDailyReliefOnceAndIsToldWhenStillSh
 TEST_F(ServerTest, KillNineDuringSettlementsLeavesTheDatabaseConsistent) {
     constexpr int kRounds = 4;
     for (int round = 0; round < kRounds; ++round) {
-        start({"--open", "--bot-wait", "0", "--bot-delay", "0", "--seed", std::to_string(round + 1)});
+        start(
+            {"--open", "--bot-wait", "0", "--bot-delay", "0", "--seed", std::to_string(round + 1)});
         Client c(server.port);
         c.login("kim", "pw");
         ASSERT_EQ(loginReply(c).result, wire::sub::loginAccepted);
@@ -323,14 +336,14 @@ TEST_F(ServerTest, KillNineDuringSettlementsLeavesTheDatabaseConsistent) {
     }
     SQLite::Database db(this->db(), SQLite::OPEN_READONLY);
     EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
-    SQLite::Statement st(db,
-                         "SELECT a.coins, a.wins + a.losses, COALESCE(SUM(g.coins_delta), 0), COUNT(g.game_id)"
-                         " FROM accounts a LEFT JOIN game_seats g ON g.account = a.name WHERE a.name = 'kim'");
+    SQLite::Statement st(
+        db, "SELECT a.coins, a.wins + a.losses, COALESCE(SUM(g.coins_delta), 0), COUNT(g.game_id)"
+            " FROM accounts a LEFT JOIN game_seats g ON g.account = a.name WHERE a.name = 'kim'");
     ASSERT_TRUE(st.executeStep());
     EXPECT_EQ(st.getColumn(0).getInt64(), 10000 + st.getColumn(2).getInt64());
     EXPECT_EQ(st.getColumn(1).getInt64(), st.getColumn(3).getInt64());
     EXPECT_GE(st.getColumn(3).getInt64(), 2 * kRounds);
 }
 
-}  // namespace
-}  // namespace vantrel::server::testing
+} // namespace
+} // namespace vantrel::server::testing

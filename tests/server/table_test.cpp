@@ -1,15 +1,14 @@
 // The table state machine without sockets: seeded whole games with invariants after every
 // event, a golden frame sequence, judged plays and chat relay.
-#include <gtest/gtest.h>
+#include "protocol/wire/wire.h"
+#include "table.h"
 
 #include <algorithm>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sstream>
-
-#include "protocol/wire/wire.h"
-#include "table.h"
 
 namespace vantrel::server {
 namespace {
@@ -22,24 +21,29 @@ Profile human(const std::string& account, std::int64_t coins = 100000) {
     return p;
 }
 
-int identity(std::int32_t code) { return ((code >> 8) & 0xFF) * 16 + (code & 0x0F); }
+int identity(std::int32_t code) {
+    return ((code >> 8) & 0xFF) * 16 + (code & 0x0F);
+}
 
 // A table with humans at the given seats (bots elsewhere), all ready.
 struct Harness {
     Table t;
     Millis now = 0;
-    std::map<int, std::vector<Frame>> frames;  // per human seat, in order
+    std::map<int, std::vector<Frame>> frames; // per human seat, in order
 
     Harness(std::uint64_t seed, std::vector<int> humanSeats, TableConfig config = {}) {
         config.botDelayMs = 0;
         t = makeTable(1, config, seed);
-        for (int s : humanSeats) seatHuman(t, s, human("p" + std::to_string(s)), now);
+        for (int s : humanSeats)
+            seatHuman(t, s, human("p" + std::to_string(s)), now);
         fillWithBots(t, now);
-        for (int s : humanSeats) onReady(t, s, now);
+        for (int s : humanSeats)
+            onReady(t, s, now);
         drain();
     }
     void drain() {
-        for (const Delivery& d : t.out) frames[d.seat].push_back(d.frame);
+        for (const Delivery& d : t.out)
+            frames[d.seat].push_back(d.frame);
         t.out.clear();
     }
     std::vector<Frame> take(int seat) {
@@ -57,8 +61,11 @@ Verdict playAsClient(Table& t, int seat, Millis now) {
     std::size_t wild = 0;
     for (int j = 0; j < play->cardCount; ++j) {
         for (const rules::HandCard& c : hand) {
-            if (rules::serverSlot(c.code) != play->slots[static_cast<std::size_t>(j)] || c.code == 0) continue;
-            if (rules::isWild(c.code) && rules::rankOf(c.code) == 3) play->wildRecords[wild][2] |= 0x20;
+            if (rules::serverSlot(c.code) != play->slots[static_cast<std::size_t>(j)] ||
+                c.code == 0)
+                continue;
+            if (rules::isWild(c.code) && rules::rankOf(c.code) == 3)
+                play->wildRecords[wild][2] |= 0x20;
             if (rules::isWild(c.code)) ++wild;
         }
     }
@@ -74,38 +81,41 @@ struct Tracker {
 
     void see(const Frame& f) {
         switch (static_cast<wire::ServerCommand>(f[wire::offset::command])) {
-            case wire::ServerCommand::Deal: {
-                const auto d = wire::Decode<wire::Deal>(f);
-                ASSERT_TRUE(d);
-                if (d->cardsPerSeat == 5) {
-                    counts.fill(5);
-                    played.clear();
-                } else {
-                    for (int s = 0; s < kSeats; ++s)
-                        if (d->receivers & seatCode(s)) counts[static_cast<std::size_t>(s)] += d->cardsPerSeat;
-                }
-                break;
+        case wire::ServerCommand::Deal: {
+            const auto d = wire::Decode<wire::Deal>(f);
+            ASSERT_TRUE(d);
+            if (d->cardsPerSeat == 5) {
+                counts.fill(5);
+                played.clear();
+            } else {
+                for (int s = 0; s < kSeats; ++s)
+                    if (d->receivers & seatCode(s))
+                        counts[static_cast<std::size_t>(s)] += d->cardsPerSeat;
             }
-            case wire::ServerCommand::PlayReport: {
-                const auto r = wire::Decode<wire::PlayReport>(f);
-                ASSERT_TRUE(r);
-                if (r->turnKind == wire::sub::firstPlay) break;
-                const int actor = rules::bitIndex(r->actor);
-                counts[static_cast<std::size_t>(actor)] -= r->playedCount;
-                EXPECT_EQ(r->cardsLeft, counts[static_cast<std::size_t>(actor)]);
-                EXPECT_EQ(r->played.size(), r->playedCount);
-                for (auto c : r->played) played.insert(identity(c));
-                EXPECT_EQ(r->turnKind == wire::sub::handEmptied, counts[static_cast<std::size_t>(actor)] == 0);
-                break;
-            }
-            case wire::ServerCommand::GameResult: {
-                const auto g = wire::Decode<wire::GameResult>(f);
-                ASSERT_TRUE(g);
-                results.push_back(*g);
-                break;
-            }
-            default:
-                break;
+            break;
+        }
+        case wire::ServerCommand::PlayReport: {
+            const auto r = wire::Decode<wire::PlayReport>(f);
+            ASSERT_TRUE(r);
+            if (r->turnKind == wire::sub::firstPlay) break;
+            const int actor = rules::bitIndex(r->actor);
+            counts[static_cast<std::size_t>(actor)] -= r->playedCount;
+            EXPECT_EQ(r->cardsLeft, counts[static_cast<std::size_t>(actor)]);
+            EXPECT_EQ(r->played.size(), r->playedCount);
+            for (auto c : r->played)
+                played.insert(identity(c));
+            EXPECT_EQ(r->turnKind == wire::sub::handEmptied,
+                      counts[static_cast<std::size_t>(actor)] == 0);
+            break;
+        }
+        case wire::ServerCommand::GameResult: {
+            const auto g = wire::Decode<wire::GameResult>(f);
+            ASSERT_TRUE(g);
+            results.push_back(*g);
+            break;
+        }
+        default:
+            break;
         }
     }
 };
@@ -117,14 +127,17 @@ void checkTable(const Table& t, const Tracker& tr) {
         const Seat& seat = t.seats[static_cast<std::size_t>(s)];
         ASSERT_LE(seat.cardCount, rules::kHandCapacity);
         EXPECT_EQ(seat.cardCount, tr.counts[static_cast<std::size_t>(s)]) << "seat " << s;
-        for (int i = 0; i < seat.cardCount; ++i) all.insert(identity(seat.hand[static_cast<std::size_t>(i)].code));
+        for (int i = 0; i < seat.cardCount; ++i)
+            all.insert(identity(seat.hand[static_cast<std::size_t>(i)].code));
     }
-    for (auto c : t.stock) all.insert(identity(c));
+    for (auto c : t.stock)
+        all.insert(identity(c));
     ASSERT_EQ(all.size(), 54u);
     EXPECT_EQ(std::set<int>(all.begin(), all.end()).size(), 54u) << "a card is in two places";
 }
 
-void checkResults(const Tracker& tr, const std::array<std::int64_t, kSeats>& coinsBefore, const Table& t) {
+void checkResults(const Tracker& tr, const std::array<std::int64_t, kSeats>& coinsBefore,
+                  const Table& t) {
     ASSERT_EQ(tr.results.size(), 4u);
     int winners = 0;
     double won = 0;
@@ -134,8 +147,9 @@ void checkResults(const Tracker& tr, const std::array<std::int64_t, kSeats>& coi
         EXPECT_EQ(g.remainingCount, tr.counts[static_cast<std::size_t>(s)]);
         EXPECT_EQ(g.cardsLeft, g.remainingCount);
         EXPECT_EQ(g.remaining.size(), g.remainingCount);
-        const auto twos = std::count_if(g.remaining.begin(), g.remaining.end(),
-                                        [](std::int32_t c) { return rules::rankOf(c) == rules::kTwo; });
+        const auto twos = std::count_if(g.remaining.begin(), g.remaining.end(), [](std::int32_t c) {
+            return rules::rankOf(c) == rules::kTwo;
+        });
         EXPECT_EQ(g.twosLeft, twos);
         EXPECT_GE(g.level, 1);
         EXPECT_LE(g.level, 40);
@@ -171,21 +185,26 @@ TEST_P(SeededGames, WholeGamesKeepEveryInvariant) {
     for (int game = 0; game < 3; ++game) {
         ASSERT_EQ(h.t.phase, Phase::playing);
         std::array<std::int64_t, kSeats> coins{};
-        for (int s = 0; s < kSeats; ++s) coins[static_cast<std::size_t>(s)] = h.t.seats[static_cast<std::size_t>(s)].profile.coins;
+        for (int s = 0; s < kSeats; ++s)
+            coins[static_cast<std::size_t>(s)] =
+                h.t.seats[static_cast<std::size_t>(s)].profile.coins;
         tr.results.clear();
         int events = 0;
-        for (const Frame& f : h.take(0)) tr.see(f);
+        for (const Frame& f : h.take(0))
+            tr.see(f);
         checkTable(h.t, tr);
         while (h.t.phase == Phase::playing) {
             ASSERT_LT(++events, 2000) << "the game does not end";
             if (h.t.turn == 0) {
-                EXPECT_NE(playAsClient(h.t, 0, h.now), Verdict::refused) << "the server refused its own hint";
+                EXPECT_NE(playAsClient(h.t, 0, h.now), Verdict::refused)
+                    << "the server refused its own hint";
             } else {
                 h.now = std::max(h.now, h.t.turnDeadline);
                 onTimer(h.t, h.now);
             }
             h.drain();
-            for (const Frame& f : h.take(0)) tr.see(f);
+            for (const Frame& f : h.take(0))
+                tr.see(f);
             checkTable(h.t, tr);
         }
         checkResults(tr, coins, h.t);
@@ -207,7 +226,8 @@ TEST(JudgedPlays, SpoiledPlaysAreRefusedAndTakenAsAPass) {
     const Spoil rows[] = {
         {"a slot the hand does not hold", [](PlayRequest& p) { p.slots[0] = 15; }},
         {"a slot beyond four bits", [](PlayRequest& p) { p.slots[0] = 200; }},
-        {"the same card twice", [](PlayRequest& p) {
+        {"the same card twice",
+         [](PlayRequest& p) {
              p.slots[p.cardCount] = p.slots[0];
              ++p.cardCount;
          }},
@@ -222,8 +242,10 @@ TEST(JudgedPlays, SpoiledPlaysAreRefusedAndTakenAsAPass) {
         Harness h(9, {0});
         while (!(h.t.turn == 0 && h.t.tablePlay.tablePlayKind != rules::CombinationKind::none)) {
             ASSERT_EQ(h.t.phase, Phase::playing);
-            if (h.t.turn == 0) playAsClient(h.t, 0, h.now);
-            else onTimer(h.t, h.now = std::max(h.now, h.t.turnDeadline));
+            if (h.t.turn == 0)
+                playAsClient(h.t, 0, h.now);
+            else
+                onTimer(h.t, h.now = std::max(h.now, h.t.turnDeadline));
             h.drain();
         }
         std::optional<PlayRequest> play = suggestPlay(h.t, 0);
@@ -231,7 +253,8 @@ TEST(JudgedPlays, SpoiledPlaysAreRefusedAndTakenAsAPass) {
             play = PlayRequest{};
             play->kind = 1;
             play->cardCount = 1;
-            play->slots[0] = static_cast<std::uint8_t>(rules::serverSlot(h.t.seats[0].hand[0].code));
+            play->slots[0] =
+                static_cast<std::uint8_t>(rules::serverSlot(h.t.seats[0].hand[0].code));
         }
         row.apply(*play);
         const int before = h.t.seats[0].cardCount;
@@ -241,7 +264,8 @@ TEST(JudgedPlays, SpoiledPlaysAreRefusedAndTakenAsAPass) {
         EXPECT_EQ(h.t.seats[0].cardCount, before) << "no card leaves the hand";
         const std::vector<Frame> sent = h.take(0);
         const auto report = std::find_if(sent.begin(), sent.end(), [](const Frame& f) {
-            return f[wire::offset::command] == static_cast<std::uint8_t>(wire::ServerCommand::PlayReport);
+            return f[wire::offset::command] ==
+                   static_cast<std::uint8_t>(wire::ServerCommand::PlayReport);
         });
         ASSERT_NE(report, sent.end());
         const auto r = *wire::Decode<wire::PlayReport>(*report);
@@ -255,8 +279,10 @@ TEST(JudgedPlays, ALeaderWhoPassesHasTheLeadHintPlayed) {
     Harness h(4, {0});
     while (!(h.t.turn == 0 && h.t.tablePlay.tablePlayKind == rules::CombinationKind::none)) {
         ASSERT_EQ(h.t.phase, Phase::playing);
-        if (h.t.turn == 0) playAsClient(h.t, 0, h.now);
-        else onTimer(h.t, h.now = std::max(h.now, h.t.turnDeadline));
+        if (h.t.turn == 0)
+            playAsClient(h.t, 0, h.now);
+        else
+            onTimer(h.t, h.now = std::max(h.now, h.t.turnDeadline));
         h.drain();
     }
     const int before = h.t.seats[0].cardCount;
@@ -302,17 +328,20 @@ TEST(Rejoin, OnlyTheKeyAndARecentTokenWithinTheGracePeriodLetAPlayerBack) {
         {"token never sent", key, static_cast<wire::EchoToken>(token + 1), 5000, false},
         {"after the grace period", key, token, 11001, false},
     };
-    for (const Row& row : rows) EXPECT_EQ(mayRejoin(h.t, 0, row.key, row.token, row.at), row.accepted) << row.name;
+    for (const Row& row : rows)
+        EXPECT_EQ(mayRejoin(h.t, 0, row.key, row.token, row.at), row.accepted) << row.name;
     onRejoin(h.t, 0, 5000);
     h.drain();
     const std::vector<Frame> back = h.take(0);
     ASSERT_GE(back.size(), 2u);
-    EXPECT_EQ(back[0][wire::offset::command], static_cast<std::uint8_t>(wire::ServerCommand::RejoinReply));
+    EXPECT_EQ(back[0][wire::offset::command],
+              static_cast<std::uint8_t>(wire::ServerCommand::RejoinReply));
     EXPECT_EQ(wire::Decode<wire::RejoinReply>(back[0])->result, wire::sub::accepted);
     const auto own = wire::Decode<wire::PlayerInfo>(back[1]);
     ASSERT_TRUE(own);
     EXPECT_EQ(own->seat, seatCode(0));
-    EXPECT_EQ(back.back()[wire::offset::command], static_cast<std::uint8_t>(wire::ServerCommand::PlayReport))
+    EXPECT_EQ(back.back()[wire::offset::command],
+              static_cast<std::uint8_t>(wire::ServerCommand::PlayReport))
         << "the last report shows whose turn it is";
 }
 
@@ -320,9 +349,9 @@ std::string describe(const Frame& f) {
     std::ostringstream os;
     os << "token " << wire::ReadEchoToken(f) << " ";
     switch (static_cast<wire::ServerCommand>(f[wire::offset::command])) {
-#define VANTREL_DESCRIBE(T) \
-    case wire::ServerCommand::T: \
-        os << *wire::Decode<wire::T>(f); \
+#define VANTREL_DESCRIBE(T)                                                                        \
+    case wire::ServerCommand::T:                                                                   \
+        os << *wire::Decode<wire::T>(f);                                                           \
         break;
         VANTREL_DESCRIBE(Deal)
         VANTREL_DESCRIBE(PlayReport)
@@ -356,7 +385,8 @@ TEST(GoldenGame, SeededGameSendsTheRecordedFrames) {
         h.drain();
     }
     std::ostringstream text;
-    for (const Frame& f : h.take(1)) text << describe(f) << "\n";
+    for (const Frame& f : h.take(1))
+        text << describe(f) << "\n";
     const std::string path = std::string(VANTREL_SERVER_TEST_DATA) + "/golden_game.txt";
     if (std::getenv("VANTREL_UPDATE_GOLDEN") != nullptr) {
         std::ofstream(path) << text.str();
@@ -368,5 +398,5 @@ TEST(GoldenGame, SeededGameSendsTheRecordedFrames) {
     EXPECT_EQ(text.str(), expected.str());
 }
 
-}  // namespace
-}  // namespace vantrel::server
+} // namespace
+} // namespace vantrel::server
