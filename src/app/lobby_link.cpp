@@ -1,4 +1,3 @@
-#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 
@@ -33,7 +32,8 @@ bool LobbyExists() {
 }
 
 void EndProcess(int status) {
-    // Nothing is left half-written: the client keeps no files open between its writes.
+    // Ends at once, from wherever the fatal path was taken: no destructor runs on state that the
+    // interrupted procedure may still be holding half-changed.
     std::fflush(nullptr);
     std::_Exit(status);
 }

@@ -26,6 +26,7 @@ MainForm::MainForm() {
     imgDinglan.setObjectName(QStringLiteral("imgDinglan"));
     Location.setObjectName(QStringLiteral("Location"));
     for (int i = 0; i < 2; ++i) Sysmsg[i]->setObjectName(QStringLiteral("Sysmsg%1").arg(i));
+    Pic1.setAlignment(Qt::AlignLeft | Qt::AlignTop);  // pictures are copied in at their own size
     Pic2.hide();
     imgDilan.resize(kDesignWidth, kDilanHeight);
     imgDinglan.resize(kDesignWidth, kDinglanHeight);
