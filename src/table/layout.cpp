@@ -15,13 +15,13 @@ namespace vantrel::table {
 
 namespace {
 
-int X(double design) { return static_cast<int>(std::lround(design * app::layoutScaleX)); }
-int Y(double design) { return static_cast<int>(std::lround(design * app::layoutScaleY)); }
+int sx(double design) { return static_cast<int>(std::lround(design * app::layoutScaleX)); }
+int sy(double design) { return static_cast<int>(std::lround(design * app::layoutScaleY)); }
 bool reducedScreen() { return app::layoutScaleX < 1.0; }
 
-void place(QWidget* control, double left, double top) { control->move(X(left), Y(top)); }
+void place(QWidget* control, double left, double top) { control->move(sx(left), sy(top)); }
 void place(QWidget* control, double left, double top, double width, double height) {
-    control->setGeometry(X(left), Y(top), X(width), Y(height));
+    control->setGeometry(sx(left), sy(top), sx(width), sy(height));
 }
 
 void showInFront(QWidget* control) {
@@ -105,7 +105,7 @@ void layOutTableButtons() {
         showInFront(button);
         buttonPressed[i] = false;
         buttonHover[i] = false;
-        button->resize(X(i == 0 ? 50 : 60), Y(30));
+        button->resize(sx(i == 0 ? 50 : 60), sy(30));
         // The continue picture, between start and settings, is given to AnNiu(2) by the dispatcher.
         loadPicture(buttonPictureIds[i < 3 ? 2 * i : 2 * i + 2], button);
     }
@@ -114,9 +114,9 @@ void layOutTableButtons() {
     for (std::size_t i = 2; i < AnNiu.size(); ++i) {
         const QLabel* before = AnNiu[i == 5 ? 1 : i - 1];
         if (i == 5)
-            AnNiu[i]->move(before->x(), before->y() + Y(kButtonRowStep));
+            AnNiu[i]->move(before->x(), before->y() + sy(kButtonRowStep));
         else
-            AnNiu[i]->move(before->x() + X(kButtonStep), before->y());
+            AnNiu[i]->move(before->x() + sx(kButtonStep), before->y());
     }
 }
 
@@ -158,7 +158,7 @@ void layOutReadyMarks() {
 
 void layOutClock() {
     place(Time_Img, 920, 668 + 90 + 20, 81, 38);
-    Number->setGeometry(Time_Img->x() + X(48), Time_Img->y() + Y(5), X(24), Y(24));
+    Number->setGeometry(Time_Img->x() + sx(48), Time_Img->y() + sy(5), sx(24), sy(24));
     if (reducedScreen()) setPointSize(Number, 12);
 }
 
@@ -168,7 +168,7 @@ void layOutOperationButtons() {
     place(Operation[2], 400, 470);
     for (std::size_t i = 0; i < Operation.size(); ++i) {
         operationHover[i] = false;
-        Operation[i]->resize(i < 3 ? X(60) : X(62), i < 3 ? Y(40) : Y(25));
+        Operation[i]->resize(i < 3 ? sx(60) : sx(62), i < 3 ? sy(40) : sy(25));
     }
     const int spacing = static_cast<int>(std::lround(kOperationSpacing * Operation[0]->width()));
     // Stacked above the right end of the location strip, inside the table area's right edge.
@@ -195,7 +195,7 @@ void createCardPictures() {
     for (std::size_t p = 0; p < cardImage.size(); ++p) {
         createElements(cardImage[p], 1);
         for (QLabel* card : cardImage[p]) {
-            card->resize(p == 0 ? X(90) : X(80), p == 0 ? Y(120) : Y(108));
+            card->resize(p == 0 ? sx(90) : sx(80), p == 0 ? sy(120) : sy(108));
             card->hide();
         }
     }
@@ -203,7 +203,7 @@ void createCardPictures() {
 
 void layOutFans() {
     createElements(shanImage, 1);
-    shanImage[0]->setGeometry(10, Y(280), X(150), Y(150));  // left unscaled, as designed
+    shanImage[0]->setGeometry(10, sy(280), sx(150), sy(150));  // left unscaled, as designed
     place(shanImage[2], 840, 280, 150, 150);
     place(shanImage[1], 430, 90, 150, 150);
     hideAll(shanImage);
@@ -214,7 +214,7 @@ void layOutBubbles() {
     // Bubbles are stretched to their pictures' size on the current scale; the top seat's are
     // a little smaller.
     for (std::size_t i = 0; i < Speak.size(); ++i)
-        Speak[i]->resize(i == 2 ? X(129) : X(131), i == 2 ? Y(100) : Y(102));
+        Speak[i]->resize(i == 2 ? sx(129) : sx(131), i == 2 ? sy(100) : sy(102));
     place(Speak[0], 94, 513);
     place(Speak[1], 8, 280);
     const QLabel* top = Tou[2];
@@ -223,10 +223,10 @@ void layOutBubbles() {
     // its width; it is pulled in to end inside the right edge. Its alarm keeps the design place.
     const QLabel& area = app::mainForm->Pic1;
     const int areaRight = area.x() + area.width();
-    Speak[3]->move(std::min(X(936), areaRight - Speak[3]->width() - X(kBubbleRightMargin)), Y(280));
-    Speak[4]->move(Speak[1]->x() + X(100), Speak[1]->y());
-    Speak[5]->move(Speak[2]->x(), Speak[2]->y() + Y(100));
-    Speak[6]->move(X(936) - X(100), Speak[3]->y());
+    Speak[3]->move(std::min(sx(936), areaRight - Speak[3]->width() - sx(kBubbleRightMargin)), sy(280));
+    Speak[4]->move(Speak[1]->x() + sx(100), Speak[1]->y());
+    Speak[5]->move(Speak[2]->x(), Speak[2]->y() + sy(100));
+    Speak[6]->move(sx(936) - sx(100), Speak[3]->y());
     hideAll(Speak);
 }
 
@@ -234,7 +234,7 @@ void layOutMessagesAndChat() {
     const std::array<QListWidget*, 2>& lines = app::mainForm->Sysmsg;
     if (reducedScreen()) {
         const int height = static_cast<int>(std::lround((26 * app::layoutScaleY + 4) / 2));
-        lines[0]->setGeometry(X(312), static_cast<int>(std::lround(696 * app::layoutScaleY - 2)), X(281), height);
+        lines[0]->setGeometry(sx(312), static_cast<int>(std::lround(696 * app::layoutScaleY - 2)), sx(281), height);
     } else {
         lines[0]->setGeometry(312, 696, 281, 13);
     }
@@ -250,7 +250,7 @@ void layOutMessagesAndChat() {
 void layOutBird() {
     place(Bird, 936, 680, 82, 80);
     showInFront(Bird);
-    WebBrowser1->setGeometry(Bird->x() + 2, Bird->y() + 2, X(82), Y(80));
+    WebBrowser1->setGeometry(Bird->x() + 2, Bird->y() + 2, sx(82), sy(80));
 }
 
 void layOutRuleNotes() {
@@ -258,7 +258,7 @@ void layOutRuleNotes() {
     constexpr std::array<int, 3> tops = {280, 312, 344};
     for (std::size_t i = 0; i < lbfont.size(); ++i) {
         lbfont[i]->hide();
-        lbfont[i]->move(reducedScreen() ? X(424) - 10 : 424, Y(tops[i]));
+        lbfont[i]->move(reducedScreen() ? sx(424) - 10 : 424, sy(tops[i]));
     }
 }
 
@@ -268,7 +268,7 @@ void layOutWealth() {
     place(Imgwealth, 8, 617 - wealthBase);
     showInFront(Imgwealth);
     Imgwealth->hide();
-    lbwealth->move(reducedScreen() ? X(56) + 8 : 56, Y(617 - wealthBase));
+    lbwealth->move(reducedScreen() ? sx(56) + 8 : 56, sy(617 - wealthBase));
     setPointSize(lbwealth, 18);
     showInFront(lbwealth);
     lbwealth->hide();
@@ -280,8 +280,8 @@ void layoutSeatPanels() {
     createElements(imgLzkuang, 1);
     hideAll(imgLzkuang);
     for (std::size_t k = 0; k < fanSizes.size(); ++k)
-        fanSizes[k] = {static_cast<std::int16_t>(Y(kDesignFanSizes[k].height)),
-                       static_cast<std::int16_t>(X(kDesignFanSizes[k].width))};
+        fanSizes[k] = {static_cast<std::int16_t>(sy(kDesignFanSizes[k].height)),
+                       static_cast<std::int16_t>(sx(kDesignFanSizes[k].width))};
     layOutAvatars();
     layOutTableButtons();
     layOutPanelLabels();
@@ -306,16 +306,16 @@ void resetTable() {
     if (HideTalk) HideTalk();
     for (std::size_t p = 0; p < kDesignAnchors.size(); ++p) {
         protocol::SeatRecord& seat = protocol::table.seats[p];
-        seat.playAnchorX = static_cast<std::int16_t>(X(kDesignAnchors[p].playX));
-        seat.playAnchorY = static_cast<std::int16_t>(Y(kDesignAnchors[p].playY));
-        seat.handAnchorX = static_cast<std::int16_t>(X(kDesignAnchors[p].handX));
-        seat.handAnchorY = static_cast<std::int16_t>(Y(kDesignAnchors[p].handY));
+        seat.playAnchorX = static_cast<std::int16_t>(sx(kDesignAnchors[p].playX));
+        seat.playAnchorY = static_cast<std::int16_t>(sy(kDesignAnchors[p].playY));
+        seat.handAnchorX = static_cast<std::int16_t>(sx(kDesignAnchors[p].handX));
+        seat.handAnchorY = static_cast<std::int16_t>(sy(kDesignAnchors[p].handY));
     }
-    ownRowTop = static_cast<std::int16_t>(Y(565));
+    ownRowTop = static_cast<std::int16_t>(sy(565));
     for (QLabel* card : cardImage[0]) {
         card->hide();
         card->setEnabled(true);
-        card->resize(X(90), Y(120));
+        card->resize(sx(90), sy(120));
     }
     for (std::size_t p = 1; p < cardImage.size(); ++p) hideAll(cardImage[p]);
     for (QLabel* bubble : Speak) emptyPicture(bubble);
