@@ -5,7 +5,6 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "app/app.h"
 #include "protocol/table_state.h"
