@@ -51,7 +51,8 @@ void fillWithBots(Table& t, Millis now) {
         seat.ready = true;
         t.log.push_back("table " + std::to_string(t.id) + ": bot " + seat.profile.account +
                         " takes seat " + std::to_string(seatCode(s)));
-        sendAll(t, playerInfoFrame(t, s, 0));
+        for (int to = 0; to < kSeats; ++to)
+            if (to != s) send(t, to, playerInfoFrame(t, s, to, true));
     }
     detail::maybeStart(t, now);
 }
@@ -92,12 +93,12 @@ void sendAll(Table& t, const wire::Frame& frame, int except) {
 }
 
 void introduce(Table& t, int seat) {
-    send(t, seat, playerInfoFrame(t, seat, seat));
+    send(t, seat, playerInfoFrame(t, seat, seat, shownReady(t, seat)));
     for (int other = 0; other < kSeats; ++other) {
         if (other == seat || t.seats[static_cast<std::size_t>(other)].kind == SeatKind::empty)
             continue;
-        send(t, seat, playerInfoFrame(t, other, seat));
-        send(t, other, playerInfoFrame(t, seat, other));
+        send(t, seat, playerInfoFrame(t, other, seat, shownReady(t, other)));
+        send(t, other, playerInfoFrame(t, seat, other, shownReady(t, seat)));
     }
 }
 
@@ -261,36 +262,40 @@ void onRejoin(Table& t, int seat, Millis now) {
     reply.result = wire::sub::accepted;
     // Its bytes 260-261 are not read as a token, so none is spent on it.
     t.out.push_back(Delivery{seat, wire::Encode(reply)});
-    send(t, seat, playerInfoFrame(t, seat, seat));
+    const bool playing = t.phase == Phase::playing;
+    // During a game every mark is sent up: a client that sees the other three ready after a
+    // deal clears its table and all four hands, which the deal steps below then fill again.
+    send(t, seat, playerInfoFrame(t, seat, seat, playing || shownReady(t, seat)));
     for (int other = 0; other < kSeats; ++other)
         if (other != seat && t.seats[static_cast<std::size_t>(other)].kind != SeatKind::empty)
-            send(t, seat, playerInfoFrame(t, other, seat));
+            send(t, seat, playerInfoFrame(t, other, seat, playing || shownReady(t, other)));
     t.log.push_back("table " + std::to_string(t.id) + ": " + s.profile.account + " rejoins");
-    if (t.phase != Phase::playing) {
+    if (!playing) {
         wire::TableStatus wait;
         wait.subCode = wire::sub::tableWait;
         wait.wealthDoubling = tableWealth(t);
         send(t, seat, wire::Encode(wait));
         return;
     }
-    // The client keeps its hand across a drop but missed what happened meanwhile: deal the
-    // hand again (a first deal step holds five cards, the rest follow as a later step).
-    if (s.cardCount >= 5) {
-        wire::Deal first;
-        first.cardsPerSeat = wire::layout::deal::firstDeal;
-        for (int i = 0; i < 5; ++i)
-            first.cards.push_back(s.hand[static_cast<std::size_t>(i)].code);
-        first.caption = dealCaption(t);
-        first.rejoinKey = s.rejoinKey;
-        send(t, seat, wire::Encode(first));
-        if (s.cardCount > 5) {
-            wire::Deal rest = first;
-            rest.cardsPerSeat = static_cast<std::uint8_t>(s.cardCount - 5);
-            rest.cards.clear();
-            for (int i = 5; i < s.cardCount; ++i)
-                rest.cards.push_back(s.hand[static_cast<std::size_t>(i)].code);
-            rest.receivers = seatCode(seat);
-            send(t, seat, wire::Encode(rest));
+    // Every hand as it is now, as later deal steps (the own one with its cards). Five cards
+    // go as four and one: a step of five would be read as the first deal of a game.
+    for (int k = 0; k < kSeats; ++k) {
+        const int holder = (seat + k) % kSeats;
+        const Seat& h = t.seats[static_cast<std::size_t>(holder)];
+        int given = 0;
+        while (given < h.cardCount) {
+            int step = h.cardCount - given;
+            if (step == wire::layout::deal::firstDeal) step = 4;
+            wire::Deal deal;
+            deal.cardsPerSeat = static_cast<std::uint8_t>(step);
+            if (holder == seat)
+                for (int i = given; i < given + step; ++i)
+                    deal.cards.push_back(h.hand[static_cast<std::size_t>(i)].code);
+            deal.caption = dealCaption(t);
+            deal.receivers = seatCode(holder);
+            deal.rejoinKey = s.rejoinKey;
+            send(t, seat, wire::Encode(deal));
+            given += step;
         }
     }
     send(t, seat, t.lastReport[static_cast<std::size_t>(seat)]);

@@ -18,7 +18,11 @@ std::string levelName(int level) {
 
 namespace detail {
 
-wire::Frame playerInfoFrame(const Table& t, int described, int receiver) {
+bool shownReady(const Table& t, int seat) {
+    return t.phase == Phase::waiting && t.seats[static_cast<std::size_t>(seat)].ready;
+}
+
+wire::Frame playerInfoFrame(const Table& t, int described, int receiver, bool ready) {
     const Seat& s = t.seats[static_cast<std::size_t>(described)];
     const Profile& p = s.profile;
     wire::PlayerInfo info;
@@ -35,8 +39,7 @@ wire::Frame playerInfoFrame(const Table& t, int described, int receiver) {
     info.losses = static_cast<std::int32_t>(p.losses);
     info.account = p.account;
     info.tag = s.kind == SeatKind::bot ? "电脑" : "玩家";
-    // Only between games: a client that sees every mark up during a game resets its table.
-    info.ready = t.phase == Phase::waiting && s.ready ? 1 : 0;
+    info.ready = ready ? 1 : 0;
     info.voicePart1 = p.voice1;
     info.voicePart2 = p.voice2;
     info.seat = seatCode(described);

@@ -17,7 +17,9 @@ void send(Table& t, int seat, wire::Frame frame);
 // The same frame, freshly stamped, to every connected human except `except`.
 void sendAll(Table& t, const wire::Frame& frame, int except = -1);
 
-wire::Frame playerInfoFrame(const Table& t, int described, int receiver);
+// `ready` is the mark the client shows; between games it is the seat's readiness.
+wire::Frame playerInfoFrame(const Table& t, int described, int receiver, bool ready);
+bool shownReady(const Table& t, int seat);
 void introduce(Table& t, int seat); // the seat's profile to the others, theirs to it
 void removeSeat(Table& t, int seat, Millis now);
 void maybeStart(Table& t, Millis now);

@@ -333,13 +333,40 @@ TEST(Rejoin, OnlyTheKeyAndARecentTokenWithinTheGracePeriodLetAPlayerBack) {
     onRejoin(h.t, 0, 5000);
     h.drain();
     const std::vector<Frame> back = h.take(0);
-    ASSERT_GE(back.size(), 2u);
+    ASSERT_GE(back.size(), 6u);
     EXPECT_EQ(back[0][wire::offset::command],
               static_cast<std::uint8_t>(wire::ServerCommand::RejoinReply));
     EXPECT_EQ(wire::Decode<wire::RejoinReply>(back[0])->result, wire::sub::accepted);
-    const auto own = wire::Decode<wire::PlayerInfo>(back[1]);
-    ASSERT_TRUE(own);
-    EXPECT_EQ(own->seat, seatCode(0));
+    // The four players, all marked ready (which makes the client clear its table) ...
+    for (std::size_t i = 1; i <= 4; ++i) {
+        const auto info = wire::Decode<wire::PlayerInfo>(back[i]);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->ownSeat, seatCode(0));
+        EXPECT_EQ(info->ready, 1);
+        if (i == 1) {
+            EXPECT_EQ(info->seat, seatCode(0)) << "the own profile comes first";
+        }
+    }
+    // ... then every hand again as later deal steps, then the last report.
+    std::array<int, kSeats> dealt{};
+    std::vector<rules::CardCode> own;
+    for (std::size_t i = 5; i + 1 < back.size(); ++i) {
+        const auto deal = wire::Decode<wire::Deal>(back[i]);
+        ASSERT_TRUE(deal);
+        EXPECT_NE(deal->cardsPerSeat, wire::layout::deal::firstDeal);
+        for (int s = 0; s < kSeats; ++s)
+            if (deal->receivers & seatCode(s))
+                dealt[static_cast<std::size_t>(s)] += deal->cardsPerSeat;
+        if (deal->receivers & seatCode(0))
+            own.insert(own.end(), deal->cards.begin(), deal->cards.end());
+    }
+    for (int s = 0; s < kSeats; ++s)
+        EXPECT_EQ(dealt[static_cast<std::size_t>(s)],
+                  h.t.seats[static_cast<std::size_t>(s)].cardCount);
+    ASSERT_EQ(own.size(), static_cast<std::size_t>(h.t.seats[0].cardCount));
+    for (int i = 0; i < h.t.seats[0].cardCount; ++i)
+        EXPECT_EQ(own[static_cast<std::size_t>(i)],
+                  h.t.seats[0].hand[static_cast<std::size_t>(i)].code);
     EXPECT_EQ(back.back()[wire::offset::command],
               static_cast<std::uint8_t>(wire::ServerCommand::PlayReport))
         << "the last report shows whose turn it is";
