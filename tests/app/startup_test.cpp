@@ -154,6 +154,34 @@ TEST(WindowProcedure, AnswersTheLobbysQuestions) {
     }
 }
 
+TEST(WindowProcedure, LeaveRequestSendsTheLeaveFrameAndReconnectConnectsAgain) {
+    LobbyProcess lobby({QStringLiteral("--no-launch")});
+    Peer peer;
+    LineFields fields;
+    fields.port = peer.Port();
+    StartClient(LaunchLine(fields));
+    ASSERT_TRUE(peer.WaitForClient());
+    ASSERT_TRUE(WaitFor([] { return net::Winsock1->State() == 7; }));
+    protocol::SetOwnSeatCode(8);
+    net::Arm(net::kWatchSlot);
+    lobby.Command(QStringLiteral("post 0x303"));
+    ASSERT_TRUE(peer.WaitForBytes(272));
+    const wire::Frame leave = FrameOf(peer.Received());
+    EXPECT_EQ(leave[3], 16);
+    EXPECT_EQ(leave[6], 8);
+    EXPECT_EQ(leave[15], 0);
+    EXPECT_TRUE(lobby.WaitForLine(QStringLiteral(" 0x400")));
+    EXPECT_FALSE(net::tickSlots[net::kWatchSlot].armed);
+    EXPECT_FALSE(net::TimerBong->isActive());
+
+    // The lobby's reconnect: a new connection, the tick running and the poll armed.
+    lobby.Command(QStringLiteral("post 0x16"));
+    ASSERT_TRUE(WaitFor([] { return net::tickSlots[net::kPollSlot].armed; }));
+    net::TimerBong->stop();
+    EXPECT_TRUE(net::frameMode);
+    ASSERT_TRUE(WaitFor([] { return net::Winsock1->State() == 7; }));
+}
+
 TEST(FormResize, ShowingTheHiddenTableUndoesTheHideKey) {
     LobbyProcess lobby;
     Peer peer;
