@@ -1,0 +1,40 @@
+#include <array>
+#include <QRegularExpression>
+#include <cstdio>
+
+#include "results/results.h"
+
+namespace vantrel::results {
+
+QString FormatAmount(double amount) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.15G", amount);
+    return QString::fromLatin1(text.data());
+}
+
+double NumberValue(const QString& text) {
+    static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)"));
+    const QRegularExpressionMatch match = number.match(text);
+    return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0.0;
+}
+
+const std::array<QString, 40>& levelNames() {
+    static const std::array<QString, 40> names = [] {
+        static const std::array<const char*, 10> numerals = {"", "一", "二", "三", "四",
+                                                             "五", "六", "七", "八", "九"};
+        std::array<QString, 40> built;
+        for (int level = 1; level <= 40; ++level) {
+            const int tens = level / 10;
+            const int units = level % 10;
+            QString numeral;
+            if (tens > 1) numeral += QString::fromUtf8(numerals[std::size_t(tens)]);
+            if (tens > 0) numeral += QStringLiteral("十");
+            numeral += QString::fromUtf8(numerals[std::size_t(units)]);
+            built[std::size_t(level - 1)] = QStringLiteral("第") + numeral + QStringLiteral("级");
+        }
+        return built;
+    }();
+    return names;
+}
+
+}  // namespace vantrel::results

@@ -1,0 +1,151 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/platform.h"
+#include "profile/profile.h"
+#include "protocol/table_state.h"
+#include "results/results.h"
+
+namespace vantrel::results {
+
+namespace {
+
+constexpr char kRecordsName[] = "info.qv";
+// A count read from the file that is larger than any report is not believed.
+constexpr int kMostLines = 1000;
+
+// Set once the program's folder refused a record; the rest of the stay uses the data folder.
+bool recordsInDataFolder = false;
+
+std::filesystem::path DataFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    return std::filesystem::path(folder.toStdString());
+}
+
+profile::classIniFile RecordsIni() {
+    profile::classIniFile ini;
+    ini.INIFileName = RecordsFile().string();
+    return ini;
+}
+
+std::string Section(std::int16_t game) { return "juNum:" + std::to_string(game); }
+std::string Index(int i) { return "( " + std::to_string(i) + " )"; }
+std::string NameKey(int i) { return "name" + Index(i); }
+std::string AvatarKey(int i) { return "PicIndex" + Index(i); }
+std::string CountKey(int j) { return "count" + Index(j); }
+std::string LineKey(int j, int k) { return CountKey(j) + Index(k); }
+std::string IdColourKey(int k) { return CountKey(k) + "ID ForeColor"; }
+std::string StateColourKey(int k) { return CountKey(k) + "State ForeColor"; }
+
+std::vector<std::pair<std::string, std::string>> ScoreContent() {
+    const ScoreForm& score = Score();
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (int i = 0; i < 4; ++i) {
+        const protocol::BoardPlayer& player = protocol::table.boardPlayers[std::size_t(i)];
+        keys.emplace_back(NameKey(i), player.name);
+        keys.emplace_back(AvatarKey(i), player.avatar);
+    }
+    for (int j = 0; j < 8; ++j) {
+        const QListWidget& list = *score.State[std::size_t(j)];
+        keys.emplace_back(CountKey(j), std::to_string(list.count()));
+        for (int k = 0; k < list.count(); ++k) keys.emplace_back(LineKey(j, k), list.item(k)->text().toStdString());
+    }
+    for (int k = 0; k < 4; ++k) {
+        keys.emplace_back(IdColourKey(k), std::to_string(ForeColour(score.ID[std::size_t(k)])));
+        keys.emplace_back(StateColourKey(k), std::to_string(ForeColour(score.State[std::size_t(k)])));
+    }
+    return keys;
+}
+
+void SetLineCount(QListWidget& list, int count) {
+    while (list.count() > count) std::unique_ptr<QListWidgetItem>(list.takeItem(list.count() - 1));
+    while (list.count() < count) list.addItem(QStringLiteral(" "));
+}
+
+}  // namespace
+
+std::filesystem::path RecordsFile() {
+    if (!recordsInDataFolder) {
+        const std::filesystem::path program = platform::ProgramDir();
+        if (QFileInfo(QString::fromStdString(program.string())).isWritable()) return program / kRecordsName;
+    }
+    return DataFolder() / kRecordsName;
+}
+
+void writeGameRecord(std::int16_t game) {
+    const auto keys = ScoreContent();
+    if (RecordsIni().WriteIniKeys(Section(game), keys)) return;
+    // The program's folder took nothing: keep this and the later records in the data folder.
+    recordsInDataFolder = true;
+    if (RecordsIni().WriteIniKeys(Section(game), keys)) return;
+    if (app::mainForm) app::AddSysmsg(0, QStringLiteral("战绩记录无法保存！"));
+}
+
+void readGameRecord(std::int16_t game) {
+    if (game == 0) return;
+    const profile::classIniFile ini = RecordsIni();
+    const std::string section = Section(game);
+    ScoreForm& score = Score();
+    for (int i = 0; i < 4; ++i) {
+        score.ID[std::size_t(i)]->setText(QString::fromStdString(ini.GetIniKey(section, NameKey(i))));
+        const std::string avatar = ini.GetIniKey(section, AvatarKey(i));
+        if (!avatar.empty()) ShowAvatar(score.Tou[std::size_t(i)], avatar);
+    }
+    for (int j = 0; j < 8; ++j) {
+        const std::string count = ini.GetIniKey(section, CountKey(j));
+        if (count.empty()) return;
+        const double value = std::trunc(NumberValue(QString::fromStdString(count)));
+        const int lines = value < 0 ? 0 : value > kMostLines ? kMostLines : int(value);
+        QListWidget& list = *score.State[std::size_t(j)];
+        SetLineCount(list, lines);
+        for (int k = 0; k < lines; ++k) {
+            const std::string line = ini.GetIniKey(section, LineKey(j, k));
+            list.item(k)->setText(line.empty() ? QStringLiteral(" ") : QString::fromStdString(line));
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        const auto colour = [&](const std::string& key) {
+            return int(std::lround(NumberValue(QString::fromStdString(ini.GetIniKey(section, key)))));
+        };
+        SetForeColour(score.ID[std::size_t(k)], colour(IdColourKey(k)));
+        SetForeColour(score.State[std::size_t(k)], colour(StateColourKey(k)));
+    }
+}
+
+void ClearBoards() {
+    if (ScoreLoaded()) {
+        ScoreForm& score = Score();
+        for (std::size_t p = 0; p < 4; ++p) {
+            score.ID[p]->clear();
+            score.Tou[p]->clear();
+        }
+        for (QListWidget* list : score.State) list->clear();
+    }
+    if (HeroLoaded()) {
+        HeroForm& hero = Hero();
+        hero.Num->clear();
+        for (std::size_t p = 0; p < 4; ++p) {
+            hero.ID[p]->clear();
+            hero.Tou[p]->clear();
+            hero.Grade[p]->clear();
+            hero.sunScore[p]->hide();
+        }
+    }
+    scoreTotals.fill(0);
+    gameCount = 0;
+    std::error_code ignored;
+    std::filesystem::remove(platform::ProgramDir() / kRecordsName, ignored);
+    std::filesystem::remove(DataFolder() / kRecordsName, ignored);
+    recordsInDataFolder = false;
+}
+
+}  // namespace vantrel::results

@@ -1,0 +1,134 @@
+// Settlement and records: the end-of-game report in the settlement window Score ("战绩板"), the
+// scoreboard Hero, the records file info.qv that keeps every report since the user sat down, and
+// the player information window opened over an avatar.
+//
+// What others may call:
+//   - Install: once, after the table module's Install (it chains the avatar watch onto the seat
+//     layout of start-up).
+//   - settle: the dispatcher, with every GameResult frame.
+//   - writeGameRecord / readGameRecord: the settlement, Hero and the record button.
+//   - ClearBoards: the leave procedure (names, pictures, lists, totals, the records file).
+//   - HideBoards: the hide key. Score(), Hero(), Information(): the windows, made on first use.
+//   - the state below; gameCount is also cleared when the table breaks up.
+#pragma once
+
+#include <QLabel>
+#include <QListWidget>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "protocol/wire/frame.h"
+
+namespace vantrel::results {
+
+// ---- colours --------------------------------------------------------------------------------
+
+// Text colours as blue-green-red integers.
+inline constexpr int kRed = 255;
+inline constexpr int kGreen = 65280;
+inline constexpr int kYellow = 65535;
+inline constexpr int kBlack = 0;
+
+// Sets a control's text colour; ForeColour gives it back (black when never set).
+void SetForeColour(QWidget* control, int colour);
+int ForeColour(const QWidget* control);
+
+// ---- windows ----------------------------------------------------------------------------------
+
+// The settlement window "战绩板". State(0..3): the report list of positions 0..3; State(4..7):
+// their final-score lines. Pressing the mouse anywhere on it drags it; Image1 hides it.
+class ScoreForm : public QWidget {
+public:
+    ScoreForm();
+    std::array<QListWidget*, 8> State{};
+    std::array<QLabel*, 4> ID{};
+    std::array<QLabel*, 4> Tou{};
+    QLabel* Image1 = nullptr;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// The scoreboard: one line per game in Num and in each position's Grade list, running totals.
+class HeroForm : public QWidget {
+public:
+    HeroForm();
+    QListWidget* Num = nullptr;
+    std::array<QListWidget*, 4> Grade{};
+    std::array<QLabel*, 4> sunScore{};
+    std::array<QLabel*, 4> ID{};
+    std::array<QLabel*, 4> Tou{};
+    QLabel* Image1 = nullptr;
+};
+
+// A player's profile: nine captions and the value labels Inf(0..8).
+class InformationForm : public QWidget {
+public:
+    InformationForm();
+    std::array<QLabel*, 9> Inf{};
+};
+
+ScoreForm& Score();
+HeroForm& Hero();
+InformationForm& Information();
+bool ScoreLoaded();
+bool HeroLoaded();
+
+// Centred over the table window, without a size change.
+void CentreOverTable(QWidget& window);
+
+// ---- settlement -------------------------------------------------------------------------------
+
+inline std::array<wire::Frame, 4> settlementFrames{};
+inline std::int16_t settlementCount = 0;
+inline std::array<double, 4> scoreTotals{};
+inline std::int16_t gameCount = 0;
+
+// "第一级" .. "第四十级".
+const std::array<QString, 40>& levelNames();
+
+// General decimal form: no grouping, no point for whole numbers, up to 15 significant digits,
+// exponent form beyond.
+QString FormatAmount(double amount);
+
+// The leading number of a text, 0 when it starts with none (" 12abc" is 12).
+double NumberValue(const QString& text);
+
+// Shows avatar picture `avatar` (a number 0..19 as text) on the label; false, with the label
+// unchanged, for any other text.
+bool ShowAvatar(QLabel* label, const std::string& avatar);
+
+// Stores one GameResult; the fourth of a set shows the whole settlement.
+void settle(const wire::Frame& frame);
+
+// The result sound by its file name under the pk sound folder, played when effects are on; the
+// sound module provides it.
+inline std::function<void(const QString& pkFileName)> PlayResultSound;
+
+// ---- records ----------------------------------------------------------------------------------
+
+// The records file: info.qv in the program's folder, or in the per-user data folder when the
+// program's folder cannot be written.
+std::filesystem::path RecordsFile();
+void writeGameRecord(std::int16_t game);
+void readGameRecord(std::int16_t game);
+
+// ---- information window -----------------------------------------------------------------------
+
+// Mouse over the table avatar Tou(position).
+void OpenInformation(int position);
+
+// ---- the leave paths and the hide key ---------------------------------------------------------
+
+void ClearBoards();
+void HideBoards();
+
+void Install();
+
+}  // namespace vantrel::results
