@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "net/net.h"
+#include "protocol/dispatch/handlers.h"
 
 namespace vantrel::dispatch {
 
@@ -29,7 +30,14 @@ void Dispatch(const wire::Frame& frame) {
     }
     for (std::size_t i = 0; i < kDispatchOrder.size(); ++i) {
         if (kDispatchOrder[i] != command) continue;
-        if (Handlers()[i]) Handlers()[i](frame);
+        if (!Handlers()[i]) return;
+        // Handlers check their frames and call FaultExit themselves; anything a library
+        // throws on the way takes the same path.
+        try {
+            Handlers()[i](frame);
+        } catch (...) {
+            FaultExit();
+        }
         return;
     }
 }

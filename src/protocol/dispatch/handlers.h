@@ -1,0 +1,70 @@
+// The dispatcher's handlers of the frames that fill the table and run a game: seats, ready
+// marks, the wait before a game, chat lines (handed on), the deal and the play reports. Each
+// handler decodes its frame first and changes nothing before the frame is known to be whole;
+// a frame that is not goes to the fault path.
+//
+// What others may call:
+//   - InstallTableHandlers: registers these handlers with the dispatcher and gives the tick its
+//     clock and shuffle procedures (app/forward.h); run once before start-up.
+//   - FaultExit: the fault path, for any handler.
+//   - SetWealthLabel: lbwealth with a value, placed by the wealth-label rule.
+//   - AvatarNumber, ReadyPicture: the avatar and ready-mark rules.
+//   - the procedures other modules provide, below.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "protocol/wire/frame.h"
+
+namespace vantrel::dispatch {
+
+// The exit status of a process ended by a fault inside a handler.
+inline constexpr int kExitDispatchFault = 6;
+
+// The lobby restored and the process ended at once, with kExitDispatchFault.
+[[noreturn]] void FaultExit();
+
+// The key the client sends back with a rejoin; from every Deal.
+inline std::int32_t rejoinKey = 0;
+// While set (and before the first game has been counted) the start button shows its start
+// picture; a deal clears it.
+inline bool startPictureMark = true;
+
+void InstallTableHandlers();
+
+void OnPlayerInfo(const wire::Frame& frame);
+void OnReadyMark(const wire::Frame& frame);
+void OnTableWait(const wire::Frame& frame);  // TableStatus with sub-code 0
+void OnDeal(const wire::Frame& frame);
+void OnPlayReport(const wire::Frame& frame);
+
+// Avatar number 0..19 of an avatar code: "m" or "w" and the number 1..10 ("w" adds 10).
+// Any other number, and a code of another length than 2 or 3 characters, gives 0.
+int AvatarNumber(std::string_view avatarCode);
+// Ready-mark picture id by the player's money.
+int ReadyPicture(double coins);
+
+// Shows `value` on lbwealth in the font size and place the wealth-label rule gives it; does not
+// change whether it is shown.
+void SetWealthLabel(std::int32_t value);
+
+// ---- procedures other modules provide (nothing happens while one is empty) -------------------
+
+// The chat display, given each ChatLine frame.
+inline std::function<void(const wire::Frame&)> ShowChatLine;
+// The settlement (Score) and scoreboard (Hero) windows take the name and avatar of a position
+// from protocol::table.boardPlayers; `avatar` is the avatar number.
+inline std::function<void(int position, int avatar)> ShowBoardPlayer;
+// TableStatus frames with a sub-code other than 0.
+inline std::function<void(const wire::Frame&)> OnTableStatus;
+// Closes the exit question frmExit when it is open.
+inline std::function<void()> CloseExitQuestion;
+// The own play's hint list and its cursor emptied for a new turn.
+inline std::function<void()> ClearHintList;
+// The arrange button's toggle set, so that its next press gives the first arrangement.
+inline std::function<void()> SetArrangeToggle;
+
+}  // namespace vantrel::dispatch

@@ -1,0 +1,63 @@
+// Sound effects, voices and music through one channel: starting a sound stops the one before.
+// The device behind the channel is a SoundDevice; until one is installed every sound is silent
+// and the three flags stay off, so callers may call the procedures below at any time.
+//
+// What others may call: PlaySound, StopSound, SetSoundVolume, PlayEffectLater, CommonSoundPath,
+// VoiceKey, the flags, voiceDir and pendingEffect; InstallDevice for the device (tests install a
+// recording one).
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QTimer>
+#include <memory>
+
+#include "protocol/table_state.h"
+
+namespace vantrel::sound {
+
+inline constexpr int kFullVolume = 3000;
+
+// The device works (the user can also switch it as the voice setting).
+inline bool soundDeviceOn = false;
+// The user's settings.
+inline bool effectsOn = false;
+inline bool musicOn = false;
+
+// "<program folder>/../common/qmxpa/": the combination voices and their effects.
+inline QString voiceDir;
+// The effect TimerMusic plays after a combination voice.
+inline QString pendingEffect;
+
+// What the channel needs of the platform's sound device.
+class SoundDevice {
+public:
+    virtual ~SoundDevice() = default;
+    // Stops and drops the sound playing, then plays the file once or looped. False when the file
+    // cannot be played (missing, unreadable); the device still works.
+    virtual bool Play(const QString& path, bool loop) = 0;
+    // False when the device failed.
+    virtual bool Stop() = 0;
+    // Hundredths of a decibel below full volume, 0 .. -3000. False when the device failed.
+    virtual bool SetVolume(int hundredthsOfDecibel) = 0;
+};
+
+// Takes the device; an installed device turns soundDeviceOn on. Null removes it.
+void InstallDevice(std::unique_ptr<SoundDevice> device);
+
+// A path below the common sound folder beside the program's folder, e.g. "pk/sys020.wav".
+QString CommonSoundPath(QStringView relative);
+
+// "v" + first voice text + second voice text + sex + voice number, of a player's record.
+QString VoiceKey(const protocol::PlayerRecord& player);
+
+// One sound at a time: the playing one stops. Silent without a device.
+void PlaySound(const QString& path, bool loop = false);
+void StopSound();
+// 0 (30 dB down) .. 3000 (full volume); other values are ignored.
+void SetSoundVolume(int volume);
+
+// Plays pendingEffect once, at full volume, 500 ms from now (TimerMusic).
+void PlayEffectLater();
+
+}  // namespace vantrel::sound

@@ -1,0 +1,259 @@
+// The plays of the other seats on the table, with their sounds, wild-card frames, the table
+// multiplier, the shrinking fans and the one-card alarm; and the previous-round view.
+#include <QFont>
+#include <QPointer>
+#include <QVariant>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+#include "app/app.h"
+#include "protocol/table_state.h"
+#include "protocol/wire/wire.h"
+#include "sound/sound.h"
+#include "table/play_display.h"
+#include "table/table.h"
+
+namespace vantrel::table {
+
+namespace {
+
+using protocol::table;
+namespace at = wire::layout::play_report;
+
+constexpr int kOneCardAlarm = 399;  // + position: the alarm bubble of positions 1 to 3
+constexpr int kFramesShown = 6;     // imgLzkuang(0..5)
+
+// Which current pictures were on show when the previous-round view began.
+std::array<std::array<bool, kPlaySlots>, 4> shownBeforeView{};
+
+bool isPicture(std::int16_t slot) { return slot >= 0 && slot < kCardPictureSlots; }
+
+void showInFront(QWidget* control) {
+    control->show();
+    control->raise();
+}
+
+void hidePictures(int position, const PlaySlots& play) {
+    for (int i = 0; i < std::min<int>(play.count, kPlaySlots); ++i)
+        if (isPicture(play.slots[std::size_t(i)])) cardImage[std::size_t(position)][std::size_t(play.slots[std::size_t(i)])]->hide();
+}
+
+void hideWildFrames(int position) {
+    const WildFrameList& list = wildFrames[std::size_t(position)];
+    for (int i = 0; i < std::min<int>(list.count, kFramesShown); ++i) {
+        const std::int16_t frame = list.frames[std::size_t(i)];
+        if (frame >= 0 && frame < kFramesShown) imgLzkuang[std::size_t(frame)]->hide();
+    }
+}
+
+void setPointSize(QWidget* control, int size) {
+    QFont font = control->font();
+    font.setPointSize(size);
+    control->setFont(font);
+}
+
+// Voices for bombs and the rocket in the player's own voice, a click for anything else.
+void playSounds(int position, int kind) {
+    if (kind <= 9) {
+        if (sound::effectsOn) {
+            sound::PlaySound(sound::voiceDir + QStringLiteral("sys070.wav"));
+            sound::SetSoundVolume(sound::kFullVolume);
+        }
+        return;
+    }
+    // Reseeded from the clock each time, so the two effects of a bomb take turns at random.
+    std::mt19937 random(static_cast<std::mt19937::result_type>(
+        std::chrono::steady_clock::now().time_since_epoch().count()));
+    const bool first = std::uniform_int_distribution<int>(0, 1)(random) == 0;
+    if (!sound::soundDeviceOn) return;
+    struct Voice {
+        const char* ending;
+        const char* effect;
+        const char* otherEffect;
+    };
+    static constexpr Voice kSoftBomb{"05.wav", "sys050.wav", "sys060.wav"};
+    static constexpr Voice kHardBomb{"04.wav", "sys040.wav", "sys060.wav"};
+    static constexpr Voice kRocket{"07.wav", "sys060.wav", "sys060.wav"};
+    const Voice& voice = kind == 10 ? kSoftBomb : kind == 11 ? kHardBomb : kRocket;
+    const QString voiceFile = sound::voiceDir + sound::VoiceKey(table.players[std::size_t(position)]) +
+                              QString::fromLatin1(voice.ending);
+    if (!sound::effectsOn) return;
+    sound::pendingEffect = sound::voiceDir + QString::fromLatin1(first ? voice.effect : voice.otherEffect);
+    // The voice first; the effect follows from TimerMusic once the voice has been heard.
+    sound::PlaySound(voiceFile);
+    sound::SetSoundVolume(sound::kFullVolume);
+    sound::PlayEffectLater();
+}
+
+void showMultiplier(std::int32_t multiplier) {
+    if (multiplier == tableMultiplier) return;
+    tableMultiplier = multiplier;
+    const int digits = static_cast<int>(QString::number(multiplier).size());
+    if (digits <= 3) setPointSize(lblBeishu, 18);
+    else if (digits == 4) setPointSize(lblBeishu, 12);
+    else if (digits == 5) setPointSize(lblBeishu, 9);
+    else if (digits == 6) setPointSize(lblBeishu, 7);
+    lblBeishu->setText(QString::number(multiplier));
+}
+
+// The position's last play becomes its former play, off the table.
+void clearPlayArea(int position) {
+    const auto p = std::size_t(position);
+    hidePictures(position, formerPlay[p]);
+    formerPlay[p] = currentPlay[p];
+    hidePictures(position, formerPlay[p]);
+    hideWildFrames(position);
+}
+
+void placeWildFrame(int position, int left) {
+    int frame = 0;
+    for (const WildFrameList& list : wildFrames) frame += list.count;
+    WildFrameList& own = wildFrames[std::size_t(position)];
+    // Only seven numbers fit a position's list, and only six frames exist; the numbers keep
+    // rising through a game, so a skipped entry never gets a frame either way.
+    if (own.count >= kWildFrameEntries) return;
+    own.frames[std::size_t(own.count++)] = static_cast<std::int16_t>(frame);
+    if (frame >= kFramesShown) return;
+    QLabel* picture = imgLzkuang[std::size_t(frame)];
+    picture->move(left, table.seats[std::size_t(position)].playAnchorY);
+    showInFront(picture);
+}
+
+void layOutPlay(int position, const wire::Frame& frame, int count) {
+    const auto p = std::size_t(position);
+    const protocol::SeatRecord& seat = table.seats[p];
+    const double width = cardImage[p][0]->width();
+    PlaySlots& play = currentPlay[p];
+    int shown = 0;
+    for (int i = 0; i < count; ++i) {
+        const int slot = playBase[p] + i;
+        if (slot >= kCardPictureSlots || i >= kPlaySlots) break;
+        const std::uint8_t suitAndStood = frame[at::played + 4 * std::size_t(i)];
+        const int rank = frame[at::played + 4 * std::size_t(i) + 1];
+        const bool wild = (frame[at::played + 4 * std::size_t(i) + 2] & 0x0F) == 1;
+        if (i < rules::kTablePlayCapacity)
+            tablePlay.tablePlayCards[std::size_t(i)] = wild ? (suitAndStood >> 4) * 256 : rank * 256 + (suitAndStood & 0x0F);
+        const int index = 16 * rules::bitIndex(static_cast<std::int16_t>(suitAndStood & 0x0F)) + rank;
+        setCardPicture(static_cast<std::int16_t>(position), static_cast<std::int16_t>(slot),
+                       static_cast<std::int16_t>(index));
+        QLabel* picture = cardImage[p][std::size_t(slot)];
+        const int left = static_cast<int>(std::lround(cardRowStart(seat.playAnchorX, count) +
+                                                      i * 0.22 * width * app::layoutScaleX));
+        picture->setScaledContents(true);
+        picture->setGeometry(left, seat.playAnchorY, static_cast<int>(std::lround(80 * app::layoutScaleX)),
+                             static_cast<int>(std::lround(108 * app::layoutScaleY)));
+        showInFront(picture);
+        play.slots[std::size_t(i)] = static_cast<std::int16_t>(slot);
+        shown = i + 1;
+        if (wild) placeWildFrame(position, left);
+    }
+    // Only the recorded slots count, so later loops never read past the list.
+    play.count = static_cast<std::int16_t>(shown);
+    // Once past the last picture nothing more is shown; the base stays there.
+    playBase[p] = static_cast<std::int16_t>(std::min(playBase[p] + count, kCardPictureSlots));
+}
+
+void showHandLeft(int position, int left) {
+    if (left < 1) {
+        shanImage[std::size_t(position - 1)]->hide();
+        return;
+    }
+    showFan(position, left);
+    if (position == 2) {
+        QLabel* fan = shanImage[1];
+        fan->move(table.seats[2].handAnchorX - 3 * std::abs(left - 5), fan->y());
+        fan->show();
+    }
+    if (left == 1) {
+        QLabel* alarm = Speak[std::size_t(3 + position)];
+        loadResourcePicture(static_cast<std::int16_t>(kOneCardAlarm + position), u"GIF", alarm);
+        showInFront(alarm);
+    }
+}
+
+}  // namespace
+
+QTimer* Timerformer() {
+    static QPointer<QTimer> timer;
+    if (timer.isNull() && app::mainForm) {
+        auto made = std::make_unique<QTimer>(app::mainForm.get());
+        made->setObjectName(QStringLiteral("Timerformer"));
+        made->setSingleShot(true);
+        made->setInterval(3000);
+        QObject::connect(made.get(), &QTimer::timeout, [] { restoreCurrentPlays(); });
+        timer = made.release();
+    }
+    return timer.data();
+}
+
+void showPlay(const wire::Frame& frame) {
+    const int position = protocol::position(frame[at::actor] & 0x0F);
+    const int turnKind = frame[at::turnKind];
+    if (turnKind == wire::sub::firstPlay || turnKind == wire::sub::newTrick || turnKind == wire::sub::handEmptied)
+        tablePlay.tablePlayKind = rules::CombinationKind::none;
+    const int kind = frame[at::kind];
+    playSounds(position, kind);
+    showMultiplier(wire::ReadU32(frame, at::multiplier).value_or(tableMultiplier));
+    if (position == 0) return;
+    clearPlayArea(position);
+    const int count = frame[at::playedCount];
+    tablePlay.tablePlayKind = static_cast<rules::CombinationKind>(kind);
+    tablePlay.tablePlayCount = static_cast<std::int16_t>(count);
+    if (position != lastBubblePos && lastBubblePos >= 0) Speak[std::size_t(lastBubblePos)]->hide();
+    lastBubblePos = static_cast<std::int16_t>(position);
+    layOutPlay(position, frame, count);
+    const int left = frame[at::cardsLeft];
+    table.seats[std::size_t(position)].cardCount = static_cast<std::int16_t>(std::min(left, protocol::kHandCapacity));
+    showHandLeft(position, left);
+}
+
+void showFormerPlays() {
+    formerShown = false;
+    for (int p = 0; p < protocol::kPositions; ++p) {
+        const PlaySlots& current = currentPlay[std::size_t(p)];
+        for (int i = 0; i < kPlaySlots; ++i) {
+            const std::int16_t slot = current.slots[std::size_t(i)];
+            shownBeforeView[std::size_t(p)][std::size_t(i)] =
+                i < current.count && isPicture(slot) && !cardImage[std::size_t(p)][std::size_t(slot)]->isHidden();
+        }
+        hidePictures(p, current);
+        const PlaySlots& former = formerPlay[std::size_t(p)];
+        for (int i = 0; i < std::min<int>(former.count, kPlaySlots); ++i)
+            if (isPicture(former.slots[std::size_t(i)]))
+                showInFront(cardImage[std::size_t(p)][std::size_t(former.slots[std::size_t(i)])]);
+    }
+    Timerformer()->start();
+}
+
+void restoreCurrentPlays() {
+    Timerformer()->stop();
+    for (int p = 0; p < protocol::kPositions; ++p) {
+        hidePictures(p, formerPlay[std::size_t(p)]);
+        const PlaySlots& current = currentPlay[std::size_t(p)];
+        // A trick closed before the view stays off the table.
+        for (int i = 0; i < std::min<int>(current.count, kPlaySlots); ++i)
+            if (shownBeforeView[std::size_t(p)][std::size_t(i)])
+                showInFront(cardImage[std::size_t(p)][std::size_t(current.slots[std::size_t(i)])]);
+    }
+    shownBeforeView = {};
+    formerShown = true;
+}
+
+void showClock(int seconds, int colour) {
+    const int red = colour & 0xFF;
+    const int green = (colour >> 8) & 0xFF;
+    const int blue = (colour >> 16) & 0xFF;
+    Number->setStyleSheet(QStringLiteral("QLabel { color: rgb(%1, %2, %3); background: transparent; }")
+                              .arg(red)
+                              .arg(green)
+                              .arg(blue));
+    Number->setText(QString::number(seconds));
+    // The seconds stand on the clock picture.
+    showInFront(Time_Img);
+    showInFront(Number);
+}
+
+}  // namespace vantrel::table
