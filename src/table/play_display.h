@@ -6,7 +6,7 @@
 //
 // What others may call:
 //   - tablePlay: the play the next own play must beat (read by the rules; kind none = a lead).
-//   - dealCards, layOutOwnHand, arrangeOwnHand, showPlay, showFormerPlays,
+//   - ResetPlayDisplay (start-up), dealCards, layOutOwnHand, arrangeOwnHand, showPlay, showFormerPlays,
 //     restoreCurrentPlays, StartShuffleDisplay, StopShuffleDisplay, showClock, hideClock.
 //   - formerShown, Timerformer(), WebBrowser2().
 #pragma once
@@ -28,6 +28,10 @@ inline bool formerShown = true;
 
 // Index of the next caption of the seat-shuffle animation.
 inline std::int16_t shuffleStep = 0;
+
+// Start-up: the play to beat, the previous-round view and the shuffle captions back to their
+// first state.
+void ResetPlayDisplay();
 
 // The one-shot 3000-ms timer of the previous-round view; its event is restoreCurrentPlays.
 QTimer* Timerformer();

@@ -176,6 +176,13 @@ void showHandLeft(int position, int left) {
 
 }  // namespace
 
+void ResetPlayDisplay() {
+    tablePlay = {};
+    formerShown = true;
+    shownBeforeView = {};
+    shuffleStep = 0;
+}
+
 QTimer* Timerformer() {
     static QPointer<QTimer> timer;
     if (timer.isNull() && app::mainForm) {
