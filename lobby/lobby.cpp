@@ -27,4 +27,4 @@ std::uint32_t ParseMessageNumber(const QString& text) {
     return ok ? value : 0;
 }
 
-}  // namespace vantrel::lobby
+} // namespace vantrel::lobby

@@ -1,12 +1,12 @@
 // The lobby stand-in: what it launches the client with, and the log of what it receives.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <string>
-
-#include "platform/platform.h"
 
 namespace vantrel::lobby {
 
@@ -37,4 +37,4 @@ QString LogLine(double seconds, const platform::WindowMessage& message);
 // A message number written as decimal or as 0x-hexadecimal; 0 when it is neither.
 std::uint32_t ParseMessageNumber(const QString& text);
 
-}  // namespace vantrel::lobby
+} // namespace vantrel::lobby

@@ -3,6 +3,8 @@
 // (one line each: time and number) and answers the restore and minimise commands. The lobby's own
 // messages to the table window (0x465, 0x303, 0x400, 0x16) are posted with --post or with a
 // "post <number>" line on standard input.
+#include "lobby/lobby.h"
+
 #include <CLI/CLI.hpp>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -10,11 +12,10 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
-
-#include "lobby/lobby.h"
 
 namespace {
 
@@ -27,14 +28,14 @@ struct Options {
     bool exitWithClient = false;
     std::string client;
     std::string tableTitle;
-    std::vector<std::string> posts;  // number@milliseconds
+    std::vector<std::string> posts; // number@milliseconds
 };
 
 struct Lobby {
     Options options;
     QElapsedTimer clock;
     vantrel::platform::WindowEndpoint endpoint;
-    std::unique_ptr<QPlainTextEdit> window;  // absent when headless
+    std::unique_ptr<QPlainTextEdit> window; // absent when headless
     std::unique_ptr<QProcess> client;
     QByteArray stdinBuffer;
 
@@ -94,12 +95,19 @@ struct Lobby {
     }
 };
 
-std::string DefaultClient(const char* argv0) {
-    const std::string self = QCoreApplication::applicationDirPath().toStdString();
-    return self.empty() ? std::string(argv0) : self + "/vantrel";
+// The client beside the lobby's own program, as the build and the install lay them out.
+std::string DefaultClient() {
+    return QCoreApplication::applicationDirPath().toStdString() + "/vantrel";
 }
 
-}  // namespace
+// SIGTERM and SIGINT end the event loop, so the lobby ends its client before it goes.
+int signalPipe[2] = {-1, -1};
+void OnSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     Options options;
@@ -135,7 +143,13 @@ int main(int argc, char** argv) {
         application = std::make_unique<QCoreApplication>(argc, argv);
     else
         application = std::make_unique<QApplication>(argc, argv);
-    if (options.client.empty()) options.client = DefaultClient(argv[0]);
+    if (options.client.empty()) options.client = DefaultClient();
+    if (::pipe(signalPipe) != 0) return 1;
+    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated,
+                     [] { QCoreApplication::exit(1); });
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGINT, OnSignal);
 
     Lobby lobby;
     lobby.options = options;
@@ -167,7 +181,7 @@ int main(int argc, char** argv) {
         char buffer[512];
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n <= 0) {
-            input.setEnabled(false);  // standard input closed: keep running on messages alone
+            input.setEnabled(false); // standard input closed: keep running on messages alone
             return;
         }
         lobby.stdinBuffer.append(buffer, n);

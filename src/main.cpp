@@ -1,8 +1,8 @@
 // The table client. The lobby launches it with its thirteen-field line; see app/app.h.
+#include "app/app.h"
+
 #include <QApplication>
 #include <string>
-
-#include "app/app.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

@@ -1,6 +1,6 @@
 // Frames through QueueFrame and the tick's send step, the tick's cut step, an idle tick, and the
 // CPU the real client uses over 10 s while it sits connected and logged in to a loopback server.
-#include <benchmark/benchmark.h>
+#include "net/net.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,12 +10,11 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <benchmark/benchmark.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <unistd.h>
-
-#include "net/net.h"
 
 namespace {
 
@@ -37,8 +36,7 @@ struct Sink {
         QObject::connect(&server, &QTcpServer::newConnection, [this] {
             client.reset(server.nextPendingConnection());
             client->setParent(nullptr);
-            QObject::connect(client.get(), &QTcpSocket::readyRead,
-                             [this] { client->readAll(); });
+            QObject::connect(client.get(), &QTcpSocket::readyRead, [this] { client->readAll(); });
         });
     }
 };
@@ -76,7 +74,7 @@ void BM_QueueAndSendStep(benchmark::State& state) {
         net::Tick();
         if (++n % 64 == 0) {
             state.PauseTiming();
-            QCoreApplication::processEvents();  // let the peer drain
+            QCoreApplication::processEvents(); // let the peer drain
             state.ResumeTiming();
         }
     }
@@ -110,7 +108,8 @@ BENCHMARK(BM_CutStep);
 
 void BM_IdleTick(benchmark::State& state) {
     net::Initialise();
-    for (auto _ : state) net::Tick();
+    for (auto _ : state)
+        net::Tick();
     net::TimerBong->stop();
 }
 BENCHMARK(BM_IdleTick);
@@ -148,7 +147,8 @@ void BM_IdleClientCpu(benchmark::State& state) {
                  QStringLiteral(VANTREL_CLIENT_PROGRAM), QStringLiteral("--server-port"),
                  QString::number(server.server.serverPort())});
     lobby.waitForStarted();
-    while (!server.client) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!server.client)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     Pump(1000);
     qint64 clientPid = 0;
     {
@@ -170,7 +170,7 @@ void BM_IdleClientCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleClientCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

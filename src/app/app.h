@@ -3,6 +3,9 @@
 // process ends. Module state lives for the whole run; start-up sets it.
 #pragma once
 
+#include "platform/platform.h"
+#include "protocol/wire/frame.h"
+
 #include <QLabel>
 #include <QListWidget>
 #include <QString>
@@ -12,9 +15,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "platform/platform.h"
-#include "protocol/wire/frame.h"
 
 namespace vantrel::app {
 
@@ -26,7 +26,7 @@ struct LaunchParameters {
     std::string serverHost;
     std::int16_t serverPort = 0;
     std::string roomTitle;
-    std::int16_t connectMode = 0;  // 0 direct, 5 through a proxy, other: no connection
+    std::int16_t connectMode = 0; // 0 direct, 5 through a proxy, other: no connection
     std::string proxyHost;
     std::int16_t proxyPort = 0;
     std::string proxyUser;
@@ -49,7 +49,7 @@ inline LaunchParameters launch;
 
 // ---- lobby link and table state of this module ------------------------------------------------
 
-inline QString lobbyTitle;  // empty until the command line is read: lobby operations do nothing
+inline QString lobbyTitle; // empty until the command line is read: lobby operations do nothing
 inline double layoutScaleX = 1.0;
 inline double layoutScaleY = 1.0;
 inline std::int16_t turnSeconds = 10;
@@ -62,9 +62,9 @@ inline constexpr std::uint32_t kLeaveReply = 0x400;
 inline constexpr std::uint32_t kInGameReply = 0x465;
 inline constexpr std::uint32_t kNotLoggedInReply = 0x466;
 
-void RestoreLobby();   // ends the process when the lobby window is gone
-void MinimiseLobby();  // the same
-void PostToLobby(std::uint32_t message);  // ignores a missing lobby
+void RestoreLobby();                     // ends the process when the lobby window is gone
+void MinimiseLobby();                    // the same
+void PostToLobby(std::uint32_t message); // ignores a missing lobby
 bool LobbyExists();
 
 // ---- ending the process -----------------------------------------------------------------------
@@ -147,4 +147,4 @@ std::int64_t WindowProcedure(const platform::WindowMessage& message);
 // The leave frame and the stop of the tick, then the short wait for the frame to leave.
 void SendLeave();
 
-}  // namespace vantrel::app
+} // namespace vantrel::app

@@ -10,35 +10,35 @@
 namespace vantrel::app::forward {
 
 // Start-up (the table window's load event).
-inline std::function<void()> HideAdvertPane;       // the web pane WebBrowser2
-inline std::function<void()> ResetTablePresentation;  // per-run state of the table layout
-inline std::function<void()> StartSound;           // sound on, paths, start-up music
-inline std::function<void()> BuildTable;           // picture catalogue, layout, shuffle captions
+inline std::function<void()> HideAdvertPane;         // the web pane WebBrowser2
+inline std::function<void()> ResetTablePresentation; // per-run state of the table layout
+inline std::function<void()> StartSound;             // sound on, paths, start-up music
+inline std::function<void()> BuildTable;             // picture catalogue, layout, shuffle captions
 inline std::function<void(bool)> PaintWindowChrome;  // the Skin border; false: none
 inline std::function<void()> LayOutSeats;
-inline std::function<void()> FocusChatInput;       // Form activate
-inline std::function<void()> StopSound;            // Form unload, when the device is on
+inline std::function<void()> FocusChatInput; // Form activate
+inline std::function<void()> StopSound;      // Form unload, when the device is on
 
 // The leave pieces and the table reset, shared by every leave path.
 inline std::function<void()> LeaveProcedure;
 inline std::function<void()> ResetTable;
-inline std::function<void()> HideTable;  // the hide key
-inline std::function<void()> HideShuffleAndAdvert;  // the leave frame's tidy-up of the table
-inline std::function<void()> EnableStartButton;     // AnNiu(2) with its start picture; no clock
+inline std::function<void()> HideTable;            // the hide key
+inline std::function<void()> HideShuffleAndAdvert; // the leave frame's tidy-up of the table
+inline std::function<void()> EnableStartButton;    // AnNiu(2) with its start picture; no clock
 
 // The tick's calls into the table, rules and chat presentation.
-inline std::function<void(int value, bool red)> ShowCountdown;  // the Number label
+inline std::function<void(int value, bool red)> ShowCountdown; // the Number label
 inline std::function<void()> PlayWarningSound;
 inline std::function<void()> HideCountdown;        // Number and Time_Img
-inline std::function<void()> HideOperationButtons;  // Operation(0) to Operation(2)
+inline std::function<void()> HideOperationButtons; // Operation(0) to Operation(2)
 inline std::function<void()> LowerRaisedCards;
 inline std::function<void()> PlayLeadHint;         // leadHint, then the play submission
 inline std::function<void()> PassOrFollowHint;     // the pass click, then the hinted play
 inline std::function<void()> CloseTurnPrompts;     // the chooser and the ChuPai notice
-inline std::function<void()> ShowContinueDisabled;  // AnNiu(2): continue picture, disabled
+inline std::function<void()> ShowContinueDisabled; // AnNiu(2): continue picture, disabled
 inline std::function<void()> StartShuffleDisplay;
-inline std::function<void(bool highlighted)> ShowChatButton;  // AnNiu(1)
-inline std::function<void()> StartRejoin;          // the reconnect countdown
+inline std::function<void(bool highlighted)> ShowChatButton; // AnNiu(1)
+inline std::function<void()> StartRejoin;                    // the reconnect countdown
 
 // The proxy handshake: its start, and its step after every read in proxy mode.
 inline std::function<void()> ConnectViaProxy;
@@ -50,4 +50,4 @@ void Call(const std::function<void(Params...)>& procedure, Args&&... args) {
     if (procedure) procedure(std::forward<Args>(args)...);
 }
 
-}  // namespace vantrel::app::forward
+} // namespace vantrel::app::forward

@@ -1,16 +1,16 @@
+#include "app/app.h"
+#include "protocol/wire/wire.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "app/app.h"
-#include "protocol/wire/wire.h"
-
 namespace vantrel::app {
 
 namespace {
 
-constexpr std::size_t kProxyTextLimit = 255;  // its length travels as one byte
+constexpr std::size_t kProxyTextLimit = 255; // its length travels as one byte
 
 // A 16-bit signed number with optional surrounding spaces; anything else fails.
 std::optional<std::int16_t> ToInt16(std::string_view text) {
@@ -33,7 +33,7 @@ double LeadingNumber(std::string_view text) {
     return (end == copy.c_str() || !std::isfinite(value)) ? 0.0 : value;
 }
 
-}  // namespace
+} // namespace
 
 std::string_view TrimSpaces(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
@@ -48,7 +48,7 @@ std::optional<LaunchParameters> ParseLaunchLine(std::string_view line) {
     std::string_view rest = line;
     for (auto& field : fields) {
         const auto end = rest.find('$');
-        if (end == std::string_view::npos) return {};  // fewer than thirteen fields
+        if (end == std::string_view::npos) return {}; // fewer than thirteen fields
         field = rest.substr(0, end);
         rest.remove_prefix(end + 1);
     }
@@ -75,12 +75,11 @@ std::optional<LaunchParameters> ParseLaunchLine(std::string_view line) {
     // The login frame and the proxy requests carry these one byte per character; the login
     // frame has room for 16 account bytes and 228 password bytes before the echo token.
     if (!wire::IsValidLogin({p.account, p.password})) return {};
-    if (!wire::IsSingleByteText(p.proxyUser) || !wire::IsSingleByteText(p.proxyPassword))
-        return {};
+    if (!wire::IsSingleByteText(p.proxyUser) || !wire::IsSingleByteText(p.proxyPassword)) return {};
     if (p.proxyUser.size() > kProxyTextLimit || p.proxyPassword.size() > kProxyTextLimit) return {};
     p.proxyUserLength = static_cast<std::uint8_t>(p.proxyUser.size());
     p.proxyPasswordLength = static_cast<std::uint8_t>(p.proxyPassword.size());
     return p;
 }
 
-}  // namespace vantrel::app
+} // namespace vantrel::app

@@ -1,7 +1,7 @@
+#include "app/app.h"
+
 #include <cstdio>
 #include <cstdlib>
-
-#include "app/app.h"
 
 namespace vantrel::app {
 
@@ -15,11 +15,15 @@ void SendSysCommand(std::int64_t command) {
     platform::SendWindowMessage(*lobby, {platform::kSysCommand, command, 0});
 }
 
-}  // namespace
+} // namespace
 
-void RestoreLobby() { SendSysCommand(platform::kScRestore); }
+void RestoreLobby() {
+    SendSysCommand(platform::kScRestore);
+}
 
-void MinimiseLobby() { SendSysCommand(platform::kScMinimize); }
+void MinimiseLobby() {
+    SendSysCommand(platform::kScMinimize);
+}
 
 void PostToLobby(std::uint32_t message) {
     if (lobbyTitle.trimmed().isEmpty()) return;
@@ -38,4 +42,4 @@ void EndProcess(int status) {
     std::_Exit(status);
 }
 
-}  // namespace vantrel::app
+} // namespace vantrel::app

@@ -1,10 +1,10 @@
-#include <QCloseEvent>
-#include <QLabel>
-#include <QResizeEvent>
-
 #include "app/app.h"
 #include "app/forward.h"
 #include "net/net.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QResizeEvent>
 
 namespace vantrel::app {
 
@@ -15,7 +15,7 @@ constexpr int kDesignWidth = 1024;
 constexpr int kDilanHeight = 117;
 constexpr int kDinglanHeight = 96;
 
-}  // namespace
+} // namespace
 
 MainForm::MainForm() {
     setWindowTitle(kTableTitle);
@@ -25,8 +25,9 @@ MainForm::MainForm() {
     imgDilan.setObjectName(QStringLiteral("imgDilan"));
     imgDinglan.setObjectName(QStringLiteral("imgDinglan"));
     Location.setObjectName(QStringLiteral("Location"));
-    for (int i = 0; i < 2; ++i) Sysmsg[i]->setObjectName(QStringLiteral("Sysmsg%1").arg(i));
-    Pic1.setAlignment(Qt::AlignLeft | Qt::AlignTop);  // pictures are copied in at their own size
+    for (int i = 0; i < 2; ++i)
+        Sysmsg[i]->setObjectName(QStringLiteral("Sysmsg%1").arg(i));
+    Pic1.setAlignment(Qt::AlignLeft | Qt::AlignTop); // pictures are copied in at their own size
     Pic2.hide();
     imgDilan.resize(kDesignWidth, kDilanHeight);
     imgDinglan.resize(kDesignWidth, kDinglanHeight);
@@ -39,8 +40,7 @@ void MainForm::resizeEvent(QResizeEvent* event) {
 
 void MainForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && !isMinimized() && isVisible())
-        OnFormResize();
+    if (event->type() == QEvent::WindowStateChange && !isMinimized() && isVisible()) OnFormResize();
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) OnFormActivate();
 }
 
@@ -49,11 +49,17 @@ void MainForm::closeEvent(QCloseEvent* event) {
     OnFormUnload();
 }
 
-void ClearSysmsg(int list) { mainForm->Sysmsg[list]->clear(); }
+void ClearSysmsg(int list) {
+    mainForm->Sysmsg[list]->clear();
+}
 
-void AddSysmsg(int list, const QString& line) { mainForm->Sysmsg[list]->addItem(line); }
+void AddSysmsg(int list, const QString& line) {
+    mainForm->Sysmsg[list]->addItem(line);
+}
 
-void MinimiseTableWindow() { mainForm->showMinimized(); }
+void MinimiseTableWindow() {
+    mainForm->showMinimized();
+}
 
 void OnFormResize() {
     // Brought to the front without moving or sizing it.
@@ -70,7 +76,9 @@ void OnFormResize() {
     net::autoTurnPaused = false;
 }
 
-void OnFormActivate() { forward::Call(forward::FocusChatInput); }
+void OnFormActivate() {
+    forward::Call(forward::FocusChatInput);
+}
 
 void OnFormUnload() {
     if (tableWindow) tableWindow->SetProcedure(previousProcedure);
@@ -78,4 +86,4 @@ void OnFormUnload() {
     EndProcess(kExitNormal);
 }
 
-}  // namespace vantrel::app
+} // namespace vantrel::app

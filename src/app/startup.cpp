@@ -1,12 +1,12 @@
-#include <QCoreApplication>
-#include <QPixmap>
-#include <QTimer>
-
 #include "app/app.h"
 #include "app/forward.h"
 #include "net/net.h"
 #include "protocol/table_state.h"
 #include "protocol/wire/wire.h"
+
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QTimer>
 
 namespace vantrel::app {
 
@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kBorderedWidthTwips = 15600;
 constexpr int kBorderedHeightTwips = 11940;
-constexpr int kBorderWidthTwips = 240;   // left and right edges together
-constexpr int kBorderHeightTwips = 420;  // title area and bottom edge together
+constexpr int kBorderWidthTwips = 240;  // left and right edges together
+constexpr int kBorderHeightTwips = 420; // title area and bottom edge together
 constexpr int kBorderLeftTwips = 120;
 constexpr int kBorderTopTwips = 300;
 constexpr double kSmallScaleX = 800.0 / 1024.0;
@@ -77,7 +77,7 @@ void ReleaseQtObjects() {
     mainForm.reset();
 }
 
-}  // namespace
+} // namespace
 
 TableGeometry ComputeTableGeometry(int screenWidthPixels, int screenHeightPixels) {
     TableGeometry g;
@@ -181,4 +181,4 @@ void StartUp(const std::string& commandLine) {
     previousProcedure = tableWindow->SetProcedure(WindowProcedure);
 }
 
-}  // namespace vantrel::app
+} // namespace vantrel::app

@@ -8,7 +8,9 @@ namespace vantrel::app {
 
 namespace {
 
-bool Connected() { return net::Winsock1->State() == platform::StreamSocket::kConnected; }
+bool Connected() {
+    return net::Winsock1->State() == platform::StreamSocket::kConnected;
+}
 
 void Leave() {
     if (Connected()) {
@@ -30,7 +32,7 @@ void Reconnect() {
     forward::Call(forward::EnableStartButton);
 }
 
-}  // namespace
+} // namespace
 
 std::int64_t WindowProcedure(const platform::WindowMessage& message) {
     switch (message.number) {
@@ -73,4 +75,4 @@ void SendLeave() {
     forward::Call(forward::HideShuffleAndAdvert);
 }
 
-}  // namespace vantrel::app
+} // namespace vantrel::app

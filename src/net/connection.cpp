@@ -1,7 +1,7 @@
+#include "net/net.h"
+
 #include <QCoreApplication>
 #include <QTimer>
-
-#include "net/net.h"
 
 namespace vantrel::net {
 
@@ -16,7 +16,7 @@ void ReleaseQtObjects() {
     Winsock1.reset();
 }
 
-}  // namespace
+} // namespace
 
 void Initialise() {
     if (!TimerBong) {
@@ -52,7 +52,9 @@ void StopTimers() {
     TimerKeepAlive->stop();
 }
 
-void OnSocketClose() { Winsock1->Close(); }
+void OnSocketClose() {
+    Winsock1->Close();
+}
 
 void ConnectDirect(const QString& host, std::uint16_t port) {
     frameMode = true;
@@ -64,4 +66,4 @@ void ConnectDirect(const QString& host, std::uint16_t port) {
     Arm(kPollSlot);
 }
 
-}  // namespace vantrel::net
+} // namespace vantrel::net

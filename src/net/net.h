@@ -3,6 +3,9 @@
 // direct connection with its poll. Module state lives for the whole run; start-up resets it.
 #pragma once
 
+#include "platform/platform.h"
+#include "protocol/wire/frame.h"
+
 #include <QString>
 #include <QTimer>
 #include <array>
@@ -10,15 +13,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/platform.h"
-#include "protocol/wire/frame.h"
-
 namespace vantrel::net {
 
 using wire::Frame;
 using wire::kFrameSize;
 
-inline constexpr std::uint32_t kRingSize = 0x8800;  // 128 frames
+inline constexpr std::uint32_t kRingSize = 0x8800; // 128 frames
 inline constexpr std::uint32_t kProxyBufferSize = 1024;
 
 // ---- queues -----------------------------------------------------------------------------------
@@ -37,8 +37,8 @@ inline std::array<std::uint8_t, kProxyBufferSize> proxyBuffer{};
 inline std::uint32_t proxyWrite = 0;
 inline std::uint32_t proxyRead = 0;
 
-inline bool frameMode = true;  // received bytes are game frames, not a proxy reply
-inline QString chatText;       // the chat line the next chat frame carries
+inline bool frameMode = true; // received bytes are game frames, not a proxy reply
+inline QString chatText;      // the chat line the next chat frame carries
 inline std::array<std::uint8_t, 2> echoToken{};
 
 std::uint32_t SendQueued();
@@ -67,12 +67,12 @@ enum SlotIndex : int {
 
 struct Slot {
     bool armed = false;
-    std::uint16_t counter = 0;  // ticks since it was last reset
+    std::uint16_t counter = 0; // ticks since it was last reset
 };
 
 inline std::array<Slot, 8> tickSlots{};
-void Arm(int slot);     // armed, counter 0
-void Disarm(int slot);  // disarmed, counter 0
+void Arm(int slot);    // armed, counter 0
+void Disarm(int slot); // disarmed, counter 0
 void DisarmAll();
 
 inline bool countdownsActive = false;
@@ -83,8 +83,8 @@ inline std::int16_t autoTurnCount = 0;
 inline bool autoTurnPaused = false;
 inline std::int32_t deadCount = 0;
 inline std::int16_t chatBlinks = 0;
-inline Frame receivedFrame{};  // each cut frame is copied here for the dispatcher
-inline Frame loginFrame{};     // built by start-up, sent by the poll, reused for rejoins
+inline Frame receivedFrame{}; // each cut frame is copied here for the dispatcher
+inline Frame loginFrame{};    // built by start-up, sent by the poll, reused for rejoins
 
 // The timers and the socket; made by Initialise, released when the application ends.
 inline std::unique_ptr<QTimer> TimerBong;
@@ -103,6 +103,6 @@ void OnSocketClose();
 // Closes the socket if open, connects to host:port, makes sure the tick runs and arms the poll.
 void ConnectDirect(const QString& host, std::uint16_t port);
 void StartTick();
-void StopTimers();  // TimerBong and TimerKeepAlive
+void StopTimers(); // TimerBong and TimerKeepAlive
 
-}  // namespace vantrel::net
+} // namespace vantrel::net

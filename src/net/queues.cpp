@@ -19,19 +19,22 @@ void GrowSendRing() {
     const auto size = static_cast<std::uint32_t>(sendRing.size());
     const std::uint32_t count = SendQueued();
     std::vector<std::uint8_t> grown(static_cast<std::size_t>(size) * 2);
-    for (std::uint32_t i = 0; i < count; ++i) grown[i] = sendRing[(sendRead + i) % size];
+    for (std::uint32_t i = 0; i < count; ++i)
+        grown[i] = sendRing[(sendRead + i) % size];
     sendRing = std::move(grown);
     sendRead = 0;
     sendWrite = count;
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t SendQueued() {
     return Queued(sendRead, sendWrite, static_cast<std::uint32_t>(sendRing.size()));
 }
 
-std::uint32_t RecvQueued() { return Queued(recvRead, recvWrite, kRingSize); }
+std::uint32_t RecvQueued() {
+    return Queued(recvRead, recvWrite, kRingSize);
+}
 
 void QueueFrame(const Frame& source) {
     Frame frame = source;
@@ -82,7 +85,9 @@ void ResetQueues() {
     recvRead = recvWrite = 0;
 }
 
-void ResetProxyBuffer() { proxyWrite = proxyRead = 0; }
+void ResetProxyBuffer() {
+    proxyWrite = proxyRead = 0;
+}
 
 void NewGameReset() {
     protocol::ClearSeatHands();
@@ -95,4 +100,4 @@ void LeaveReset() {
     protocol::table.gameInProgress = false;
 }
 
-}  // namespace vantrel::net
+} // namespace vantrel::net

@@ -1,11 +1,11 @@
-#include <QTimer>
-
 #include "app/app.h"
 #include "app/forward.h"
 #include "net/net.h"
 #include "protocol/dispatch/dispatch.h"
 #include "protocol/table_state.h"
 #include "protocol/wire/wire.h"
+
+#include <QTimer>
 
 namespace vantrel::net {
 
@@ -199,13 +199,18 @@ void WatchStep() {
     ClearReached(kWatchSlot, 2);
 }
 
-}  // namespace
+} // namespace
 
-void Arm(int slot) { tickSlots[slot] = Slot{true, 0}; }
-void Disarm(int slot) { tickSlots[slot] = Slot{false, 0}; }
+void Arm(int slot) {
+    tickSlots[slot] = Slot{true, 0};
+}
+void Disarm(int slot) {
+    tickSlots[slot] = Slot{false, 0};
+}
 
 void DisarmAll() {
-    for (int k = 0; k < static_cast<int>(tickSlots.size()); ++k) Disarm(k);
+    for (int k = 0; k < static_cast<int>(tickSlots.size()); ++k)
+        Disarm(k);
 }
 
 void ResetTick() {
@@ -224,7 +229,8 @@ void ResetTick() {
 void Tick() {
     // Steps below may process window events; no tick may start inside this one.
     TimerBong->stop();
-    for (Slot& slot : tickSlots) ++slot.counter;
+    for (Slot& slot : tickSlots)
+        ++slot.counter;
     SendStep();
     ReceiveStep();
     PollStep();
@@ -239,4 +245,4 @@ void OnKeepAlive() {
     QueueFrame(wire::Encode(wire::KeepAlive{protocol::ownSeatCode()}));
 }
 
-}  // namespace vantrel::net
+} // namespace vantrel::net

@@ -15,9 +15,11 @@ void ProcessEventsOnce() {
     QThread::msleep(1);
 }
 
-}  // namespace
+} // namespace
 
-double SecondsSinceMidnight() { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; }
+double SecondsSinceMidnight() {
+    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+}
 
 std::uint32_t Milliseconds() {
     static QElapsedTimer clock = [] {
@@ -40,17 +42,15 @@ void WaitSeconds(double seconds) {
         if (now < start) now += 86400.0;
         return now - start;
     };
-    while (elapsed() <= seconds) ProcessEventsOnce();
+    while (elapsed() <= seconds)
+        ProcessEventsOnce();
 }
 
 void WaitMilliseconds(std::int16_t milliseconds) {
     const std::uint32_t start = Milliseconds();
     const auto span = static_cast<std::uint32_t>(milliseconds < 0 ? 0 : milliseconds);
-    while (Milliseconds() - start < span) ProcessEventsOnce();
+    while (Milliseconds() - start < span)
+        ProcessEventsOnce();
 }
 
-void WaitUntil(const std::function<bool()>& done) {
-    while (!done()) ProcessEventsOnce();
-}
-
-}  // namespace vantrel::platform
+} // namespace vantrel::platform

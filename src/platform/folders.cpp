@@ -25,7 +25,7 @@ bool MakePrivateFolder(const std::filesystem::path& dir) {
     return (info.st_mode & 0777) == 0700 || ::chmod(dir.c_str(), 0700) == 0;
 }
 
-}  // namespace
+} // namespace
 
 std::filesystem::path RuntimeDir() {
     const char* override = std::getenv("VANTREL_RUNTIME_DIR");
@@ -45,4 +45,4 @@ std::filesystem::path ProgramDir() {
     return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
 }
 
-}  // namespace vantrel::platform
+} // namespace vantrel::platform

@@ -1,7 +1,6 @@
 #include "platform.h"
 
 #include <QStringList>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -26,4 +25,4 @@ bool AcquireInstanceLock(const QString& name) {
     return true;
 }
 
-}  // namespace vantrel::platform
+} // namespace vantrel::platform

@@ -12,9 +12,11 @@ MessageBoxObserver& Observer() {
     static MessageBoxObserver observer;
     return observer;
 }
-}  // namespace
+} // namespace
 
-void SetMessageBoxObserver(MessageBoxObserver observer) { Observer() = std::move(observer); }
+void SetMessageBoxObserver(MessageBoxObserver observer) {
+    Observer() = std::move(observer);
+}
 
 void ShowMessageBox(const QString& text, const QString& title) {
     if (Observer()) {
@@ -31,4 +33,4 @@ void ShowMessageBox(const QString& text, const QString& title) {
     QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
 }
 
-}  // namespace vantrel::platform
+} // namespace vantrel::platform

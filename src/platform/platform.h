@@ -42,15 +42,13 @@ bool AcquireInstanceLock(const QString& name);
 // ---- clocks and waits -------------------------------------------------------------------------
 
 double SecondsSinceMidnight();
-std::uint32_t Milliseconds();  // monotonic, wraps like a 32-bit multimedia clock
+std::uint32_t Milliseconds(); // monotonic, wraps like a 32-bit multimedia clock
 
 // Blocks the thread; no events are processed.
 void SleepSeconds(double seconds);
 // Process pending events until the time has passed.
 void WaitSeconds(double seconds);
 void WaitMilliseconds(std::int16_t milliseconds);
-// Process pending events until `done` holds (checked between event batches).
-void WaitUntil(const std::function<bool()>& done);
 
 // ---- message box ------------------------------------------------------------------------------
 
@@ -92,9 +90,9 @@ public:
 
     // Installs a procedure and returns the one it replaces, so the new one can chain to it.
     WindowProcedure SetProcedure(WindowProcedure procedure);
-    std::int64_t Deliver(const WindowMessage& message);
 
 private:
+    std::int64_t Deliver(const WindowMessage& message);
     void OnNewConnection();
 
     std::unique_ptr<QLocalServer> server_;
@@ -149,4 +147,4 @@ private:
     bool closingByUs_ = false;
 };
 
-}  // namespace vantrel::platform
+} // namespace vantrel::platform

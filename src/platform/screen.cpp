@@ -15,4 +15,4 @@ QSize ScreenSizePixels() {
     return {1024, 768};
 }
 
-}  // namespace vantrel::platform
+} // namespace vantrel::platform

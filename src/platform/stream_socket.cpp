@@ -33,13 +33,19 @@ void StreamSocket::Close() {
 
 int StreamSocket::State() const {
     switch (socket_->state()) {
-    case QAbstractSocket::UnconnectedState: return kClosed;
-    case QAbstractSocket::HostLookupState: return kResolving;
-    case QAbstractSocket::ConnectingState: return kConnecting;
-    case QAbstractSocket::ConnectedState: return kConnected;
-    case QAbstractSocket::ClosingState: return kClosing;
+    case QAbstractSocket::UnconnectedState:
+        return kClosed;
+    case QAbstractSocket::HostLookupState:
+        return kResolving;
+    case QAbstractSocket::ConnectingState:
+        return kConnecting;
+    case QAbstractSocket::ConnectedState:
+        return kConnected;
+    case QAbstractSocket::ClosingState:
+        return kClosing;
     case QAbstractSocket::BoundState:
-    case QAbstractSocket::ListeningState: return kConnecting;
+    case QAbstractSocket::ListeningState:
+        return kConnecting;
     }
     return kClosed;
 }
@@ -50,6 +56,8 @@ void StreamSocket::Send(const std::uint8_t* data, std::size_t size) {
     socket_->flush();
 }
 
-QByteArray StreamSocket::ReadAll() { return socket_->readAll(); }
+QByteArray StreamSocket::ReadAll() {
+    return socket_->readAll();
+}
 
-}  // namespace vantrel::platform
+} // namespace vantrel::platform

@@ -68,17 +68,19 @@ bool Write(QLocalSocket& socket, const QByteArray& record) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 WindowEndpoint::WindowEndpoint() : procedure_([](const WindowMessage&) { return 0; }) {}
 
-WindowEndpoint::~WindowEndpoint() { Unregister(); }
+WindowEndpoint::~WindowEndpoint() {
+    Unregister();
+}
 
 bool WindowEndpoint::Register(const QString& title) {
     Unregister();
     const QString path = EndpointPath(title);
     if (path.isEmpty() || FindWindowByTitle(title)) return false;
-    QLocalServer::removeServer(path);  // left behind by an owner that died
+    QLocalServer::removeServer(path); // left behind by an owner that died
     auto server = std::make_unique<QLocalServer>();
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(path)) return false;
@@ -95,14 +97,18 @@ void WindowEndpoint::Unregister() {
     title_.clear();
 }
 
-bool WindowEndpoint::IsRegistered() const { return server_ != nullptr; }
+bool WindowEndpoint::IsRegistered() const {
+    return server_ != nullptr;
+}
 
 WindowProcedure WindowEndpoint::SetProcedure(WindowProcedure procedure) {
     std::swap(procedure, procedure_);
     return procedure;
 }
 
-std::int64_t WindowEndpoint::Deliver(const WindowMessage& message) { return procedure_(message); }
+std::int64_t WindowEndpoint::Deliver(const WindowMessage& message) {
+    return procedure_(message);
+}
 
 void WindowEndpoint::OnNewConnection() {
     while (QLocalSocket* accepted = server_->nextPendingConnection()) {
@@ -151,4 +157,4 @@ std::optional<std::int64_t> SendWindowMessage(const WindowHandle& window,
     return qFromLittleEndian<std::int64_t>(reply.constData());
 }
 
-}  // namespace vantrel::platform
+} // namespace vantrel::platform

@@ -1,8 +1,7 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "app/app.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace vantrel::testing {
 namespace {
@@ -40,8 +39,7 @@ TEST(LaunchLine, AcceptsThirteenDollarEndedFieldsAndRefusesEverythingElse) {
         {"account of 17 bytes", longAccount + "$p$h$1$r$0$ph$0$u$p$0$l$c$", false},
         {"account of 16 bytes", longAccount.substr(1) + "$p$h$1$r$0$ph$0$u$p$0$l$c$", true},
         {"password of 229 bytes", "a$" + longPassword + "$h$1$r$0$ph$0$u$p$0$l$c$", false},
-        {"proxy user of 256 characters", "a$p$h$1$r$0$ph$0$" + longProxyUser + "$p$0$l$c$",
-         false},
+        {"proxy user of 256 characters", "a$p$h$1$r$0$ph$0$" + longProxyUser + "$p$0$l$c$", false},
         {"proxy user of 255 characters",
          "a$p$h$1$r$0$ph$0$" + longProxyUser.substr(1) + "$p$0$l$c$", true},
     };
@@ -70,8 +68,8 @@ TEST(LaunchLine, ReadsEveryFieldInItsPlace) {
 
 TEST(LaunchLine, HostedModeIsALeadingNumberOfOne) {
     const std::pair<const char*, bool> rows[] = {
-        {"1", true}, {"1abc", true}, {" 1", true}, {"1.0", true},
-        {"0", false}, {"2", false}, {"", false}, {"yes", false}, {"11", false},
+        {"1", true},  {"1abc", true}, {" 1", true},   {"1.0", true}, {"0", false},
+        {"2", false}, {"", false},    {"yes", false}, {"11", false},
     };
     for (const auto& [field, hosted] : rows) {
         const std::string line = std::string("a$p$h$1$r$0$ph$0$u$p$") + field + "$l$c$";
@@ -81,5 +79,5 @@ TEST(LaunchLine, HostedModeIsALeadingNumberOfOne) {
     }
 }
 
-}  // namespace
-}  // namespace vantrel::testing
+} // namespace
+} // namespace vantrel::testing

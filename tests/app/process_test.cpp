@@ -1,10 +1,9 @@
 // The paths that end the process, run against the real program.
-#include <gtest/gtest.h>
+#include "support.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include "support.h"
+#include <gtest/gtest.h>
 
 namespace vantrel::testing {
 namespace {
@@ -48,7 +47,7 @@ private:
 struct EndRow {
     const char* name;
     std::string line;
-    const char* message;  // expected message box, or nullptr for none
+    const char* message; // expected message box, or nullptr for none
 };
 
 TEST_F(Process, ALineThatCannotStartEndsWithAFailureStatus) {
@@ -102,11 +101,12 @@ TEST_F(Process, ReceiveQueueOverflowRestoresTheLobbyAndEnds) {
     wire::Frame frame{};
     frame[3] = 77;
     QByteArray flood;
-    for (int i = 0; i < 140; ++i) flood += BytesOf(frame);
+    for (int i = 0; i < 140; ++i)
+        flood += BytesOf(frame);
     peer.Write(flood);
     EXPECT_GT(Finish(), 0);
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf120")));
 }
 
-}  // namespace
-}  // namespace vantrel::testing
+} // namespace
+} // namespace vantrel::testing

@@ -1,19 +1,18 @@
-#include <gtest/gtest.h>
-
-#include <QListWidget>
-
 #include "app/app.h"
 #include "net/net.h"
 #include "protocol/table_state.h"
 #include "support.h"
+
+#include <QListWidget>
+#include <gtest/gtest.h>
 
 namespace vantrel::testing {
 namespace {
 
 struct ScreenRow {
     const char* screen;
-    int screenWidth, screenHeight;  // pixels
-    int width, height;  // twips
+    int screenWidth, screenHeight; // pixels
+    int width, height;             // twips
     int pic1Left, pic1Top, pic1Width, pic1Height;
     bool border;
     double scale;
@@ -39,9 +38,8 @@ TEST(Startup, SizesTheTableWindowFromTheScreen) {
         EXPECT_EQ(form.width() * 15, row.width) << row.screen;
         EXPECT_EQ(form.height() * 15, row.height) << row.screen;
         EXPECT_EQ(form.pos(), QPoint(0, 0)) << row.screen;
-        EXPECT_EQ(form.Pic1.geometry(),
-                  QRect(row.pic1Left / 15, row.pic1Top / 15, row.pic1Width / 15,
-                        row.pic1Height / 15))
+        EXPECT_EQ(form.Pic1.geometry(), QRect(row.pic1Left / 15, row.pic1Top / 15,
+                                              row.pic1Width / 15, row.pic1Height / 15))
             << row.screen;
         EXPECT_EQ(app::layoutScaleX, row.scale) << row.screen;
         EXPECT_EQ(app::layoutScaleY, row.scale) << row.screen;
@@ -205,5 +203,5 @@ TEST(FormResize, ShowingTheHiddenTableUndoesTheHideKey) {
     EXPECT_TRUE(WaitFor([&] { return lobby.Messages(QStringLiteral("0x112")).size() > before; }));
 }
 
-}  // namespace
-}  // namespace vantrel::testing
+} // namespace
+} // namespace vantrel::testing

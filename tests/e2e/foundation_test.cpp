@@ -1,16 +1,17 @@
 // The lobby launches the real client against a loopback game server that is not up yet; the
 // client tells the lobby it is connecting, connects when the lobby asks again, logs in, and a
 // second copy refuses to run.
-#include <gtest/gtest.h>
+#include "support.h"
 
 #include <QProcess>
-
-#include "support.h"
+#include <gtest/gtest.h>
 
 namespace vantrel::testing {
 namespace {
 
-double SecondsOf(const QString& line) { return line.section(' ', 0, 0).toDouble(); }
+double SecondsOf(const QString& line) {
+    return line.section(' ', 0, 0).toDouble();
+}
 
 TEST(Foundation, LobbyLaunchesTheClientWhichConnectsLogsInAndStaysAlone) {
     const quint16 port = UnusedPort();
@@ -20,8 +21,7 @@ TEST(Foundation, LobbyLaunchesTheClientWhichConnectsLogsInAndStaysAlone) {
                         QStringLiteral("--password"), QStringLiteral("pw1234")});
 
     // Not listening yet: the poll keeps posting 0x16 every 200 ms.
-    ASSERT_TRUE(WaitFor([&] { return lobby.Messages(QStringLiteral("0x16")).size() >= 6; },
-                        15000));
+    ASSERT_TRUE(WaitFor([&] { return lobby.Messages(QStringLiteral("0x16")).size() >= 6; }, 15000));
     EXPECT_TRUE(lobby.Messages(QStringLiteral("0x303")).isEmpty());
     const QStringList polls = lobby.Messages(QStringLiteral("0x16"));
     QStringList gaps;
@@ -62,5 +62,5 @@ TEST(Foundation, LobbyLaunchesTheClientWhichConnectsLogsInAndStaysAlone) {
     EXPECT_TRUE(lobby.Lines().filter(QStringLiteral("client-exit")).isEmpty());
 }
 
-}  // namespace
-}  // namespace vantrel::testing
+} // namespace
+} // namespace vantrel::testing

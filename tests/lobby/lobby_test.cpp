@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "app/app.h"
 #include "lobby/lobby.h"
 #include "support.h"
+
+#include <gtest/gtest.h>
 
 namespace vantrel::testing {
 namespace {
@@ -40,8 +40,8 @@ TEST(Lobby, LogsOneLinePerMessageAndAnswersRestoreAndMinimise) {
     const auto window = platform::FindWindowByTitle(QStringLiteral("Halvorn"));
     ASSERT_TRUE(window);
     ASSERT_TRUE(platform::PostWindowMessage(*window, {0x303, 0, 0}));
-    EXPECT_EQ(platform::SendWindowMessage(*window, {platform::kSysCommand, platform::kScRestore, 0}),
-              0);
+    EXPECT_EQ(
+        platform::SendWindowMessage(*window, {platform::kSysCommand, platform::kScRestore, 0}), 0);
     ASSERT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf120")));
     const QStringList lines = lobby.Lines();
     ASSERT_EQ(lines.size(), 2);
@@ -56,8 +56,8 @@ TEST(Lobby, PostsItsOwnMessagesToTheTableWindow) {
         received.push_back(m.number);
         return 0;
     });
-    LobbyProcess lobby({QStringLiteral("--no-launch"), QStringLiteral("--post"),
-                        QStringLiteral("0x465@0")});
+    LobbyProcess lobby(
+        {QStringLiteral("--no-launch"), QStringLiteral("--post"), QStringLiteral("0x465@0")});
     lobby.Command(QStringLiteral("post 0x303"));
     lobby.Command(QStringLiteral("post 1024"));
     lobby.Command(QStringLiteral("post 22"));
@@ -65,5 +65,5 @@ TEST(Lobby, PostsItsOwnMessagesToTheTableWindow) {
     EXPECT_EQ(received, (std::vector<std::uint32_t>{0x465, 0x303, 0x400, 0x16}));
 }
 
-}  // namespace
-}  // namespace vantrel::testing
+} // namespace
+} // namespace vantrel::testing

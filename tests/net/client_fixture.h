@@ -1,15 +1,14 @@
 // A client started in this process against a scripted peer, with the headless lobby running.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "app/forward.h"
 #include "net/net.h"
 #include "protocol/dispatch/dispatch.h"
 #include "protocol/table_state.h"
 #include "support.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace vantrel::testing {
 
@@ -26,7 +25,8 @@ protected:
         ASSERT_TRUE(peer.WaitForBytes(272));
         sentBase = peer.Received().size();
         for (wire::ServerCommand command : dispatch::kDispatchOrder)
-            dispatch::SetHandler(command, [this](const wire::Frame& f) { dispatched.push_back(f); });
+            dispatch::SetHandler(command,
+                                 [this](const wire::Frame& f) { dispatched.push_back(f); });
     }
 
     void TearDown() override {
@@ -52,4 +52,4 @@ protected:
     std::vector<wire::Frame> dispatched;
 };
 
-}  // namespace vantrel::testing
+} // namespace vantrel::testing

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "net/net.h"
 #include "protocol/dispatch/dispatch.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace vantrel::testing {
 namespace {
@@ -17,12 +16,9 @@ struct DispatchRow {
 
 TEST(Dispatch, TakesTheEchoTokenAndRunsTheHandlerOfTheCommand) {
     const DispatchRow rows[] = {
-        {"PlayerInfo", 20, true, true},
-        {"Deal", 1, true, true},
-        {"OtherCoinsChange", 92, true, true},
-        {"RejoinReply keeps the old token", 29, false, true},
-        {"unknown command", 99, true, false},
-        {"command 0", 0, true, false},
+        {"PlayerInfo", 20, true, true},       {"Deal", 1, true, true},
+        {"OtherCoinsChange", 92, true, true}, {"RejoinReply keeps the old token", 29, false, true},
+        {"unknown command", 99, true, false}, {"command 0", 0, true, false},
     };
     std::vector<std::uint8_t> ran;
     for (wire::ServerCommand command : dispatch::kDispatchOrder)
@@ -37,16 +33,17 @@ TEST(Dispatch, TakesTheEchoTokenAndRunsTheHandlerOfTheCommand) {
         frame[260] = 0x7A;
         frame[261] = 0x7B;
         dispatch::Dispatch(frame);
-        const std::array<std::uint8_t, 2> want =
-            row.tokenTaken ? std::array<std::uint8_t, 2>{0x7A, 0x7B}
-                           : std::array<std::uint8_t, 2>{0x01, 0x02};
+        const std::array<std::uint8_t, 2> want = row.tokenTaken
+                                                     ? std::array<std::uint8_t, 2>{0x7A, 0x7B}
+                                                     : std::array<std::uint8_t, 2>{0x01, 0x02};
         EXPECT_EQ(net::echoToken, want) << row.name;
         const std::vector<std::uint8_t> want_ran =
             row.handled ? std::vector<std::uint8_t>{row.command} : std::vector<std::uint8_t>{};
         EXPECT_EQ(ran, want_ran) << row.name;
     }
-    for (wire::ServerCommand command : dispatch::kDispatchOrder) dispatch::SetHandler(command, {});
+    for (wire::ServerCommand command : dispatch::kDispatchOrder)
+        dispatch::SetHandler(command, {});
 }
 
-}  // namespace
-}  // namespace vantrel::testing
+} // namespace
+} // namespace vantrel::testing

@@ -1,6 +1,6 @@
-#include <QString>
-
 #include "client_fixture.h"
+
+#include <QString>
 
 namespace vantrel::testing {
 namespace {
@@ -50,7 +50,7 @@ TEST_F(Queues, TwoFramesInOneReadAreCutOnConsecutiveTicks) {
     peer.Write(BytesOf(Frame(kReadyMark, 1)) + BytesOf(Frame(kReadyMark, 2)));
     ASSERT_TRUE(WaitForQueued(544));
     ManualTick();
-    EXPECT_TRUE(dispatched.empty());  // the receive step runs every second tick
+    EXPECT_TRUE(dispatched.empty()); // the receive step runs every second tick
     ManualTick();
     ASSERT_EQ(dispatched.size(), 1u);
     ManualTick();
@@ -60,7 +60,8 @@ TEST_F(Queues, TwoFramesInOneReadAreCutOnConsecutiveTicks) {
 }
 
 TEST_F(Queues, TenQueuedFramesLeaveOnTenConsecutiveTicks) {
-    for (std::uint8_t i = 0; i < 10; ++i) net::QueueFrame(Frame(24, i));
+    for (std::uint8_t i = 0; i < 10; ++i)
+        net::QueueFrame(Frame(24, i));
     for (int i = 1; i <= 10; ++i) {
         ManualTick();
         ASSERT_TRUE(peer.WaitForBytes(sentBase + 272 * i));
@@ -70,7 +71,8 @@ TEST_F(Queues, TenQueuedFramesLeaveOnTenConsecutiveTicks) {
     ManualTick();
     EXPECT_FALSE(net::tickSlots[net::kSendSlot].armed);
     const QByteArray sent = peer.Received();
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(FrameOf(sent, sentBase + 272 * i)[16], i);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(FrameOf(sent, sentBase + 272 * i)[16], i);
 }
 
 TEST_F(Queues, PlayerLeftWaitsAtTheHeadWhileTheSettlementHolds) {
@@ -90,7 +92,7 @@ TEST_F(Queues, PlayerLeftWaitsAtTheHeadWhileTheSettlementHolds) {
 }
 
 TEST_F(Queues, FullSendQueueGrowsAndKeepsEveryFrameInOrder) {
-    constexpr int kFrames = 300;  // more than twice what the first ring holds
+    constexpr int kFrames = 300; // more than twice what the first ring holds
     for (int i = 0; i < kFrames; ++i) {
         wire::Frame frame = Frame(24, static_cast<std::uint8_t>(i));
         frame[17] = static_cast<std::uint8_t>(i >> 8);
@@ -123,13 +125,14 @@ TEST_F(Queues, ResetQueuesDropsAHalfReceivedFrame) {
 struct ChatRow {
     const char* name;
     QString text;
-    std::vector<std::uint8_t> payload;  // expected bytes from offset 16
+    std::vector<std::uint8_t> payload; // expected bytes from offset 16
 };
 
 TEST_F(Queues, ChatFramesCarryAtMostOneHundredCharactersInCodePage936) {
     const std::vector<std::uint8_t> hundredA(100, 'a');
     std::vector<std::uint8_t> hundredHan;
-    for (int i = 0; i < 100; ++i) hundredHan.insert(hundredHan.end(), {0xBA, 0xBA});  // 汉
+    for (int i = 0; i < 100; ++i)
+        hundredHan.insert(hundredHan.end(), {0xBA, 0xBA}); // 汉
     const ChatRow rows[] = {
         {"101 ascii characters", QString(101, QLatin1Char('a')), hundredA},
         {"100 double-byte characters", QString(100, QChar(0x6C49)), hundredHan},
@@ -139,7 +142,7 @@ TEST_F(Queues, ChatFramesCarryAtMostOneHundredCharactersInCodePage936) {
         const std::uint32_t before = net::SendQueued();
         net::chatText = row.text;
         wire::Frame frame = Frame(19);
-        frame.fill(0xEE);  // whatever the caller left after the header
+        frame.fill(0xEE); // whatever the caller left after the header
         frame[3] = 19;
         net::QueueFrame(frame);
         ASSERT_EQ(net::SendQueued(), before + 272) << row.name;
@@ -184,5 +187,5 @@ TEST_F(Queues, FramesCarryTheLastEchoTokenAndZeroBeforeAnyServerFrame) {
     EXPECT_EQ(second[261], 0xCD);
 }
 
-}  // namespace
-}  // namespace vantrel::testing
+} // namespace
+} // namespace vantrel::testing

@@ -1,18 +1,22 @@
 #include "support.h"
 
+#include "app/app.h"
+#include "net/net.h"
+#include "platform/platform.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <random>
 
-#include "app/app.h"
-#include "net/net.h"
-#include "platform/platform.h"
-
 namespace vantrel::testing {
 
-QString LobbyProgram() { return QStringLiteral(VANTREL_LOBBY_PROGRAM); }
-QString ClientProgram() { return QStringLiteral(VANTREL_CLIENT_PROGRAM); }
+QString LobbyProgram() {
+    return QStringLiteral(VANTREL_LOBBY_PROGRAM);
+}
+QString ClientProgram() {
+    return QStringLiteral(VANTREL_CLIENT_PROGRAM);
+}
 
 namespace {
 
@@ -25,7 +29,7 @@ void ListenBelow32768(QTcpServer& server) {
         if (server.listen(QHostAddress::LocalHost, static_cast<quint16>(ports(random)))) return;
 }
 
-}  // namespace
+} // namespace
 
 bool WaitFor(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
@@ -142,7 +146,9 @@ void Peer::Write(const QByteArray& bytes) {
     client_->flush();
 }
 
-void Peer::Write(const wire::Frame& frame) { Write(BytesOf(frame)); }
+void Peer::Write(const wire::Frame& frame) {
+    Write(BytesOf(frame));
+}
 
 void Peer::CloseClient() {
     if (client_) client_->disconnectFromHost();
@@ -178,4 +184,4 @@ QByteArray BytesOf(const wire::Frame& frame) {
                       static_cast<qsizetype>(frame.size()));
 }
 
-}  // namespace vantrel::testing
+} // namespace vantrel::testing

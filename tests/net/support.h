@@ -3,6 +3,8 @@
 // event loop running.
 #pragma once
 
+#include "protocol/wire/frame.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -12,8 +14,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "protocol/wire/frame.h"
 
 namespace vantrel::testing {
 
@@ -89,4 +89,4 @@ quint16 UnusedPort();
 wire::Frame FrameOf(const QByteArray& bytes, qsizetype offset = 0);
 QByteArray BytesOf(const wire::Frame& frame);
 
-}  // namespace vantrel::testing
+} // namespace vantrel::testing

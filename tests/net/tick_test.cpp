@@ -1,9 +1,9 @@
+#include "app/app.h"
+#include "client_fixture.h"
+
 #include <QListWidget>
 #include <string>
 #include <vector>
-
-#include "app/app.h"
-#include "client_fixture.h"
 
 namespace vantrel::testing {
 namespace {
@@ -35,7 +35,8 @@ public:
         };
     }
     ~Calls() {
-        for (auto* f : set_) *f = nullptr;
+        for (auto* f : set_)
+            *f = nullptr;
         forward::ShowCountdown = nullptr;
         forward::ShowChatButton = nullptr;
     }
@@ -68,8 +69,8 @@ TEST_F(Tick, OwnTurnCountsDownOncePerSecondAndPlaysForTheUserOnExpiry) {
     calls.Take();
     ASSERT_EQ(protocol::table.countdown, 0);
     ManualTick(20);
-    EXPECT_EQ(calls.Take(), (Strings{"HideOperationButtons", "LowerRaisedCards",
-                                     "PassOrFollowHint", "CloseTurnPrompts", "HideCountdown"}));
+    EXPECT_EQ(calls.Take(), (Strings{"HideOperationButtons", "LowerRaisedCards", "PassOrFollowHint",
+                                     "CloseTurnPrompts", "HideCountdown"}));
     EXPECT_EQ(protocol::table.countdown, app::turnSeconds);
     EXPECT_FALSE(net::tickSlots[net::kTurnSlot].armed);
     EXPECT_EQ(net::autoTurnCount, 1);
@@ -184,7 +185,7 @@ TEST(ConnectionPoll, PostsConnectingEvery200MsThenReadyAndLoginInTheSameTick) {
     LineFields fields;
     fields.port = port;
     StartClient(LaunchLine(fields));
-    ASSERT_TRUE(WaitFor([] { return net::Winsock1->State() == 0; }));  // refused
+    ASSERT_TRUE(WaitFor([] { return net::Winsock1->State() == 0; })); // refused
     for (int poll = 1; poll <= 3; ++poll) {
         ManualTick(3);
         Pump(30);
@@ -201,14 +202,14 @@ TEST(ConnectionPoll, PostsConnectingEvery200MsThenReadyAndLoginInTheSameTick) {
     net::TimerBong->stop();
     ASSERT_TRUE(WaitFor([] { return net::Winsock1->State() == 7; }));
     ASSERT_TRUE(peer.WaitForClient());
-    ManualTick();  // the first connected tick sends the waiting frame
+    ManualTick(); // the first connected tick sends the waiting frame
     ASSERT_TRUE(peer.WaitForBytes(272));
     EXPECT_EQ(FrameOf(peer.Received())[3], 24);
     ManualTick(2);
     Pump(30);
     EXPECT_EQ(peer.Received().size(), 272);
     EXPECT_EQ(lobby.Messages(QStringLiteral("0x16")).size(), 3);
-    ManualTick();  // the poll: 0x16, then 0x303, then the login frame
+    ManualTick(); // the poll: 0x16, then 0x303, then the login frame
     ASSERT_TRUE(WaitFor([&] { return lobby.Messages(QStringLiteral("0x303")).size() == 1; }));
     ASSERT_TRUE(peer.WaitForBytes(544));
     const QStringList lines = lobby.Lines();
@@ -229,5 +230,5 @@ TEST(ConnectionPoll, PostsConnectingEvery200MsThenReadyAndLoginInTheSameTick) {
     EXPECT_EQ(login, want);
 }
 
-}  // namespace
-}  // namespace vantrel::testing
+} // namespace
+} // namespace vantrel::testing

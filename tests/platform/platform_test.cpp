@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
+#include "platform/platform.h"
+#include "support.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
-
-#include "platform/platform.h"
-#include "support.h"
 
 namespace vantrel::testing {
 namespace {
@@ -124,5 +123,5 @@ TEST(StreamSocket, ReportsStateDataAndThePeersClose) {
     ASSERT_TRUE(WaitFor([&] { return closes == 1; }));
 }
 
-}  // namespace
-}  // namespace vantrel::testing
+} // namespace
+} // namespace vantrel::testing

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
-#include <QProcess>
-#include <thread>
-#include <vector>
-
 #include "platform/platform.h"
 #include "support.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace vantrel::testing {
 namespace {
@@ -46,9 +45,8 @@ TEST(WindowRegistry, SendWaitsForTheHandlersResultAndProceduresChain) {
     platform::WindowEndpoint window;
     ASSERT_TRUE(window.Register(QStringLiteral("sender")));
     window.SetProcedure([](const WindowMessage& m) { return m.wParam + 1; });
-    platform::WindowProcedure previous = window.SetProcedure([&](const WindowMessage& m) {
-        return m.number == 7 ? std::int64_t{700} : previous(m);
-    });
+    platform::WindowProcedure previous = window.SetProcedure(
+        [&](const WindowMessage& m) { return m.number == 7 ? std::int64_t{700} : previous(m); });
     const auto handle = platform::FindWindowByTitle(QStringLiteral("sender"));
     ASSERT_TRUE(handle);
     // The sender blocks, so it runs beside the owner's event loop.
@@ -67,10 +65,10 @@ TEST(WindowRegistry, AWindowWhoseOwnerDiedIsNotFound) {
     auto lobby = std::make_unique<LobbyProcess>();
     ASSERT_TRUE(platform::FindWindowByTitle(QStringLiteral("Halvorn")));
     const auto handle = platform::FindWindowByTitle(QStringLiteral("Halvorn"));
-    EXPECT_EQ(platform::SendWindowMessage(*handle, {platform::kSysCommand, platform::kScRestore, 0}),
-              0);
+    EXPECT_EQ(
+        platform::SendWindowMessage(*handle, {platform::kSysCommand, platform::kScRestore, 0}), 0);
     EXPECT_TRUE(lobby->WaitForLine(QStringLiteral("0x112 0xf120")));
-    lobby->process.kill();  // no chance to tidy up: its endpoint file stays behind
+    lobby->process.kill(); // no chance to tidy up: its endpoint file stays behind
     lobby->process.waitForFinished();
     EXPECT_FALSE(platform::FindWindowByTitle(QStringLiteral("Halvorn")));
     EXPECT_FALSE(platform::PostWindowMessage(*handle, {0x16, 0, 0}));
@@ -80,5 +78,5 @@ TEST(WindowRegistry, AWindowWhoseOwnerDiedIsNotFound) {
     EXPECT_TRUE(successor.Register(QStringLiteral("Halvorn")));
 }
 
-}  // namespace
-}  // namespace vantrel::testing
+} // namespace
+} // namespace vantrel::testing
