@@ -1,10 +1,10 @@
 #include "sound/sound.h"
 
+#include "platform/platform.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <memory>
-
-#include "platform/platform.h"
 
 namespace vantrel::sound {
 
@@ -16,7 +16,9 @@ std::unique_ptr<SoundDevice>& Device() {
 }
 
 // A failing device is given up until the settings switch it on again.
-void DeviceFailed() { soundDeviceOn = false; }
+void DeviceFailed() {
+    soundDeviceOn = false;
+}
 
 QTimer& TimerMusic() {
     static QPointer<QTimer> timer;
@@ -34,7 +36,7 @@ QTimer& TimerMusic() {
     return *timer;
 }
 
-}  // namespace
+} // namespace
 
 void InstallDevice(std::unique_ptr<SoundDevice> device) {
     Device() = std::move(device);
@@ -68,6 +70,8 @@ void SetSoundVolume(int volume) {
     if (!Device()->SetVolume(volume - kFullVolume)) DeviceFailed();
 }
 
-void PlayEffectLater() { TimerMusic().start(); }
+void PlayEffectLater() {
+    TimerMusic().start();
+}
 
-}  // namespace vantrel::sound
+} // namespace vantrel::sound

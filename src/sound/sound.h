@@ -7,12 +7,12 @@
 // recording one).
 #pragma once
 
+#include "protocol/table_state.h"
+
 #include <QString>
 #include <QStringView>
 #include <QTimer>
 #include <memory>
-
-#include "protocol/table_state.h"
 
 namespace vantrel::sound {
 
@@ -60,4 +60,4 @@ void SetSoundVolume(int volume);
 // Plays pendingEffect once, at full volume, 500 ms from now (TimerMusic).
 void PlayEffectLater();
 
-}  // namespace vantrel::sound
+} // namespace vantrel::sound

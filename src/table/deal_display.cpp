@@ -1,11 +1,5 @@
 // The deal made visible: the own cards face up in one row, the others' card-back fans, the stock
 // of undealt cards, and the seat-shuffle animation shown while the server changes the seats.
-#include <QPointer>
-#include <QVariant>
-#include <algorithm>
-#include <cmath>
-#include <memory>
-
 #include "app/app.h"
 #include "protocol/table_state.h"
 #include "protocol/wire/wire.h"
@@ -14,17 +8,23 @@
 #include "table/play_display.h"
 #include "table/table.h"
 
+#include <QPointer>
+#include <QVariant>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
 namespace vantrel::table {
 
 namespace {
 
 using protocol::table;
 
-constexpr int kFirstDealCards = 16;   // the own cards of the first deal step
-constexpr int kLaterDealCards = 84;   // the own cards of a later step
-constexpr int kLaterDealSeats = 80;   // the seats a later step deals to
-constexpr int kDealStepCount = 11;    // 5: the first deal step of a game
-constexpr int kMaxStockPicture = 6;   // larger stocks keep the picture they have
+constexpr int kFirstDealCards = 16; // the own cards of the first deal step
+constexpr int kLaterDealCards = 84; // the own cards of a later step
+constexpr int kLaterDealSeats = 80; // the seats a later step deals to
+constexpr int kDealStepCount = 11;  // 5: the first deal step of a game
+constexpr int kMaxStockPicture = 6; // larger stocks keep the picture they have
 
 void showInFront(QWidget* control) {
     control->show();
@@ -54,9 +54,9 @@ void showOwnCard(const rules::HandCard& card, int count, int j) {
 }
 
 void bringLocationStripToFront() {
-    for (QWidget* control : {static_cast<QWidget*>(imgLocation), static_cast<QWidget*>(imgword1),
-                             static_cast<QWidget*>(imgword2),
-                             static_cast<QWidget*>(&app::mainForm->Location)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(imgLocation), static_cast<QWidget*>(imgword1),
+          static_cast<QWidget*>(imgword2), static_cast<QWidget*>(&app::mainForm->Location)})
         control->raise();
 }
 
@@ -69,8 +69,8 @@ void showStock() {
     }
     if (stock > kMaxStockPicture) return;
     imgAllCards->setScaledContents(false);
-    loadResourcePicture(static_cast<std::int16_t>(stockPictureIds[std::size_t((stock + 2) / 4)]), u"GIF",
-                        imgAllCards);
+    loadResourcePicture(static_cast<std::int16_t>(stockPictureIds[std::size_t((stock + 2) / 4)]),
+                        u"GIF", imgAllCards);
     const QSize own = imgAllCards->size();
     imgAllCards->setScaledContents(true);
     imgAllCards->resize(static_cast<int>(std::lround(own.width() * app::layoutScaleX)),
@@ -93,9 +93,11 @@ void dealFirstStep(const wire::Frame& frame, int cards) {
         ++table.nextCardPicture;
         showOwnCard(own[entry], cards, j);
     }
-    for (protocol::SeatRecord& seat : table.seats) seat.cardCount = static_cast<std::int16_t>(seat.cardCount + cards);
+    for (protocol::SeatRecord& seat : table.seats)
+        seat.cardCount = static_cast<std::int16_t>(seat.cardCount + cards);
     arrangeOwnHand();
-    for (int p = 1; p < protocol::kPositions; ++p) showFan(p, table.seats[std::size_t(p)].cardCount);
+    for (int p = 1; p < protocol::kPositions; ++p)
+        showFan(p, table.seats[std::size_t(p)].cardCount);
 }
 
 void dealLaterStep(const wire::Frame& frame, int cards) {
@@ -128,7 +130,7 @@ void stepShuffleCaption() {
     if (++shuffleStep > 3) shuffleStep = 0;
 }
 
-}  // namespace
+} // namespace
 
 QWidget* WebBrowser2() {
     static QPointer<QWidget> pane;
@@ -152,7 +154,8 @@ void dealCards(const wire::Frame& frame, int cards) {
     else
         dealLaterStep(frame, cards);
     // The Deal itself carries no stock count: the picture its handler placed stays.
-    if (frame[wire::offset::command] != static_cast<std::uint8_t>(wire::ServerCommand::Deal)) showStock();
+    if (frame[wire::offset::command] != static_cast<std::uint8_t>(wire::ServerCommand::Deal))
+        showStock();
 }
 
 void layOutOwnHand() {
@@ -198,4 +201,4 @@ void StopShuffleDisplay() {
     WebBrowser2()->hide();
 }
 
-}  // namespace vantrel::table
+} // namespace vantrel::table

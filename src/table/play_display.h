@@ -6,17 +6,19 @@
 //
 // What others may call:
 //   - tablePlay: the play the next own play must beat (read by the rules; kind none = a lead).
-//   - ResetPlayDisplay (start-up), dealCards, layOutOwnHand, arrangeOwnHand, showPlay, showFormerPlays,
-//     restoreCurrentPlays, StartShuffleDisplay, StopShuffleDisplay, showClock, hideClock.
+//   - ResetPlayDisplay (start-up), dealCards, layOutOwnHand, arrangeOwnHand, hidePlay,
+//     hideWildFrames, closeOwnTrick, showPlay, showFormerPlays, restoreCurrentPlays,
+//     StartShuffleDisplay, StopShuffleDisplay, showClock.
 //   - formerShown, Timerformer(), WebBrowser2().
 #pragma once
+
+#include "protocol/wire/frame.h"
+#include "rules/hand.h"
+#include "table/table.h"
 
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
-
-#include "protocol/wire/frame.h"
-#include "rules/hand.h"
 
 namespace vantrel::table {
 
@@ -53,6 +55,12 @@ void arrangeOwnHand();
 
 // ---- plays -------------------------------------------------------------------------------------
 
+// Hides the pictures of a position's play and the wild-card frames the position uses.
+void hidePlay(int position, const PlaySlots& play);
+void hideWildFrames(int position);
+// The own turn comes: the own play of the last round becomes the former one, off the table.
+void closeOwnTrick();
+
 // A PlayReport with cards: sounds, multiplier, and for another seat its play on the table.
 void showPlay(const wire::Frame& frame);
 
@@ -73,4 +81,4 @@ void StartShuffleDisplay(const QString& address);
 // The display taken down: timer stopped, picture, caption and pane hidden.
 void StopShuffleDisplay();
 
-}  // namespace vantrel::table
+} // namespace vantrel::table

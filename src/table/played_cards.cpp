@@ -1,5 +1,12 @@
 // The plays of the other seats on the table, with their sounds, wild-card frames, the table
 // multiplier, the shrinking fans and the one-card alarm; and the previous-round view.
+#include "app/app.h"
+#include "protocol/table_state.h"
+#include "protocol/wire/wire.h"
+#include "sound/sound.h"
+#include "table/play_display.h"
+#include "table/table.h"
+
 #include <QFont>
 #include <QPointer>
 #include <QVariant>
@@ -9,13 +16,6 @@
 #include <memory>
 #include <random>
 
-#include "app/app.h"
-#include "protocol/table_state.h"
-#include "protocol/wire/wire.h"
-#include "sound/sound.h"
-#include "table/play_display.h"
-#include "table/table.h"
-
 namespace vantrel::table {
 
 namespace {
@@ -23,30 +23,19 @@ namespace {
 using protocol::table;
 namespace at = wire::layout::play_report;
 
-constexpr int kOneCardAlarm = 399;  // + position: the alarm bubble of positions 1 to 3
-constexpr int kFramesShown = 6;     // imgLzkuang(0..5)
+constexpr int kOneCardAlarm = 399; // + position: the alarm bubble of positions 1 to 3
+constexpr int kFramesShown = 6;    // imgLzkuang(0..5)
 
 // Which current pictures were on show when the previous-round view began.
 std::array<std::array<bool, kPlaySlots>, 4> shownBeforeView{};
 
-bool isPicture(std::int16_t slot) { return slot >= 0 && slot < kCardPictureSlots; }
+bool isPicture(std::int16_t slot) {
+    return slot >= 0 && slot < kCardPictureSlots;
+}
 
 void showInFront(QWidget* control) {
     control->show();
     control->raise();
-}
-
-void hidePictures(int position, const PlaySlots& play) {
-    for (int i = 0; i < std::min<int>(play.count, kPlaySlots); ++i)
-        if (isPicture(play.slots[std::size_t(i)])) cardImage[std::size_t(position)][std::size_t(play.slots[std::size_t(i)])]->hide();
-}
-
-void hideWildFrames(int position) {
-    const WildFrameList& list = wildFrames[std::size_t(position)];
-    for (int i = 0; i < std::min<int>(list.count, kFramesShown); ++i) {
-        const std::int16_t frame = list.frames[std::size_t(i)];
-        if (frame >= 0 && frame < kFramesShown) imgLzkuang[std::size_t(frame)]->hide();
-    }
 }
 
 void setPointSize(QWidget* control, int size) {
@@ -78,10 +67,12 @@ void playSounds(int position, int kind) {
     static constexpr Voice kHardBomb{"04.wav", "sys040.wav", "sys060.wav"};
     static constexpr Voice kRocket{"07.wav", "sys060.wav", "sys060.wav"};
     const Voice& voice = kind == 10 ? kSoftBomb : kind == 11 ? kHardBomb : kRocket;
-    const QString voiceFile = sound::voiceDir + sound::VoiceKey(table.players[std::size_t(position)]) +
+    const QString voiceFile = sound::voiceDir +
+                              sound::VoiceKey(table.players[std::size_t(position)]) +
                               QString::fromLatin1(voice.ending);
     if (!sound::effectsOn) return;
-    sound::pendingEffect = sound::voiceDir + QString::fromLatin1(first ? voice.effect : voice.otherEffect);
+    sound::pendingEffect =
+        sound::voiceDir + QString::fromLatin1(first ? voice.effect : voice.otherEffect);
     // The voice first; the effect follows from TimerMusic once the voice has been heard.
     sound::PlaySound(voiceFile);
     sound::SetSoundVolume(sound::kFullVolume);
@@ -92,25 +83,30 @@ void showMultiplier(std::int32_t multiplier) {
     if (multiplier == tableMultiplier) return;
     tableMultiplier = multiplier;
     const int digits = static_cast<int>(QString::number(multiplier).size());
-    if (digits <= 3) setPointSize(lblBeishu, 18);
-    else if (digits == 4) setPointSize(lblBeishu, 12);
-    else if (digits == 5) setPointSize(lblBeishu, 9);
-    else if (digits == 6) setPointSize(lblBeishu, 7);
+    if (digits <= 3)
+        setPointSize(lblBeishu, 18);
+    else if (digits == 4)
+        setPointSize(lblBeishu, 12);
+    else if (digits == 5)
+        setPointSize(lblBeishu, 9);
+    else if (digits == 6)
+        setPointSize(lblBeishu, 7);
     lblBeishu->setText(QString::number(multiplier));
 }
 
 // The position's last play becomes its former play, off the table.
 void clearPlayArea(int position) {
     const auto p = std::size_t(position);
-    hidePictures(position, formerPlay[p]);
+    hidePlay(position, formerPlay[p]);
     formerPlay[p] = currentPlay[p];
-    hidePictures(position, formerPlay[p]);
+    hidePlay(position, formerPlay[p]);
     hideWildFrames(position);
 }
 
 void placeWildFrame(int position, int left) {
     int frame = 0;
-    for (const WildFrameList& list : wildFrames) frame += list.count;
+    for (const WildFrameList& list : wildFrames)
+        frame += list.count;
     WildFrameList& own = wildFrames[std::size_t(position)];
     // Only seven numbers fit a position's list, and only six frames exist; the numbers keep
     // rising through a game, so a skipped entry never gets a frame either way.
@@ -135,15 +131,18 @@ void layOutPlay(int position, const wire::Frame& frame, int count) {
         const int rank = frame[at::played + 4 * std::size_t(i) + 1];
         const bool wild = (frame[at::played + 4 * std::size_t(i) + 2] & 0x0F) == 1;
         if (i < rules::kTablePlayCapacity)
-            tablePlay.tablePlayCards[std::size_t(i)] = wild ? (suitAndStood >> 4) * 256 : rank * 256 + (suitAndStood & 0x0F);
-        const int index = 16 * rules::bitIndex(static_cast<std::int16_t>(suitAndStood & 0x0F)) + rank;
+            tablePlay.tablePlayCards[std::size_t(i)] =
+                wild ? (suitAndStood >> 4) * 256 : rank * 256 + (suitAndStood & 0x0F);
+        const int index =
+            16 * rules::bitIndex(static_cast<std::int16_t>(suitAndStood & 0x0F)) + rank;
         setCardPicture(static_cast<std::int16_t>(position), static_cast<std::int16_t>(slot),
                        static_cast<std::int16_t>(index));
         QLabel* picture = cardImage[p][std::size_t(slot)];
         const int left = static_cast<int>(std::lround(cardRowStart(seat.playAnchorX, count) +
                                                       i * 0.22 * width * app::layoutScaleX));
         picture->setScaledContents(true);
-        picture->setGeometry(left, seat.playAnchorY, static_cast<int>(std::lround(80 * app::layoutScaleX)),
+        picture->setGeometry(left, seat.playAnchorY,
+                             static_cast<int>(std::lround(80 * app::layoutScaleX)),
                              static_cast<int>(std::lround(108 * app::layoutScaleY)));
         showInFront(picture);
         play.slots[std::size_t(i)] = static_cast<std::int16_t>(slot);
@@ -174,7 +173,28 @@ void showHandLeft(int position, int left) {
     }
 }
 
-}  // namespace
+} // namespace
+
+void hidePlay(int position, const PlaySlots& play) {
+    for (int i = 0; i < std::min<int>(play.count, kPlaySlots); ++i)
+        if (isPicture(play.slots[std::size_t(i)]))
+            cardImage[std::size_t(position)][std::size_t(play.slots[std::size_t(i)])]->hide();
+}
+
+void hideWildFrames(int position) {
+    const WildFrameList& list = wildFrames[std::size_t(position)];
+    for (int i = 0; i < std::min<int>(list.count, kFramesShown); ++i) {
+        const std::int16_t frame = list.frames[std::size_t(i)];
+        if (frame >= 0 && frame < kFramesShown) imgLzkuang[std::size_t(frame)]->hide();
+    }
+}
+
+void closeOwnTrick() {
+    hidePlay(0, formerPlay[0]);
+    formerPlay[0] = currentPlay[0];
+    hidePlay(0, currentPlay[0]);
+    hideWildFrames(0);
+}
 
 void ResetPlayDisplay() {
     tablePlay = {};
@@ -199,7 +219,8 @@ QTimer* Timerformer() {
 void showPlay(const wire::Frame& frame) {
     const int position = protocol::position(frame[at::actor] & 0x0F);
     const int turnKind = frame[at::turnKind];
-    if (turnKind == wire::sub::firstPlay || turnKind == wire::sub::newTrick || turnKind == wire::sub::handEmptied)
+    if (turnKind == wire::sub::firstPlay || turnKind == wire::sub::newTrick ||
+        turnKind == wire::sub::handEmptied)
         tablePlay.tablePlayKind = rules::CombinationKind::none;
     const int kind = frame[at::kind];
     playSounds(position, kind);
@@ -213,7 +234,8 @@ void showPlay(const wire::Frame& frame) {
     lastBubblePos = static_cast<std::int16_t>(position);
     layOutPlay(position, frame, count);
     const int left = frame[at::cardsLeft];
-    table.seats[std::size_t(position)].cardCount = static_cast<std::int16_t>(std::min(left, protocol::kHandCapacity));
+    table.seats[std::size_t(position)].cardCount =
+        static_cast<std::int16_t>(std::min(left, protocol::kHandCapacity));
     showHandLeft(position, left);
 }
 
@@ -224,9 +246,10 @@ void showFormerPlays() {
         for (int i = 0; i < kPlaySlots; ++i) {
             const std::int16_t slot = current.slots[std::size_t(i)];
             shownBeforeView[std::size_t(p)][std::size_t(i)] =
-                i < current.count && isPicture(slot) && !cardImage[std::size_t(p)][std::size_t(slot)]->isHidden();
+                i < current.count && isPicture(slot) &&
+                !cardImage[std::size_t(p)][std::size_t(slot)]->isHidden();
         }
-        hidePictures(p, current);
+        hidePlay(p, current);
         const PlaySlots& former = formerPlay[std::size_t(p)];
         for (int i = 0; i < std::min<int>(former.count, kPlaySlots); ++i)
             if (isPicture(former.slots[std::size_t(i)]))
@@ -238,7 +261,7 @@ void showFormerPlays() {
 void restoreCurrentPlays() {
     Timerformer()->stop();
     for (int p = 0; p < protocol::kPositions; ++p) {
-        hidePictures(p, formerPlay[std::size_t(p)]);
+        hidePlay(p, formerPlay[std::size_t(p)]);
         const PlaySlots& current = currentPlay[std::size_t(p)];
         // A trick closed before the view stays off the table.
         for (int i = 0; i < std::min<int>(current.count, kPlaySlots); ++i)
@@ -253,14 +276,15 @@ void showClock(int seconds, int colour) {
     const int red = colour & 0xFF;
     const int green = (colour >> 8) & 0xFF;
     const int blue = (colour >> 16) & 0xFF;
-    Number->setStyleSheet(QStringLiteral("QLabel { color: rgb(%1, %2, %3); background: transparent; }")
-                              .arg(red)
-                              .arg(green)
-                              .arg(blue));
+    Number->setStyleSheet(
+        QStringLiteral("QLabel { color: rgb(%1, %2, %3); background: transparent; }")
+            .arg(red)
+            .arg(green)
+            .arg(blue));
     Number->setText(QString::number(seconds));
     // The seconds stand on the clock picture.
     showInFront(Time_Img);
     showInFront(Number);
 }
 
-}  // namespace vantrel::table
+} // namespace vantrel::table

@@ -2,10 +2,6 @@
 //   dispatch_fault_child <lobby title> whole|broken
 // "broken" sets byte 271, the top byte of the rejoin key, to 0x80. The process ends with 0 when
 // the deal was taken, with 1 when the dispatcher returned without taking it.
-#include <QApplication>
-#include <cstdio>
-#include <string>
-
 #include "app/app.h"
 #include "protocol/dispatch/dispatch.h"
 #include "protocol/dispatch/handlers.h"
@@ -14,6 +10,10 @@
 #include "rules/card.h"
 #include "table/table.h"
 
+#include <QApplication>
+#include <cstdio>
+#include <string>
+
 int main(int argc, char** argv) {
     using namespace vantrel;
     QApplication application(argc, argv);
@@ -21,11 +21,13 @@ int main(int argc, char** argv) {
     table::Install();
     dispatch::InstallTableHandlers();
     // Hosted mode with the given lobby; connection mode 3 starts no connection.
-    app::StartUp(std::string("tester$secret$127.0.0.1$1$测试房间$3$$0$$$1$") + argv[1] + "$Vantrel$");
+    app::StartUp(std::string("tester$secret$127.0.0.1$1$测试房间$3$$0$$$1$") + argv[1] +
+                 "$Vantrel$");
 
     wire::Deal deal;
     deal.cardsPerSeat = 5;
-    for (int rank = 3; rank < 8; ++rank) deal.cards.push_back(rules::makeCard(rank, 1));
+    for (int rank = 3; rank < 8; ++rank)
+        deal.cards.push_back(rules::makeCard(rank, 1));
     deal.rejoinKey = 0x12345678;
     wire::Frame frame = wire::Encode(deal);
     if (std::string(argv[2]) == "broken") frame[271] = 0x80;

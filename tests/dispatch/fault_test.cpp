@@ -1,11 +1,11 @@
 // A fault inside a handler restores the lobby and ends the process with the fault status, before
 // anything of the frame is applied. The client runs as a process of its own against a lobby
 // stand-in of this test.
-#include <QProcess>
-#include <gtest/gtest.h>
-
 #include "lobby_stand_in.h"
 #include "protocol/dispatch/handlers.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -34,13 +34,15 @@ TEST(DispatchFaultTest, ADealWithABrokenRejoinKeyEndsTheClientAndRestoresTheLobb
 
     const ChildRun whole = runChild(QStringLiteral("whole"));
     EXPECT_EQ(whole.exitCode, 0) << whole.output.toStdString();
-    EXPECT_TRUE(whole.output.contains(QStringLiteral("dealt 5 cards"))) << whole.output.toStdString();
+    EXPECT_TRUE(whole.output.contains(QStringLiteral("dealt 5 cards")))
+        << whole.output.toStdString();
     const int restoresBefore = lobby.restores();
 
     const ChildRun broken = runChild(QStringLiteral("broken"));
-    EXPECT_EQ(broken.exitCode, vantrel::dispatch::kExitDispatchFault) << broken.output.toStdString();
+    EXPECT_EQ(broken.exitCode, vantrel::dispatch::kExitDispatchFault)
+        << broken.output.toStdString();
     EXPECT_FALSE(broken.output.contains(QStringLiteral("dealt"))) << broken.output.toStdString();
     EXPECT_EQ(lobby.restores(), restoresBefore + 1);
 }
 
-}  // namespace
+} // namespace

@@ -1,17 +1,17 @@
 // The plays of the other seats on the table: pictures, frames, the play to beat, the multiplier,
 // the fans and alarms, the sounds, and the previous-round view.
-#include <QFont>
-#include <QTimer>
-#include <cmath>
-#include <memory>
-#include <vector>
-
 #include "app/app.h"
 #include "protocol/table_state.h"
 #include "sound/sound.h"
 #include "table/play_display.h"
 #include "table/table.h"
 #include "table_fixture.h"
+
+#include <QFont>
+#include <QTimer>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 namespace vantrel::testing {
 namespace {
@@ -22,7 +22,8 @@ using table::cardImage;
 constexpr int kDiamond = 1, kClub = 2, kHeart = 4, kSpade = 8;
 
 wire::PlayReport Play(std::uint8_t actor, std::uint8_t turnKind, std::uint8_t kind,
-                      std::vector<rules::CardCode> cards, std::uint8_t left, std::int32_t multiplier = 1) {
+                      std::vector<rules::CardCode> cards, std::uint8_t left,
+                      std::int32_t multiplier = 1) {
     wire::PlayReport report;
     report.actor = actor;
     report.next = kOwn;
@@ -62,7 +63,8 @@ protected:
 };
 
 TEST_F(PlayTest, AThreeCardPlayIsCentredOnItsAnchorWithItsWildFrame) {
-    Send(Play(kLeft, 2, 3, {Played(5, kHeart), Played(9, kSpade, true, 6), Played(7, kSpade)}, 4, 2));
+    Send(Play(kLeft, 2, 3, {Played(5, kHeart), Played(9, kSpade, true, 6), Played(7, kSpade)}, 4,
+              2));
     // Anchor 250: the row starts (0.11 x 3 + 0.39) x 90 to its left, a step is 0.22 x 80.
     const std::vector<int> lefts = {185, 203, 220};
     const std::vector<int> pictures = {32 + 5, 48 + 9, 48 + 7};
@@ -76,7 +78,7 @@ TEST_F(PlayTest, AThreeCardPlayIsCentredOnItsAnchorWithItsWildFrame) {
     EXPECT_EQ(table::tablePlay.tablePlayKind, rules::CombinationKind::straight);
     EXPECT_EQ(table::tablePlay.tablePlayCount, 3);
     EXPECT_EQ(table::tablePlay.tablePlayCards[0], 5 * 256 + kHeart);
-    EXPECT_EQ(table::tablePlay.tablePlayCards[1], 6 * 256);  // the wild nine stands for a six
+    EXPECT_EQ(table::tablePlay.tablePlayCards[1], 6 * 256); // the wild nine stands for a six
     EXPECT_EQ(table::tablePlay.tablePlayCards[2], 7 * 256 + kSpade);
     EXPECT_FALSE(table::imgLzkuang[0]->isHidden());
     EXPECT_EQ(table::imgLzkuang[0]->pos(), QPoint(203, 310));
@@ -101,9 +103,11 @@ struct MultiplierRow {
 };
 
 TEST_F(PlayTest, MultiplierTypeShrinksWithItsDigits) {
-    const std::vector<MultiplierRow> rows = {
-        {"two digits", 48, 18}, {"four digits", 1500, 12}, {"five digits", 24000, 9},
-        {"six digits", 480000, 7}, {"seven digits keep the size", 4800000, 7}};
+    const std::vector<MultiplierRow> rows = {{"two digits", 48, 18},
+                                             {"four digits", 1500, 12},
+                                             {"five digits", 24000, 9},
+                                             {"six digits", 480000, 7},
+                                             {"seven digits keep the size", 4800000, 7}};
     for (const MultiplierRow& row : rows) {
         SCOPED_TRACE(row.name);
         Send(Play(kTop, 2, 1, {Played(9, kClub)}, 5, row.value));
@@ -136,7 +140,8 @@ TEST_F(PlayTest, TheTopFanMovesWithItsCount) {
 TEST_F(PlayTest, TheSeventhWildCardOfAGameHasNoFrame) {
     const rules::CardCode wild = Played(6, kDiamond, true, 9);
     Send(Play(kLeft, 2, 3, std::vector<rules::CardCode>(6, wild), 5));
-    for (int f = 0; f < 6; ++f) EXPECT_FALSE(table::imgLzkuang[std::size_t(f)]->isHidden());
+    for (int f = 0; f < 6; ++f)
+        EXPECT_FALSE(table::imgLzkuang[std::size_t(f)]->isHidden());
     Send(Play(kTop, 2, 1, {wild}, 5));
     EXPECT_EQ(table::wildFrames[2].count, 1);
     EXPECT_EQ(table::wildFrames[2].frames[0], 6);
@@ -198,5 +203,5 @@ TEST_F(PlayTest, BombsSpeakInThePlayersVoiceAndOrdinaryPlaysClick) {
     EXPECT_EQ(played.size(), 2U);
 }
 
-}  // namespace
-}  // namespace vantrel::testing
+} // namespace
+} // namespace vantrel::testing

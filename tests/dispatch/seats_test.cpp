@@ -1,13 +1,13 @@
 // Players seated, ready marks, the wait before a game and chat lines handed on.
-#include <QTimer>
-#include <vector>
-
 #include "app/app.h"
 #include "protocol/dispatch/handlers.h"
 #include "protocol/table_state.h"
 #include "table/play_display.h"
 #include "table/table.h"
 #include "table_fixture.h"
+
+#include <QTimer>
+#include <vector>
 
 namespace vantrel::testing {
 namespace {
@@ -45,10 +45,14 @@ struct AvatarRow {
 
 TEST_F(SeatTest, AvatarCodesPickTheirPictures) {
     const std::vector<AvatarRow> rows = {
-        {"woman 3", "w3", 12},          {"man 10", "m10", 9},
-        {"man 12 is past the men", "m12", 0}, {"woman 12 is the first woman", "w12", 10},
-        {"empty reads as m1", "", 0},   {"four characters", "m101", 0},
-        {"man 0 has no picture", "m0", 0},  {"a letter for a digit", "mx", 0},
+        {"woman 3", "w3", 12},
+        {"man 10", "m10", 9},
+        {"man 12 is past the men", "m12", 0},
+        {"woman 12 is the first woman", "w12", 10},
+        {"empty reads as m1", "", 0},
+        {"four characters", "m101", 0},
+        {"man 0 has no picture", "m0", 0},
+        {"a letter for a digit", "mx", 0},
     };
     std::vector<int> shownOnBoards;
     dispatch::ShowBoardPlayer = [&](int, int avatar) { shownOnBoards.push_back(avatar); };
@@ -102,7 +106,8 @@ TEST_F(SeatTest, FourthPlayerStartsTheWaitNotice) {
 TEST_F(SeatTest, ThreeOthersReadyBeforeAnyGameSpendTheStartButton) {
     SeatEveryone();
     table.roundResetDone = false;
-    for (const char* account : {"left", "top"}) Send(wire::ReadyMark{wire::sub::ready, account});
+    for (const char* account : {"left", "top"})
+        Send(wire::ReadyMark{wire::sub::ready, account});
     EXPECT_FALSE(table::buttonPressed[2]);
     // Not ready, or not at the table: no mark, but the check still runs.
     Send(wire::ReadyMark{0, "right"});
@@ -119,7 +124,7 @@ TEST_F(SeatTest, ThreeOthersReadyBeforeAnyGameSpendTheStartButton) {
 struct WealthRow {
     const char* name;
     QSize screen;
-    std::int32_t left;  // wealth of position 0; position 2 has `top`
+    std::int32_t left; // wealth of position 0; position 2 has `top`
     std::int32_t top;
     QString shown;
     int pointSize;
@@ -131,7 +136,13 @@ TEST_F(SeatTest, WealthLabelShowsTheSmallestSeatWealthByTheRule) {
         {"two digits", kFullScreen, 150, 90, QStringLiteral("90"), 18, {56, 518}},
         {"three digits", kFullScreen, 150, 120, QStringLiteral("120"), 13, {52, 522}},
         {"two digits, small screen", kSmallScreen, 150, 90, QStringLiteral("90"), 18, {52, 406}},
-        {"three digits, small screen", kSmallScreen, 150, 120, QStringLiteral("120"), 13, {51, 407}},
+        {"three digits, small screen",
+         kSmallScreen,
+         150,
+         120,
+         QStringLiteral("120"),
+         13,
+         {51, 407}},
     };
     for (const WealthRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -169,7 +180,8 @@ TEST_F(SeatTest, WaitWithASeatShuffleShowsTheShuffleInsteadOfTheWealth) {
     EXPECT_EQ(table::LblShuffle->text(), QStringLiteral("正在随机换座中.."));
     EXPECT_TRUE(table::TimerShuffle->isActive());
     EXPECT_FALSE(table::WebBrowser2()->isHidden());
-    EXPECT_EQ(table::WebBrowser2()->property("address").toString(), QStringLiteral("http://127.0.0.1/ad.gamead"));
+    EXPECT_EQ(table::WebBrowser2()->property("address").toString(),
+              QStringLiteral("http://127.0.0.1/ad.gamead"));
     // Beside the wealth mark: the clock 50 left of its right edge and 120 above it.
     EXPECT_EQ(table::Time_Img->x(), table::Imgwealth->x() + table::Imgwealth->width() - 50);
     EXPECT_EQ(table::Time_Img->y(), table::Imgwealth->y() - 120);
@@ -180,9 +192,11 @@ TEST_F(SeatTest, WaitWithASeatShuffleShowsTheShuffleInsteadOfTheWealth) {
         QMetaObject::invokeMethod(table::TimerShuffle, "timeout", Qt::DirectConnection);
         captions << table::LblShuffle->text();
     }
-    EXPECT_EQ(captions, QStringList({QStringLiteral("正在随机换座中.."), QStringLiteral("正在随机换座中..."),
-                                     QStringLiteral("正在随机换座中...."), QStringLiteral("正在随机换座中....."),
-                                     QStringLiteral("正在随机换座中..")}));
+    EXPECT_EQ(
+        captions,
+        QStringList({QStringLiteral("正在随机换座中.."), QStringLiteral("正在随机换座中..."),
+                     QStringLiteral("正在随机换座中...."), QStringLiteral("正在随机换座中....."),
+                     QStringLiteral("正在随机换座中..")}));
 
     // The next player seated ends the shuffle display.
     Send(Player(kLeft, "left"));
@@ -213,5 +227,5 @@ TEST_F(SeatTest, ChatLinesGoToTheChatDisplay) {
     EXPECT_EQ(lines, std::vector<std::string>{"你好"});
 }
 
-}  // namespace
-}  // namespace vantrel::testing
+} // namespace
+} // namespace vantrel::testing

@@ -27,7 +27,8 @@ void TableTest::TearDown() {
     window.reset();
 }
 
-wire::PlayerInfo TableTest::Player(std::uint8_t seat, const std::string& account, std::uint8_t ownSeat) {
+wire::PlayerInfo TableTest::Player(std::uint8_t seat, const std::string& account,
+                                   std::uint8_t ownSeat) {
     wire::PlayerInfo info;
     info.ownSeat = ownSeat;
     info.seat = seat;
@@ -47,12 +48,16 @@ void TableTest::SeatEveryone() {
     Send(Player(kRight, "right"));
 }
 
-void TableTest::Send(const wire::Frame& frame) { dispatch::Dispatch(frame); }
+void TableTest::Send(const wire::Frame& frame) {
+    dispatch::Dispatch(frame);
+}
 
-rules::CardCode Card(int rank, int suit, bool wild) { return rules::makeCard(rank, suit, wild); }
+rules::CardCode Card(int rank, int suit, bool wild) {
+    return rules::makeCard(rank, suit, wild);
+}
 
 rules::CardCode Played(int rank, int suit, bool wild, int stoodFor) {
     return rules::makeCard(rank, suit, wild) | (stoodFor << 4);
 }
 
-}  // namespace vantrel::testing
+} // namespace vantrel::testing

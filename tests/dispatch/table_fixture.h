@@ -2,15 +2,15 @@
 // built with the wire encoders and go through the real dispatcher.
 #pragma once
 
+#include "protocol/wire/wire.h"
+#include "rules/card.h"
+#include "table_window.h"
+
 #include <QLabel>
 #include <QVariant>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-
-#include "protocol/wire/wire.h"
-#include "rules/card.h"
-#include "table_window.h"
 
 namespace vantrel::testing {
 
@@ -32,13 +32,13 @@ protected:
     void Start(QSize screen);
 
     // The profile of the player at `seat`; `ownSeat` is byte 6.
-    static wire::PlayerInfo Player(std::uint8_t seat, const std::string& account, std::uint8_t ownSeat = kOwn);
+    static wire::PlayerInfo Player(std::uint8_t seat, const std::string& account,
+                                   std::uint8_t ownSeat = kOwn);
     // Four players seated through PlayerInfo, the own one first.
     void SeatEveryone();
 
     static void Send(const wire::Frame& frame);
-    template <class Message>
-    static void Send(const Message& message) {
+    template <class Message> static void Send(const Message& message) {
         Send(wire::Encode(message));
     }
 
@@ -52,4 +52,4 @@ rules::CardCode Card(int rank, int suit, bool wild = false);
 // A card of a play report: the rank a wild card stands for in the high four bits of byte 0.
 rules::CardCode Played(int rank, int suit, bool wild = false, int stoodFor = 0);
 
-}  // namespace vantrel::testing
+} // namespace vantrel::testing

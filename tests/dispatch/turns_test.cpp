@@ -1,8 +1,4 @@
 // The deal and the turns: what each PlayReport opens, shows and hides.
-#include <QTimer>
-#include <cmath>
-#include <vector>
-
 #include "app/app.h"
 #include "net/net.h"
 #include "protocol/dispatch/handlers.h"
@@ -10,6 +6,10 @@
 #include "table/play_display.h"
 #include "table/table.h"
 #include "table_fixture.h"
+
+#include <QTimer>
+#include <cmath>
+#include <vector>
 
 namespace vantrel::testing {
 namespace {
@@ -37,7 +37,8 @@ protected:
         SeatEveryone();
         wire::Deal deal;
         deal.cardsPerSeat = 5;
-        deal.cards = {Card(9, kDiamond), Card(3, kClub), Card(14, kSpade), Card(7, kHeart, true), Card(3, kSpade)};
+        deal.cards = {Card(9, kDiamond), Card(3, kClub), Card(14, kSpade), Card(7, kHeart, true),
+                      Card(3, kSpade)};
         deal.caption = "第一局";
         deal.rejoinKey = 1234;
         Send(deal);
@@ -111,7 +112,7 @@ TEST_F(TurnTest, ADealClosesTheExitQuestion) {
     deal.cards = std::vector<rules::CardCode>(5, Card(4, kClub));
     Send(deal);
     EXPECT_EQ(closed, 1);
-    EXPECT_EQ(table.seats[0].cardCount, 5);  // the first step empties the hands
+    EXPECT_EQ(table.seats[0].cardCount, 5); // the first step empties the hands
 }
 
 TEST_F(TurnTest, ALeadShowsOnlyPlayAndHint) {
@@ -146,7 +147,8 @@ TEST_F(TurnTest, AFollowShowsPassHintAndPlay) {
     dispatch::ClearHintList = {};
     EXPECT_FALSE(table.ownLead);
     EXPECT_EQ(cleared, 1);
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(Operation[std::size_t(i)]->isHidden());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(Operation[std::size_t(i)]->isHidden());
     EXPECT_EQ(Operation[2]->pos(), QPoint(400, 470));
     EXPECT_EQ(Operation[1]->pos(), QPoint(478, 470));
     EXPECT_EQ(Operation[0]->pos(), QPoint(556, 470));
@@ -155,7 +157,8 @@ TEST_F(TurnTest, AFollowShowsPassHintAndPlay) {
 TEST_F(TurnTest, EmptyingTheOwnHandLeavesTheOwnCardsAndHidesTheClock) {
     table::currentPlay[0] = {{3, 4}, 2};
     table::currentPlay[1] = {{0}, 1};
-    for (QLabel* card : {cardImage[0][3], cardImage[0][4], cardImage[1][0]}) card->show();
+    for (QLabel* card : {cardImage[0][3], cardImage[0][4], cardImage[1][0]})
+        card->show();
     Send(Report(kRight, kOwn, 2));
     EXPECT_FALSE(table::Time_Img->isHidden());
     table::currentPlay[0] = {{3, 4}, 2};
@@ -216,9 +219,11 @@ struct ClockRow {
 };
 
 TEST_F(TurnTest, TheClockCountsTheTurnSeconds) {
-    const std::vector<ClockRow> rows = {
-        {"1 means 12", 1, false, 12}, {"0 means 12", 0, false, 12}, {"30", 30, false, 30},
-        {"hidden window", 30, true, 1}, {"hidden window, 1", 1, true, 1}};
+    const std::vector<ClockRow> rows = {{"1 means 12", 1, false, 12},
+                                        {"0 means 12", 0, false, 12},
+                                        {"30", 30, false, 30},
+                                        {"hidden window", 30, true, 1},
+                                        {"hidden window, 1", 1, true, 1}};
     for (const ClockRow& row : rows) {
         SCOPED_TRACE(row.name);
         app::windowHidden = row.windowHidden;
@@ -272,5 +277,5 @@ TEST_F(TurnTest, DrawsComeWithTheReportAndShrinkTheStock) {
     EXPECT_TRUE(table::imgAllCards->isHidden());
 }
 
-}  // namespace
-}  // namespace vantrel::testing
+} // namespace
+} // namespace vantrel::testing

@@ -12,12 +12,12 @@
 //   - the procedures other modules provide, below.
 #pragma once
 
+#include "protocol/wire/frame.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <string_view>
-
-#include "protocol/wire/frame.h"
 
 namespace vantrel::dispatch {
 
@@ -37,7 +37,7 @@ void InstallTableHandlers();
 
 void OnPlayerInfo(const wire::Frame& frame);
 void OnReadyMark(const wire::Frame& frame);
-void OnTableWait(const wire::Frame& frame);  // TableStatus with sub-code 0
+void OnTableWait(const wire::Frame& frame); // TableStatus with sub-code 0
 void OnDeal(const wire::Frame& frame);
 void OnPlayReport(const wire::Frame& frame);
 
@@ -46,6 +46,9 @@ void OnPlayReport(const wire::Frame& frame);
 int AvatarNumber(std::string_view avatarCode);
 // Ready-mark picture id by the player's money.
 int ReadyPicture(double coins);
+
+// AnNiu(2) gets its continue picture and its pressed mark: no ready until the next wait.
+void SpendStartButton();
 
 // Shows `value` on lbwealth in the font size and place the wealth-label rule gives it; does not
 // change whether it is shown.
@@ -67,4 +70,4 @@ inline std::function<void()> ClearHintList;
 // The arrange button's toggle set, so that its next press gives the first arrangement.
 inline std::function<void()> SetArrangeToggle;
 
-}  // namespace vantrel::dispatch
+} // namespace vantrel::dispatch

@@ -1,10 +1,5 @@
 // Filling the table between games: players seated, their ready marks, the wait for the next game
 // with its seat shuffle and wealth label.
-#include <QFont>
-#include <QVariant>
-#include <cmath>
-#include <limits>
-
 #include "app/app.h"
 #include "net/net.h"
 #include "protocol/dispatch/handlers.h"
@@ -13,6 +8,11 @@
 #include "table/play_display.h"
 #include "table/table.h"
 
+#include <QFont>
+#include <QVariant>
+#include <cmath>
+#include <limits>
+
 namespace vantrel::dispatch {
 
 namespace {
@@ -20,7 +20,7 @@ namespace {
 using protocol::table;
 using table::OK;
 
-constexpr int kContinuePicture = 6;  // entry of buttonPictureIds
+constexpr int kContinuePicture = 6; // entry of buttonPictureIds
 constexpr int kStartButton = 2;
 constexpr std::int16_t kCounterLimit = std::numeric_limits<std::int16_t>::max();
 
@@ -29,15 +29,17 @@ void showInFront(QWidget* control) {
     control->raise();
 }
 
-int Round(double value) { return static_cast<int>(std::lround(value)); }
+int Round(double value) {
+    return static_cast<int>(std::lround(value));
+}
 
-bool otherReadyMarksShown() { return !OK[1]->isHidden() && !OK[2]->isHidden() && !OK[3]->isHidden(); }
+bool otherReadyMarksShown() {
+    return !OK[1]->isHidden() && !OK[2]->isHidden() && !OK[3]->isHidden();
+}
 
 // All three others are ready: the start button is spent and the table made ready for the deal.
 void resetForNextGame() {
-    table::loadResourcePicture(static_cast<std::int16_t>(table::buttonPictureIds[kContinuePicture]), u"GIF",
-                               table::AnNiu[kStartButton]);
-    table::buttonPressed[kStartButton] = true;
+    SpendStartButton();
     table::resetTable();
     net::LeaveReset();
     table.roundResetDone = true;
@@ -64,17 +66,21 @@ void copyProfile(const wire::PlayerInfo& info, protocol::PlayerRecord& player) {
     player.seatValue = info.seatValue;
 }
 
-QString coinsText(double coins) { return QString::number(coins, 'f', 0) + QStringLiteral("金币"); }
+QString coinsText(double coins) {
+    return QString::number(coins, 'f', 0) + QStringLiteral("金币");
+}
 
 void fillSeatPanel(int p, const protocol::PlayerRecord& player, int avatar) {
     const auto at = std::size_t(p);
-    table::loadResourcePicture(static_cast<std::int16_t>(table::avatarPictureIds[std::size_t(avatar)]), u"GIF",
-                               table::Tou[at]);
-    table::Nid[at]->setText(QStringLiteral("[") + QString::fromStdString(player.tag) + QStringLiteral("] ") +
-                            QString::fromStdString(player.nickname));
+    table::loadResourcePicture(
+        static_cast<std::int16_t>(table::avatarPictureIds[std::size_t(avatar)]), u"GIF",
+        table::Tou[at]);
+    table::Nid[at]->setText(QStringLiteral("[") + QString::fromStdString(player.tag) +
+                            QStringLiteral("] ") + QString::fromStdString(player.nickname));
     table::Cash[at]->setText(coinsText(player.coins));
     table::Level[at]->setText(QString::fromStdString(player.levelTitle));
-    for (QLabel* label : {table::Nid[at], table::Cash[at], table::Level[at]}) label->raise();
+    for (QLabel* label : {table::Nid[at], table::Cash[at], table::Level[at]})
+        label->raise();
     table.boardPlayers[at] = {player.nickname, std::to_string(avatar)};
     if (ShowBoardPlayer) ShowBoardPlayer(p, avatar);
 }
@@ -101,11 +107,17 @@ void placeWaitDisplay() {
     QLabel* picture = table::ImgShuffle;
     picture->move(clock->x() + clock->width() + Round(6 * s), table::Number->y() + Round(2 * s));
     table::LblShuffle->move(picture->x(), picture->y() + Round(6 * s));
-    table::WebBrowser2()->setGeometry(picture->x(), picture->y() + picture->height(), picture->width(),
-                                      2 * picture->height());
+    table::WebBrowser2()->setGeometry(picture->x(), picture->y() + picture->height(),
+                                      picture->width(), 2 * picture->height());
 }
 
-}  // namespace
+} // namespace
+
+void SpendStartButton() {
+    table::loadResourcePicture(static_cast<std::int16_t>(table::buttonPictureIds[kContinuePicture]),
+                               u"GIF", table::AnNiu[kStartButton]);
+    table::buttonPressed[kStartButton] = true;
+}
 
 int AvatarNumber(std::string_view code) {
     if (code.size() != 2 && code.size() != 3) return 0;
@@ -133,28 +145,27 @@ void SetWealthLabel(std::int32_t value) {
     label->setText(QString::number(value));
     const double s = app::layoutScaleX;
     const double b = table::wealthBase;
-    const bool small = label->text().toDouble() < 100;
-    int size = 0;
+    // Up to two digits in large type; three and more smaller, a little to the left and lower.
+    const bool twoDigits = label->text().toDouble() < 100;
     double left = 0;
     double top = 0;
     if (s >= 1) {
-        size = small ? 18 : 13;
-        left = small ? 56 * s : 56 * s - 4 * s;
-        top = small ? (618 - b) * s : 3 * s + (619 - b) * s;
+        left = twoDigits ? 56 * s : 56 * s - 4 * s;
+        top = twoDigits ? (618 - b) * s : 3 * s + (619 - b) * s;
     } else {
-        size = small ? 18 : 13;
-        left = small ? 56 * s + 8 : 56 * s - 4 * s + 10;
-        top = small ? (620 - b) * s : 5 * s + (616 - b) * s;
+        left = twoDigits ? 56 * s + 8 : 56 * s - 4 * s + 10;
+        top = twoDigits ? (620 - b) * s : 5 * s + (616 - b) * s;
     }
     QFont font = label->font();
-    font.setPointSize(size);
+    font.setPointSize(twoDigits ? 18 : 13);
     label->setFont(font);
     label->move(Round(left), Round(top));
 }
 
 void OnPlayerInfo(const wire::Frame& frame) {
     const auto decoded = wire::Decode<wire::PlayerInfo>(frame);
-    if (!decoded || table.infoCount == kCounterLimit || table.seatedCount == kCounterLimit) FaultExit();
+    if (!decoded || table.infoCount == kCounterLimit || table.seatedCount == kCounterLimit)
+        FaultExit();
     const wire::PlayerInfo& info = *decoded;
 
     if (table::TimerShuffle->isActive() || !table::LblShuffle->isHidden() || table.shufflePending) {
@@ -180,7 +191,8 @@ void OnPlayerInfo(const wire::Frame& frame) {
     protocol::PlayerRecord& player = table.players[at];
     copyProfile(info, player);
 
-    table::loadResourcePicture(static_cast<std::int16_t>(ReadyPicture(player.coins)), u"GIF", OK[at]);
+    table::loadResourcePicture(static_cast<std::int16_t>(ReadyPicture(player.coins)), u"GIF",
+                               OK[at]);
     if (info.ready == 1) showInFront(OK[at]);
     if (table.dealtSinceLogin > 0 && otherReadyMarksShown()) resetForNextGame();
 
@@ -244,4 +256,4 @@ void OnTableWait(const wire::Frame& frame) {
     showWealth(table.wealthDoubling);
 }
 
-}  // namespace vantrel::dispatch
+} // namespace vantrel::dispatch

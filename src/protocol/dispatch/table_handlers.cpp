@@ -33,10 +33,12 @@ void InstallTableHandlers() {
     SetHandler(ServerCommand::ReadyMark, OnReadyMark);
 
     namespace forward = app::forward;
-    forward::ShowCountdown = [](int seconds, bool red) { table::showClock(seconds, red ? 255 : 65280); };
+    forward::ShowCountdown = [](int seconds, bool red) {
+        table::showClock(seconds, red ? 255 : 65280);
+    };
     forward::StartShuffleDisplay = [] {
         table::StartShuffleDisplay(QString::fromStdString(protocol::table.shuffleAdvertAddress));
     };
 }
 
-}  // namespace vantrel::dispatch
+} // namespace vantrel::dispatch

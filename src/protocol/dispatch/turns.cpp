@@ -1,10 +1,5 @@
 // A game as the server runs it: the deal, then one report per action of every seat with the
 // cards played or the pass, and the turn that comes next.
-#include <QVariant>
-#include <array>
-#include <cmath>
-#include <limits>
-
 #include "app/app.h"
 #include "net/net.h"
 #include "platform/platform.h"
@@ -14,6 +9,11 @@
 #include "table/play_display.h"
 #include "table/table.h"
 
+#include <QVariant>
+#include <array>
+#include <cmath>
+#include <limits>
+
 namespace vantrel::dispatch {
 
 namespace {
@@ -22,9 +22,7 @@ using protocol::table;
 using table::Operation;
 namespace report = wire::layout::play_report;
 
-constexpr int kContinuePicture = 6;  // entry of buttonPictureIds
-constexpr int kStartButton = 2;
-constexpr std::int16_t kBubbleWait = 300;  // ms, so a bubble is seen before the next frame
+constexpr std::int16_t kBubbleWait = 300; // ms, so a bubble is seen before the next frame
 constexpr int kGreen = 65280;
 
 struct Bubbles {
@@ -33,7 +31,9 @@ struct Bubbles {
 // Positions 1, 2 and 3.
 constexpr std::array<Bubbles, 3> kBubbles = {{{232, 478, 480}, {235, 483, 482}, {238, 479, 481}}};
 
-int Round(double value) { return static_cast<int>(std::lround(value)); }
+int Round(double value) {
+    return static_cast<int>(std::lround(value));
+}
 
 void showInFront(QWidget* control) {
     control->show();
@@ -41,7 +41,8 @@ void showInFront(QWidget* control) {
 }
 
 bool startsTrick(int turnKind) {
-    return turnKind == wire::sub::firstPlay || turnKind == wire::sub::newTrick || turnKind == wire::sub::handEmptied;
+    return turnKind == wire::sub::firstPlay || turnKind == wire::sub::newTrick ||
+           turnKind == wire::sub::handEmptied;
 }
 
 // True when every receiving seat keeps room for `cards` more cards (first: the hands are emptied
@@ -50,7 +51,10 @@ bool dealFits(std::uint8_t receivers, int cards, bool first) {
     for (int k = 0; k < protocol::kPositions; ++k) {
         const bool receives = first || (receivers & (1 << k)) != 0;
         if (!receives) continue;
-        const int held = first ? 0 : table.seats[std::size_t(protocol::position(static_cast<std::uint8_t>(1 << k)))].cardCount;
+        const int held =
+            first ? 0
+                  : table.seats[std::size_t(protocol::position(static_cast<std::uint8_t>(1 << k)))]
+                        .cardCount;
         if (held + cards > protocol::kHandCapacity) return false;
     }
     return true;
@@ -61,21 +65,6 @@ void showBubble(int position, int picture) {
     table::loadResourcePicture(static_cast<std::int16_t>(picture), u"GIF", bubble);
     showInFront(bubble);
     platform::WaitMilliseconds(kBubbleWait);
-}
-
-void hidePlayPictures(int position, const table::PlaySlots& play) {
-    for (int i = 0; i < std::min<int>(play.count, table::kPlaySlots); ++i) {
-        const std::int16_t slot = play.slots[std::size_t(i)];
-        if (slot >= 0 && slot < table::kCardPictureSlots) table::cardImage[std::size_t(position)][std::size_t(slot)]->hide();
-    }
-}
-
-void hideWildFrames(int position) {
-    const table::WildFrameList& list = table::wildFrames[std::size_t(position)];
-    for (int i = 0; i < std::min<int>(list.count, 6); ++i) {
-        const std::int16_t frame = list.frames[std::size_t(i)];
-        if (frame >= 0 && frame < 6) table::imgLzkuang[std::size_t(frame)]->hide();
-    }
 }
 
 // Pass, hint, play from the left.
@@ -90,15 +79,6 @@ void followLayout() {
 void leadLayout() {
     Operation[1]->move(Round(400 * app::layoutScaleX), Round(470 * app::layoutScaleY));
     Operation[0]->move(Round(Operation[1]->x() + 1.3 * Operation[0]->width()), Operation[1]->y());
-}
-
-void closeOwnTrick() {
-    table::PlaySlots& former = table::formerPlay[0];
-    const table::PlaySlots& current = table::currentPlay[0];
-    hidePlayPictures(0, former);
-    former = current;
-    hidePlayPictures(0, current);
-    hideWildFrames(0);
 }
 
 void openOwnTurnButtons(int turnKind) {
@@ -143,11 +123,12 @@ void placeStock() {
     stock->resize(Round(stock->width() * s), Round(stock->height() * s));
     stock->setScaledContents(true);
     const QLabel& area = app::mainForm->Pic1;
-    stock->move((area.width() - stock->width()) / 2 - Round(10 * s), (area.height() - stock->height()) / 2);
+    stock->move((area.width() - stock->width()) / 2 - Round(10 * s),
+                (area.height() - stock->height()) / 2);
     showInFront(stock);
 }
 
-}  // namespace
+} // namespace
 
 void OnDeal(const wire::Frame& frame) {
     const auto deal = wire::Decode<wire::Deal>(frame);
@@ -161,9 +142,7 @@ void OnDeal(const wire::Frame& frame) {
     net::TimerKeepAlive->stop();
     table.gameInProgress = true;
     startPictureMark = false;
-    table::loadResourcePicture(static_cast<std::int16_t>(table::buttonPictureIds[kContinuePicture]), u"GIF",
-                               table::AnNiu[kStartButton]);
-    table::buttonPressed[kStartButton] = true;
+    SpendStartButton();
     if (app::mainForm->isMinimized() && !app::windowHidden) {
         app::mainForm->showNormal();
         app::MinimiseLobby();
@@ -175,10 +154,12 @@ void OnDeal(const wire::Frame& frame) {
     net::Disarm(net::kContinueSlot);
     net::Disarm(net::kTurnSlot);
     if (SetArrangeToggle) SetArrangeToggle();
-    for (int p = 1; p < protocol::kPositions; ++p) table::OK[std::size_t(p)]->hide();
+    for (int p = 1; p < protocol::kPositions; ++p)
+        table::OK[std::size_t(p)]->hide();
     if (first) {
         table.nextCardPicture = 0;
-        for (protocol::SeatRecord& seat : table.seats) seat.cardCount = 0;
+        for (protocol::SeatRecord& seat : table.seats)
+            seat.cardCount = 0;
     }
     placeStock();
     table.dealCaption = deal->caption;
@@ -186,7 +167,8 @@ void OnDeal(const wire::Frame& frame) {
     showInFront(table::imgBeishu);
     table::lblBeishu->setText(QStringLiteral("1"));
     showInFront(table::lblBeishu);
-    table.wealthMultiplier = table.wealthDoubling != 0 ? table::lbwealth->text().toStdString() : "1";
+    table.wealthMultiplier =
+        table.wealthDoubling != 0 ? table::lbwealth->text().toStdString() : "1";
     for (int p = 0; p < protocol::kPositions; ++p)
         table.initialCash[std::size_t(p)] = table::Cash[std::size_t(p)]->text().toStdString();
 }
@@ -201,13 +183,16 @@ void OnPlayReport(const wire::Frame& frame) {
 
     const int actor = protocol::position(r.actor & 0x0F);
     const int next = protocol::position(r.next & 0x0F);
-    for (int i = 4; i <= 6; ++i) table::Speak[std::size_t(i)]->hide();
+    for (int i = 4; i <= 6; ++i)
+        table::Speak[std::size_t(i)]->hide();
     if (deals) {
         table.stockCount = r.stockCount;
         table::dealCards(frame, r.dealtCount);
     }
-    for (int i = 0; i <= 3; ++i) table::Speak[std::size_t(i)]->hide();
-    for (int i = 0; i <= 2; ++i) Operation[std::size_t(i)]->hide();
+    for (int i = 0; i <= 3; ++i)
+        table::Speak[std::size_t(i)]->hide();
+    for (int i = 0; i <= 2; ++i)
+        Operation[std::size_t(i)]->hide();
     ++table.reportCount;
     table.ownHandEmptied = false;
     followLayout();
@@ -218,8 +203,8 @@ void OnPlayReport(const wire::Frame& frame) {
             if (p == 0 && actor == 0 && r.turnKind == wire::sub::handEmptied)
                 table.ownHandEmptied = true;
             else
-                hidePlayPictures(p, table::currentPlay[std::size_t(p)]);
-            hideWildFrames(p);
+                table::hidePlay(p, table::currentPlay[std::size_t(p)]);
+            table::hideWildFrames(p);
         }
     }
     if (actor != 0 && r.kind >= 10 && r.kind <= 12) {
@@ -228,12 +213,12 @@ void OnPlayReport(const wire::Frame& frame) {
     }
     const table::PlaySlots& actorPlay = table::currentPlay[std::size_t(actor)];
     if (r.playedCount == 0 && actorPlay.count >= 1 && actorPlay.count <= 13) {
-        hidePlayPictures(actor, actorPlay);
-        hideWildFrames(actor);
+        table::hidePlay(actor, actorPlay);
+        table::hideWildFrames(actor);
     }
     table.ownLead = false;
     if (r.next != 0 && (r.next & 0x0F) == protocol::ownSeatCode()) {
-        closeOwnTrick();
+        table::closeOwnTrick();
         if (startsTrick(r.turnKind)) table::tablePlay.tablePlayKind = rules::CombinationKind::none;
         if (r.turnKind <= 9) openOwnTurnButtons(r.turnKind);
     }
@@ -260,4 +245,4 @@ void OnPlayReport(const wire::Frame& frame) {
     }
 }
 
-}  // namespace vantrel::dispatch
+} // namespace vantrel::dispatch
