@@ -1,0 +1,95 @@
+#include "table/select_form.h"
+
+#include <QFont>
+#include <QMouseEvent>
+#include <memory>
+
+#include "app/app.h"
+#include "table/own_play.h"
+
+namespace vantrel::table {
+
+namespace {
+
+constexpr int kFormWidth = 300;
+constexpr int kFormHeight = 196;
+constexpr int kMargin = 12;
+constexpr int kLabelWidth = kFormWidth - 2 * kMargin;
+constexpr int kLabelHeight = 22;
+// Label 0 stands one row down, so a ninth reading's page (label 4 a row above label 0) fits.
+constexpr int kLabel0Top = kMargin + kLabelHeight * 6 / 5;
+constexpr int kRowStep = kLabelHeight * 6 / 5;
+
+void dressAsTool(QWidget* window, int width, int height) {
+    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    window->setFixedSize(width, height);
+    window->setStyleSheet(QStringLiteral(
+        "QWidget { background: #1d4d2f; color: #fff4c8; }"
+        "QLabel:disabled { color: #7f8f80; }"));
+}
+
+void dressLabel(ClickLabel& label, const QString& caption, int left, int top, int width) {
+    label.setText(caption);
+    label.setGeometry(left, top, width, kLabelHeight);
+    label.setCursor(Qt::PointingHandCursor);
+}
+
+}  // namespace
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+        onClick();
+}
+
+SelectForm::SelectForm(QWidget* table, int readingCount) : QWidget(table) {
+    setObjectName(QStringLiteral("frmSelect"));
+    dressAsTool(this, kFormWidth, kFormHeight);
+    setWindowModality(Qt::ApplicationModal);
+    lbSelect[0] = &label0_;
+    dressLabel(label0_, QString(), kMargin, kLabel0Top, kLabelWidth);
+    for (int k = 1; k < kLabels; ++k) {
+        auto label = std::make_unique<ClickLabel>(this);
+        const QLabel* before = lbSelect[std::size_t(k - 1)];
+        int top = before->y() + kRowStep;
+        if (k == 4) top = readingCount == 9 ? label0_.y() - kRowStep : label0_.y();
+        dressLabel(*label, QString(), label0_.x(), top, kLabelWidth);
+        label->setEnabled(false);
+        label->hide();
+        lbSelect[std::size_t(k)] = label.release();
+    }
+    for (int k = 0; k < kLabels; ++k) lbSelect[std::size_t(k)]->onClick = [k] { chooseListedReading(k); };
+    dressLabel(lbNext, QStringLiteral("下一页"), kMargin, kFormHeight - kMargin - kLabelHeight, 80);
+    dressLabel(lbCancel, QStringLiteral("取 消"), kFormWidth - kMargin - 60, lbNext.y(), 60);
+    lbNext.onClick = turnChooserPage;
+    lbCancel.onClick = cancelChooser;
+    lbNext.setVisible(readingCount >= 4);
+    centreOverTable(this);
+}
+
+RuleNotice::RuleNotice(QWidget* table) : QWidget(table) {
+    setObjectName(QStringLiteral("ChuPai"));
+    dressAsTool(this, 200, 90);
+    Label2.setText(QStringLiteral("不符合规则！"));
+    Label2.setAlignment(Qt::AlignCenter);
+    Label2.setGeometry(0, 14, 200, 30);
+    QFont font = Label2.font();
+    font.setPointSize(14);
+    Label2.setFont(font);
+    Label1.setText(QStringLiteral("确 定"));
+    Label1.setAlignment(Qt::AlignCenter);
+    Label1.setGeometry(70, 56, 60, kLabelHeight);
+    Label1.setCursor(Qt::PointingHandCursor);
+    Label1.onClick = hideRuleNotice;
+    centreOverTable(this);
+}
+
+void centreOverTable(QWidget* window) {
+    const QWidget* table = app::mainForm.get();
+    if (table == nullptr) return;
+    const QRect frame = table->frameGeometry();
+    window->move(frame.x() + (frame.width() - window->width()) / 2,
+                 frame.y() + (frame.height() - window->height()) / 2);
+}
+
+}  // namespace vantrel::table

@@ -1,0 +1,50 @@
+// The two small windows of the own play: the chooser frmSelect, which lists the readings of a
+// selection that beat the table when wild cards allow several, and the rule notice ChuPai.
+// Both are top-level tool windows owned by the table window; own_play.h names them.
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+namespace vantrel::table {
+
+// A label that answers a click of the left button.
+class ClickLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+class SelectForm : public QWidget {
+public:
+    static constexpr int kLabels = 9;  // 0-3 the first page, 4-8 the second, in the same place
+
+    // Loads the chooser: labels 1 to 8 made disabled and hidden at the left of label 0, lbNext
+    // shown only when the classifier holds `readingCount` >= 4 readings.
+    SelectForm(QWidget* table, int readingCount);
+
+    ClickLabel lbNext{this};
+    ClickLabel lbCancel{this};
+    std::array<ClickLabel*, kLabels> lbSelect{};
+
+private:
+    ClickLabel label0_{this};
+};
+
+class RuleNotice : public QWidget {
+public:
+    explicit RuleNotice(QWidget* table);
+
+    QLabel Label2{this};      // "不符合规则！"
+    ClickLabel Label1{this};  // hides the notice
+};
+
+// Places a tool window centred over the table window.
+void centreOverTable(QWidget* window);
+
+}  // namespace vantrel::table

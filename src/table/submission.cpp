@@ -1,0 +1,245 @@
+// The play submission: the raised cards read by the rules, the readings that beat the table,
+// the chooser when several remain, and the play message with the played pictures moved onto
+// the table.
+#include <QVariant>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "app/app.h"
+#include "net/net.h"
+#include "protocol/table_state.h"
+#include "protocol/wire/client_messages.h"
+#include "table/own_play.h"
+#include "table/play_display.h"
+#include "table/select_form.h"
+#include "table/table.h"
+
+namespace vantrel::table {
+
+namespace {
+
+using protocol::table;
+
+rules::Selection currentSelection() {
+    const protocol::SeatRecord& own = table.seats[0];
+    return rules::selectionOf(own.cards, own.cardCount, raisedCards());
+}
+
+QLabel* ownPicture(std::int16_t slot) {
+    if (slot < 0 || slot >= kCardPictureSlots) return nullptr;
+    return cardImage[0][std::size_t(slot)];
+}
+
+// Closes a window of the table, if it is loaded: the next use loads it afresh.
+template <typename Form>
+void unload(QPointer<Form>& form) {
+    std::unique_ptr<Form> closing(form.data());
+    form = nullptr;
+}
+
+wire::Frame playMessage(const rules::Placement& placement) {
+    wire::PlayCards message;
+    message.seat = protocol::ownSeatCode();
+    message.subCode = wire::sub::play;
+    message.wildCount = static_cast<std::uint8_t>(placement.wildCount);
+    message.cardCount = static_cast<std::uint8_t>(placement.cardCount);
+    message.kind = static_cast<std::uint8_t>(placement.kind);
+    message.slots.assign(placement.slots.begin(), placement.slots.begin() + placement.cardCount);
+    for (int i = 0; i < placement.wildCount; ++i) {
+        const rules::WildRecord& record = placement.wildRecords[std::size_t(i)];
+        message.wildCards.push_back(static_cast<wire::CardWord>(
+            std::uint32_t(record[0]) | std::uint32_t(record[1]) << 8 | std::uint32_t(record[2]) << 16 |
+            std::uint32_t(record[3]) << 24));
+    }
+    return wire::Encode(message);
+}
+
+// A wild card on the table gets one of the six frames while frames are left.
+void frameWildCard(const QLabel& card) {
+    int used = 0;
+    for (const WildFrameList& list : wildFrames) used += list.count;
+    if (used >= static_cast<int>(imgLzkuang.size())) return;
+    WildFrameList& own = wildFrames[0];
+    own.frames[std::size_t(own.count++)] = static_cast<std::int16_t>(used);
+    QLabel* frame = imgLzkuang[std::size_t(used)];
+    frame->move(card.pos());
+    frame->show();
+    frame->raise();
+}
+
+void showOwnPlay(const rules::Selection& selection, const rules::Placement& placement) {
+    const protocol::SeatRecord& own = table.seats[0];
+    const int n = placement.cardCount;
+    const QSize played = cardImage[1][0]->size();
+    const double start = cardRowStart(own.playAnchorX, n);
+    for (int j = 0; j < n; ++j) {
+        const int entry = selection.positions[std::size_t(placement.taken[std::size_t(j)])];
+        const rules::HandCard& card = own.cards[std::size_t(entry)];
+        currentPlay[0].slots[std::size_t(j)] = card.pictureSlot;
+        formerPlay[0].slots[std::size_t(j)] = card.pictureSlot;
+        QLabel* picture = ownPicture(card.pictureSlot);
+        if (picture == nullptr) continue;
+        picture->hide();
+        picture->resize(played);
+        picture->move(static_cast<int>(std::lround(start + j * 0.22 * played.width())), own.playAnchorY);
+        picture->show();
+        // A wild card shows its own face, not the rank it stands for.
+        setCardPicture(0, card.pictureSlot, static_cast<std::int16_t>(cardPictureIndex(card.code)));
+        picture->raise();
+        if (rules::isWild(card.code)) frameWildCard(*picture);
+    }
+    currentPlay[0].count = static_cast<std::int16_t>(n);
+}
+
+void takeOutOfHand(const rules::Selection& selection) {
+    protocol::SeatRecord& own = table.seats[0];
+    rules::RaisedMask played = 0;
+    for (int k = 0; k < selection.count; ++k) played |= rules::RaisedMask(1U << selection.positions[std::size_t(k)]);
+    int kept = 0;
+    for (int j = 0; j < own.cardCount; ++j)
+        if ((played & (1U << j)) == 0) own.cards[std::size_t(kept++)] = own.cards[std::size_t(j)];
+    own.cardCount = static_cast<std::int16_t>(kept);
+}
+
+// The cards left close up around the hand anchor; their tops stay.
+void closeUpHand() {
+    const protocol::SeatRecord& own = table.seats[0];
+    const double step = app::layoutScaleX == 1.0 ? 0.22 : 0.26;
+    const double start = cardRowStart(own.handAnchorX, own.cardCount);
+    for (int j = 0; j < own.cardCount; ++j) {
+        QLabel* picture = ownPicture(own.cards[std::size_t(j)].pictureSlot);
+        if (picture == nullptr) continue;
+        picture->hide();
+        picture->move(static_cast<int>(std::lround(start + j * step * picture->width())), picture->y());
+        picture->show();
+    }
+}
+
+void sendReading(int r, const rules::Selection& selection) {
+    const std::optional<rules::Placement> placement =
+        rules::placeReading(readings.readings[std::size_t(r)], selection.inUse());
+    if (!placement) {
+        showRuleNotice();
+        return;
+    }
+    table.countdown = app::turnSeconds;
+    table.selectionOpen = false;
+    net::Disarm(net::kTurnSlot);
+    Number->hide();
+    Time_Img->hide();
+    for (std::size_t i = 0; i < 3; ++i) {
+        Operation[i]->hide();
+        Operation[i]->setEnabled(false);
+    }
+    if (!table.turnOpen) return;
+    net::QueueFrame(playMessage(*placement));
+    showOwnPlay(selection, *placement);
+    takeOutOfHand(selection);
+    closeUpHand();
+    hideRuleNotice();
+}
+
+void playIfAccepted(int r, const rules::Selection& selection) {
+    if (r >= 0 && r < readings.readingCount && rules::accepts(readings.readings[std::size_t(r)], tablePlay))
+        sendReading(r, selection);
+    else
+        showRuleNotice();
+}
+
+void listReadings(const rules::AcceptedReadings& accepted) {
+    unload(frmSelect);
+    frmSelect = std::make_unique<SelectForm>(app::mainForm.get(), readings.readingCount).release();
+    int listed = 0;
+    for (const std::int16_t r : accepted.inUse()) {
+        listedReadings[std::size_t(listed)] = r;
+        // Nine labels: a tenth reading that beats the table could not be shown.
+        if (listed < SelectForm::kLabels) {
+            ClickLabel* label = frmSelect->lbSelect[std::size_t(listed)];
+            label->setText(QString::fromStdString(rules::readingText(readings.readings[std::size_t(r)])));
+            if (listed < 4) {
+                label->setEnabled(true);
+                label->show();
+            }
+        }
+        ++listed;
+    }
+    frmSelect->lbNext.setEnabled(listed >= 5);
+    if (listed >= 2) {
+        frmSelect->show();
+        frmSelect->raise();
+    } else if (listed == 1) {
+        chooseListedReading(0);
+    } else {
+        unload(frmSelect);
+        showRuleNotice();
+    }
+}
+
+}  // namespace
+
+void submitPlay() {
+    if (!app::mainForm || net::Winsock1 == nullptr || net::Winsock1->State() != 7) return;
+    const rules::Selection selection = currentSelection();
+    if (selection.count == 0) return;
+    if (selection.count > kMaxPlayedCards) {
+        showRuleNotice();
+        return;
+    }
+    readings = rules::classifySelection(tablePlay.tablePlayKind, selection.inUse(), table.seats[0].cardCount);
+    if (readings.readingCount == 0) {
+        showRuleNotice();
+        return;
+    }
+    if (readings.readingCount == 1) {
+        playIfAccepted(0, selection);
+        return;
+    }
+    listReadings(rules::acceptedReadings(readings, tablePlay));
+}
+
+void chooseListedReading(int k) {
+    closeChooser();
+    if (app::mainForm) {
+        app::mainForm->raise();
+        app::mainForm->activateWindow();
+    }
+    if (k < 0 || k >= static_cast<int>(listedReadings.size())) return;
+    playIfAccepted(listedReadings[std::size_t(k)], currentSelection());
+}
+
+void turnChooserPage() {
+    if (!frmSelect) return;
+    SelectForm& form = *frmSelect;
+    const bool toSecond = form.lbNext.text() == QStringLiteral("下一页");
+    form.lbNext.setText(toSecond ? QStringLiteral("上一页") : QStringLiteral("下一页"));
+    for (int k = 0; k < SelectForm::kLabels; ++k) {
+        ClickLabel* label = form.lbSelect[std::size_t(k)];
+        const bool firstPage = k < 4;
+        // The second page shows only the labels that were given a reading.
+        const bool show = toSecond ? !firstPage && !label->text().isEmpty() : firstPage && !label->text().isEmpty();
+        label->setEnabled(show);
+        label->setVisible(show);
+    }
+}
+
+void cancelChooser() {
+    if (app::mainForm && !app::mainForm->isEnabled()) app::mainForm->setEnabled(true);
+    closeChooser();
+}
+
+void closeChooser() { unload(frmSelect); }
+
+void showRuleNotice() {
+    if (!app::mainForm) return;
+    if (!ChuPai) ChuPai = std::make_unique<RuleNotice>(app::mainForm.get()).release();
+    centreOverTable(ChuPai);
+    ChuPai->show();
+    ChuPai->raise();
+}
+
+void hideRuleNotice() {
+    if (ChuPai) ChuPai->hide();
+}
+
+}  // namespace vantrel::table
