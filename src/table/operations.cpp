@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/forward.h"
 #include "net/net.h"
+#include "protocol/dispatch/handlers.h"
 #include "protocol/table_state.h"
 #include "protocol/wire/client_messages.h"
 #include "sound/sound.h"
@@ -356,6 +357,8 @@ void InstallOwnPlay() {
     forward::PlayLeadHint = playLeadHint;
     forward::PassOrFollowHint = passOnExpiry;
     forward::CloseTurnPrompts = closeTurnPrompts;
+    dispatch::ClearHintList = ResetHints;
+    dispatch::SetArrangeToggle = [] { arrangementToggle = true; };
 }
 
 }  // namespace vantrel::table

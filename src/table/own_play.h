@@ -6,9 +6,10 @@
 // the keys of the table pictures.
 //
 // What others may call:
-//   - InstallOwnPlay: from the table's Install; gives the tick its turn procedures and, once the
-//     table area is laid out, watches the own cards, the operation buttons and the table
-//     pictures for the mouse and the keys.
+//   - InstallOwnPlay: once before start-up, after the table's Install; gives the tick its turn
+//     procedures, the dispatcher its hint-list and arrange-toggle procedures and, once the table
+//     area is laid out, watches the own cards, the operation buttons and the table pictures for
+//     the mouse and the keys.
 //   - ResetHints: the own turn's PlayReport empties the hint list and its cursor.
 //   - arrangementToggle: the deal sets it, so the first press of the arrange button sorts by rank.
 //   - the hooks below, which the modules owning those windows assign.
