@@ -1,3 +1,6 @@
+#include "profile/profile.h"
+#include "protocol/wire/codepage.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QSaveFile>
@@ -7,34 +10,38 @@
 #include <optional>
 #include <span>
 
-#include "profile/profile.h"
-#include "protocol/wire/codepage.h"
-
 namespace vantrel::profile {
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r'))
+        text.remove_suffix(1);
     return text;
 }
 
 bool SameName(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // A line break inside a name or value would start a new key or section in the file.
 std::string OneLine(std::string_view text) {
     std::string line(text);
-    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return line;
 }
 
@@ -46,13 +53,16 @@ std::optional<std::string_view> SectionName(std::string_view line) {
 }
 
 // The key of a line inside a section; a line without "=" is a key without a value.
-std::string_view KeyName(std::string_view line) { return Trim(line.substr(0, line.find('='))); }
+std::string_view KeyName(std::string_view line) {
+    return Trim(line.substr(0, line.find('=')));
+}
 
 std::string_view ValueOf(std::string_view line) {
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) return {};
     std::string_view value = Trim(line.substr(equals + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
     return value;
@@ -62,8 +72,8 @@ Lines Load(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = file.readAll();
-    const std::string text = wire::GbkToUtf8(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
+    const std::string text = wire::GbkToUtf8(std::span(
+        reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
     Lines lines;
     std::string_view rest = text;
     while (!rest.empty()) {
@@ -79,7 +89,8 @@ Lines Load(const std::string& path) {
 
 bool Save(const std::string& path, const Lines& lines) {
     std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
+    for (const std::string& line : lines)
+        text += line + "\r\n";
     const std::vector<std::uint8_t> gbk = wire::Utf8ToGbk(text);
     QSaveFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) return false;
@@ -102,7 +113,8 @@ std::optional<Range> FindSection(const Lines& lines, std::string_view section) {
         const auto name = SectionName(lines[i]);
         if (!name || !SameName(*name, section)) continue;
         std::size_t end = i + 1;
-        while (end < lines.size() && !SectionName(lines[end])) ++end;
+        while (end < lines.size() && !SectionName(lines[end]))
+            ++end;
         return Range{i + 1, end};
     }
     return std::nullopt;
@@ -115,11 +127,13 @@ std::optional<std::size_t> FindKey(const Lines& lines, Range range, std::string_
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 void classIniFile::SetIniPath(std::string_view folder, std::string_view fileName) {
-    while (!folder.empty() && IsSeparator(folder.back())) folder.remove_suffix(1);
-    while (!fileName.empty() && IsSeparator(fileName.front())) fileName.remove_prefix(1);
+    while (!folder.empty() && IsSeparator(folder.back()))
+        folder.remove_suffix(1);
+    while (!fileName.empty() && IsSeparator(fileName.front()))
+        fileName.remove_prefix(1);
     INIFileName = std::string(folder) + "/" + std::string(fileName);
 }
 
@@ -143,7 +157,8 @@ std::string classIniFile::GetIniKey(std::string_view section, std::string_view k
     return std::string(Trim(value));
 }
 
-bool classIniFile::WriteIniKey(std::string_view section, std::string_view key, std::string_view value) {
+bool classIniFile::WriteIniKey(std::string_view section, std::string_view key,
+                               std::string_view value) {
     return WriteIniKeys(section, {{std::string(key), std::string(value)}});
 }
 
@@ -157,7 +172,8 @@ bool classIniFile::WriteIniKeys(std::string_view section,
     }
     // New keys go after the last line of the section that is not blank.
     std::size_t end = range->last;
-    while (end > range->first && Trim(lines[end - 1]).empty()) --end;
+    while (end > range->first && Trim(lines[end - 1]).empty())
+        --end;
     for (const auto& [key, value] : keys) {
         std::string line = OneLine(key) + "=" + OneLine(value);
         if (const auto at = FindKey(lines, Range{range->first, end}, key)) {
@@ -184,8 +200,9 @@ bool classIniFile::DelIniSec(std::string_view section) {
     Lines lines = Load(INIFileName);
     const auto range = FindSection(lines, section);
     if (!range) return true;
-    lines.erase(lines.begin() + std::ptrdiff_t(range->first - 1), lines.begin() + std::ptrdiff_t(range->last));
+    lines.erase(lines.begin() + std::ptrdiff_t(range->first - 1),
+                lines.begin() + std::ptrdiff_t(range->last));
     return Save(INIFileName, lines);
 }
 
-}  // namespace vantrel::profile
+} // namespace vantrel::profile

@@ -13,11 +13,11 @@
 
 namespace vantrel::profile {
 
-inline constexpr std::size_t kValueLimit = 1023;  // characters a read gives back at most
+inline constexpr std::size_t kValueLimit = 1023; // characters a read gives back at most
 
 class classIniFile {
 public:
-    std::string INIFileName;  // UTF-8 path of the file
+    std::string INIFileName; // UTF-8 path of the file
 
     // Drops every trailing separator of the folder and every leading one of the file name and
     // joins them with one "/". Both "/" and "\" count as separators.
@@ -37,4 +37,4 @@ public:
     bool DelIniSec(std::string_view section);
 };
 
-}  // namespace vantrel::profile
+} // namespace vantrel::profile

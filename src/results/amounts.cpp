@@ -1,8 +1,8 @@
-#include <array>
-#include <QRegularExpression>
-#include <cstdio>
-
 #include "results/results.h"
+
+#include <QRegularExpression>
+#include <array>
+#include <cstdio>
 
 namespace vantrel::results {
 
@@ -13,14 +13,15 @@ QString FormatAmount(double amount) {
 }
 
 double NumberValue(const QString& text) {
-    static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)"));
+    static const QRegularExpression number(
+        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)"));
     const QRegularExpressionMatch match = number.match(text);
     return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0.0;
 }
 
 const std::array<QString, 40>& levelNames() {
     static const std::array<QString, 40> names = [] {
-        static const std::array<const char*, 10> numerals = {"", "一", "二", "三", "四",
+        static const std::array<const char*, 10> numerals = {"",   "一", "二", "三", "四",
                                                              "五", "六", "七", "八", "九"};
         std::array<QString, 40> built;
         for (int level = 1; level <= 40; ++level) {
@@ -37,4 +38,4 @@ const std::array<QString, 40>& levelNames() {
     return names;
 }
 
-}  // namespace vantrel::results
+} // namespace vantrel::results

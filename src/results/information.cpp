@@ -1,12 +1,13 @@
-#include <QEvent>
-#include <QObject>
-#include <cmath>
-
 #include "app/app.h"
 #include "app/forward.h"
+#include "protocol/dispatch/end_handlers.h"
 #include "protocol/table_state.h"
 #include "results/results.h"
 #include "table/table_controls.h"
+
+#include <QEvent>
+#include <QObject>
+#include <cmath>
 
 namespace vantrel::results {
 
@@ -32,7 +33,7 @@ void WatchAvatars() {
     }
 }
 
-}  // namespace
+} // namespace
 
 void OpenInformation(int position) {
     if (position < 0 || position > 3 || !app::mainForm) return;
@@ -50,7 +51,7 @@ void OpenInformation(int position) {
     double left = x;
     double top = y + (app::layoutScaleY < 1 ? 0.3 : 0.42) * height;
     if (position > 0) {
-        left = x + double((position - 1) * std::lround(width) / 3);  // integer division
+        left = x + double((position - 1) * std::lround(width) / 3); // integer division
         top = y + 0.11 * height;
     }
     window.move(int(std::lround(left / twips)), int(std::lround(top / twips)));
@@ -66,11 +67,13 @@ void OpenInformation(int position) {
         QString::number(player.wins),
         QString::number(player.losses),
     };
-    for (std::size_t i = 0; i < values.size(); ++i) window.Inf[i]->setText(values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        window.Inf[i]->setText(values[i]);
     window.show();
 }
 
 void Install() {
+    dispatch::InstallEndHandlers();
     // The avatars exist once start-up has laid the seats out.
     auto layOutSeats = app::forward::LayOutSeats;
     app::forward::LayOutSeats = [layOutSeats] {
@@ -79,4 +82,4 @@ void Install() {
     };
 }
 
-}  // namespace vantrel::results
+} // namespace vantrel::results

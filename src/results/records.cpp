@@ -1,3 +1,9 @@
+#include "app/app.h"
+#include "platform/platform.h"
+#include "profile/profile.h"
+#include "protocol/table_state.h"
+#include "results/results.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -7,12 +13,6 @@
 #include <system_error>
 #include <utility>
 #include <vector>
-
-#include "app/app.h"
-#include "platform/platform.h"
-#include "profile/profile.h"
-#include "protocol/table_state.h"
-#include "results/results.h"
 
 namespace vantrel::results {
 
@@ -37,14 +37,30 @@ profile::classIniFile RecordsIni() {
     return ini;
 }
 
-std::string Section(std::int16_t game) { return "juNum:" + std::to_string(game); }
-std::string Index(int i) { return "( " + std::to_string(i) + " )"; }
-std::string NameKey(int i) { return "name" + Index(i); }
-std::string AvatarKey(int i) { return "PicIndex" + Index(i); }
-std::string CountKey(int j) { return "count" + Index(j); }
-std::string LineKey(int j, int k) { return CountKey(j) + Index(k); }
-std::string IdColourKey(int k) { return CountKey(k) + "ID ForeColor"; }
-std::string StateColourKey(int k) { return CountKey(k) + "State ForeColor"; }
+std::string Section(std::int16_t game) {
+    return "juNum:" + std::to_string(game);
+}
+std::string Index(int i) {
+    return "( " + std::to_string(i) + " )";
+}
+std::string NameKey(int i) {
+    return "name" + Index(i);
+}
+std::string AvatarKey(int i) {
+    return "PicIndex" + Index(i);
+}
+std::string CountKey(int j) {
+    return "count" + Index(j);
+}
+std::string LineKey(int j, int k) {
+    return CountKey(j) + Index(k);
+}
+std::string IdColourKey(int k) {
+    return CountKey(k) + "ID ForeColor";
+}
+std::string StateColourKey(int k) {
+    return CountKey(k) + "State ForeColor";
+}
 
 std::vector<std::pair<std::string, std::string>> ScoreContent() {
     const ScoreForm& score = Score();
@@ -57,26 +73,31 @@ std::vector<std::pair<std::string, std::string>> ScoreContent() {
     for (int j = 0; j < 8; ++j) {
         const QListWidget& list = *score.State[std::size_t(j)];
         keys.emplace_back(CountKey(j), std::to_string(list.count()));
-        for (int k = 0; k < list.count(); ++k) keys.emplace_back(LineKey(j, k), list.item(k)->text().toStdString());
+        for (int k = 0; k < list.count(); ++k)
+            keys.emplace_back(LineKey(j, k), list.item(k)->text().toStdString());
     }
     for (int k = 0; k < 4; ++k) {
         keys.emplace_back(IdColourKey(k), std::to_string(ForeColour(score.ID[std::size_t(k)])));
-        keys.emplace_back(StateColourKey(k), std::to_string(ForeColour(score.State[std::size_t(k)])));
+        keys.emplace_back(StateColourKey(k),
+                          std::to_string(ForeColour(score.State[std::size_t(k)])));
     }
     return keys;
 }
 
 void SetLineCount(QListWidget& list, int count) {
-    while (list.count() > count) std::unique_ptr<QListWidgetItem>(list.takeItem(list.count() - 1));
-    while (list.count() < count) list.addItem(QStringLiteral(" "));
+    while (list.count() > count)
+        std::unique_ptr<QListWidgetItem>(list.takeItem(list.count() - 1));
+    while (list.count() < count)
+        list.addItem(QStringLiteral(" "));
 }
 
-}  // namespace
+} // namespace
 
 std::filesystem::path RecordsFile() {
     if (!recordsInDataFolder) {
         const std::filesystem::path program = platform::ProgramDir();
-        if (QFileInfo(QString::fromStdString(program.string())).isWritable()) return program / kRecordsName;
+        if (QFileInfo(QString::fromStdString(program.string())).isWritable())
+            return program / kRecordsName;
     }
     return DataFolder() / kRecordsName;
 }
@@ -96,7 +117,8 @@ void readGameRecord(std::int16_t game) {
     const std::string section = Section(game);
     ScoreForm& score = Score();
     for (int i = 0; i < 4; ++i) {
-        score.ID[std::size_t(i)]->setText(QString::fromStdString(ini.GetIniKey(section, NameKey(i))));
+        score.ID[std::size_t(i)]->setText(
+            QString::fromStdString(ini.GetIniKey(section, NameKey(i))));
         const std::string avatar = ini.GetIniKey(section, AvatarKey(i));
         if (!avatar.empty()) ShowAvatar(score.Tou[std::size_t(i)], avatar);
     }
@@ -109,12 +131,14 @@ void readGameRecord(std::int16_t game) {
         SetLineCount(list, lines);
         for (int k = 0; k < lines; ++k) {
             const std::string line = ini.GetIniKey(section, LineKey(j, k));
-            list.item(k)->setText(line.empty() ? QStringLiteral(" ") : QString::fromStdString(line));
+            list.item(k)->setText(line.empty() ? QStringLiteral(" ")
+                                               : QString::fromStdString(line));
         }
     }
     for (int k = 0; k < 4; ++k) {
         const auto colour = [&](const std::string& key) {
-            return int(std::lround(NumberValue(QString::fromStdString(ini.GetIniKey(section, key)))));
+            return int(
+                std::lround(NumberValue(QString::fromStdString(ini.GetIniKey(section, key)))));
         };
         SetForeColour(score.ID[std::size_t(k)], colour(IdColourKey(k)));
         SetForeColour(score.State[std::size_t(k)], colour(StateColourKey(k)));
@@ -128,7 +152,8 @@ void ClearBoards() {
             score.ID[p]->clear();
             score.Tou[p]->clear();
         }
-        for (QListWidget* list : score.State) list->clear();
+        for (QListWidget* list : score.State)
+            list->clear();
     }
     if (HeroLoaded()) {
         HeroForm& hero = Hero();
@@ -148,4 +173,4 @@ void ClearBoards() {
     recordsInDataFolder = false;
 }
 
-}  // namespace vantrel::results
+} // namespace vantrel::results

@@ -4,13 +4,15 @@
 //
 // What others may call:
 //   - Install: once, after the table module's Install (it chains the avatar watch onto the seat
-//     layout of start-up).
+//     layout of start-up) and registers the dispatcher's end-of-play handlers.
 //   - settle: the dispatcher, with every GameResult frame.
 //   - writeGameRecord / readGameRecord: the settlement, Hero and the record button.
 //   - ClearBoards: the leave procedure (names, pictures, lists, totals, the records file).
 //   - HideBoards: the hide key. Score(), Hero(), Information(): the windows, made on first use.
 //   - the state below; gameCount is also cleared when the table breaks up.
 #pragma once
+
+#include "protocol/wire/frame.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -19,11 +21,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
-
-#include "protocol/wire/frame.h"
 
 namespace vantrel::results {
 
@@ -107,10 +106,6 @@ bool ShowAvatar(QLabel* label, const std::string& avatar);
 // Stores one GameResult; the fourth of a set shows the whole settlement.
 void settle(const wire::Frame& frame);
 
-// The result sound by its file name under the pk sound folder, played when effects are on; the
-// sound module provides it.
-inline std::function<void(const QString& pkFileName)> PlayResultSound;
-
 // ---- records ----------------------------------------------------------------------------------
 
 // The records file: info.qv in the program's folder, or in the per-user data folder when the
@@ -131,4 +126,4 @@ void HideBoards();
 
 void Install();
 
-}  // namespace vantrel::results
+} // namespace vantrel::results

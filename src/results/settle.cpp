@@ -1,8 +1,3 @@
-#include <algorithm>
-#include <cmath>
-#include <exception>
-#include <optional>
-
 #include "app/app.h"
 #include "net/net.h"
 #include "protocol/table_state.h"
@@ -10,8 +5,14 @@
 #include "results/results.h"
 #include "rules/card.h"
 #include "rules/hand.h"
+#include "sound/sound.h"
 #include "table/image_catalogue.h"
 #include "table/table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <optional>
 
 namespace vantrel::results {
 
@@ -22,22 +23,24 @@ using wire::GameResult;
 
 // A step that fails (a missing control, an index out of range, a frame that does not read) is
 // skipped and the settlement goes on with the next.
-template <class Step>
-void RunStep(Step&& step) {
+template <class Step> void RunStep(Step&& step) {
     try {
         step();
     } catch (const std::exception&) {
     }
 }
 
-template <class Control>
-Control& Must(Control* control) {
+template <class Control> Control& Must(Control* control) {
     if (control == nullptr) throw std::out_of_range("control not loaded");
     return *control;
 }
 
-QListWidget& StateList(std::size_t list) { return Must(Score().State.at(list)); }
-void AddLine(std::size_t list, const QString& line) { StateList(list).addItem(line); }
+QListWidget& StateList(std::size_t list) {
+    return Must(Score().State.at(list));
+}
+void AddLine(std::size_t list, const QString& line) {
+    StateList(list).addItem(line);
+}
 
 void AddSysmsgLine(int list, const QString& line, bool clearFirst) {
     if (!app::mainForm) return;
@@ -45,7 +48,9 @@ void AddSysmsgLine(int list, const QString& line, bool clearFirst) {
     app::AddSysmsg(list, line);
 }
 
-QString Coins(double amount) { return FormatAmount(amount) + QStringLiteral("金币"); }
+QString Coins(double amount) {
+    return FormatAmount(amount) + QStringLiteral("金币");
+}
 
 // Power lines of the bombs: one blank line when there were none.
 QString CountLine(int count, const char* name, const char* unit, const char* times, double base,
@@ -84,10 +89,12 @@ void RevealHand(int p, const GameResult& r) {
         rules::HandCard& card = seat.cards.at(std::size_t(j));
         card.code = r.remaining.at(std::size_t(j));
         card.pictureSlot = std::int16_t(j);
-        table::setCardPicture(std::int16_t(p), std::int16_t(j), std::int16_t(table::cardPictureIndex(card.code)));
+        table::setCardPicture(std::int16_t(p), std::int16_t(j),
+                              std::int16_t(table::cardPictureIndex(card.code)));
         QLabel& picture = Must(table::cardImage.at(position).at(std::size_t(j)));
         picture.setScaledContents(true);
-        picture.resize(int(std::lround(80 * app::layoutScaleX)), int(std::lround(108 * app::layoutScaleY)));
+        picture.resize(int(std::lround(80 * app::layoutScaleX)),
+                       int(std::lround(108 * app::layoutScaleY)));
         picture.show();
         picture.raise();
     }
@@ -98,7 +105,8 @@ void RevealHand(int p, const GameResult& r) {
 void LayOutOwnHand() {
     auto& own = table::cardImage.at(0);
     if (table.ownHandEmptied) {
-        for (QLabel* picture : own) Must(picture).hide();
+        for (QLabel* picture : own)
+            Must(picture).hide();
         return;
     }
     const protocol::SeatRecord& seat = table.seats[0];
@@ -114,7 +122,9 @@ void LayOutOwnHand() {
     }
 }
 
-double MultiplierValue() { return NumberValue(QString::fromStdString(table.wealthMultiplier)); }
+double MultiplierValue() {
+    return NumberValue(QString::fromStdString(table.wealthMultiplier));
+}
 
 void SettleFrame(std::size_t i) {
     RunStep([&] {
@@ -125,7 +135,7 @@ void SettleFrame(std::size_t i) {
     });
     const wire::Frame& frame = settlementFrames[i];
     const std::optional<GameResult> decoded = wire::Decode<GameResult>(frame);
-    if (!decoded) return;  // every step of this frame would fail
+    if (!decoded) return; // every step of this frame would fail
     const GameResult& r = *decoded;
     const int p = protocol::position(r.seat);
     const auto pos = std::size_t(p);
@@ -139,22 +149,28 @@ void SettleFrame(std::size_t i) {
     RunStep([&] {
         if (MultiplierValue() == 0 || table.wealthDoubling == 0) return;
         AddLine(pos, QStringLiteral("---------------------"));
-        if (gain) AddLine(pos, QStringLiteral("小计： ") + Coins(s));
-        else AddLine(pos, (s != 0 ? QStringLiteral("小计：- ") : QStringLiteral("小计：")) + Coins(s));
+        if (gain)
+            AddLine(pos, QStringLiteral("小计： ") + Coins(s));
+        else
+            AddLine(pos,
+                    (s != 0 ? QStringLiteral("小计：- ") : QStringLiteral("小计：")) + Coins(s));
         AddLine(pos, QStringLiteral("财富加倍 ×") + QString::fromStdString(table.wealthMultiplier));
     });
     s *= MultiplierValue();
     RunStep([&] {
-        if (gain) AddLine(pos, QStringLiteral("总分：") + Coins(s));
-        else AddLine(pos, (s != 0 ? QStringLiteral("总分：- ") : QStringLiteral("总分： ")) + Coins(s));
+        if (gain)
+            AddLine(pos, QStringLiteral("总分：") + Coins(s));
+        else
+            AddLine(pos,
+                    (s != 0 ? QStringLiteral("总分：- ") : QStringLiteral("总分： ")) + Coins(s));
         AddLine(pos, QStringLiteral("-----------"));
     });
     const double f = r.finalScore;
     HeroForm& hero = Hero();
     if (r.outcome == 1) {
         RunStep([&] {
-            for (const QString& line : {QString(), QString::fromStdString(table.dealCaption), QString(),
-                                        QStringLiteral("总分：") + Coins(f)}) {
+            for (const QString& line : {QString(), QString::fromStdString(table.dealCaption),
+                                        QString(), QStringLiteral("总分：") + Coins(f)}) {
                 AddLine(pos, line);
             }
         });
@@ -164,12 +180,17 @@ void SettleFrame(std::size_t i) {
         RunStep([&] { SetForeColour(Score().ID.at(pos), kRed); });
     } else {
         RunStep([&] {
-            for (int k = 0; k < 3; ++k) AddLine(pos, QString());
-            const QString line = (f != 0 ? QStringLiteral("总分：- ") : QStringLiteral("总分： ")) + Coins(f);
+            for (int k = 0; k < 3; ++k)
+                AddLine(pos, QString());
+            const QString line =
+                (f != 0 ? QStringLiteral("总分：- ") : QStringLiteral("总分： ")) + Coins(f);
             AddLine(pos, line);
             AddLine(finalList, line);
         });
-        RunStep([&] { Must(hero.Grade.at(pos)).addItem((f != 0 ? QStringLiteral("-") : QString()) + FormatAmount(f)); });
+        RunStep([&] {
+            Must(hero.Grade.at(pos))
+                .addItem((f != 0 ? QStringLiteral("-") : QString()) + FormatAmount(f));
+        });
         RunStep([&] { scoreTotals.at(pos) -= f; });
         RunStep([&] { SetForeColour(Score().ID.at(pos), kYellow); });
     }
@@ -198,9 +219,11 @@ void SettleFrame(std::size_t i) {
 }
 
 void ShowSettlement() {
-    for (std::size_t i = 0; i < 4; ++i) RunStep([&] { SettleFrame(i); });
+    for (std::size_t i = 0; i < 4; ++i)
+        RunStep([&] { SettleFrame(i); });
     RunStep([] {
-        for (QLabel* frame : table::imgLzkuang) Must(frame).hide();
+        for (QLabel* frame : table::imgLzkuang)
+            Must(frame).hide();
     });
     RunStep([] {
         gameCount += 1;
@@ -247,7 +270,7 @@ void ShowSettlement() {
     });
     RunStep([] {
         // The own final result picks the sound: a won game sounds sys121, any other sys150.
-        const std::optional<GameResult> own = [] () -> std::optional<GameResult> {
+        const std::optional<GameResult> own = []() -> std::optional<GameResult> {
             for (const wire::Frame& frame : settlementFrames) {
                 auto r = wire::Decode<GameResult>(frame);
                 if (r && protocol::position(r->seat) == 0) return r;
@@ -255,12 +278,14 @@ void ShowSettlement() {
             return std::nullopt;
         }();
         const bool won = own && own->outcome == 1 && own->finalScore > 0;
-        if (PlayResultSound) PlayResultSound(won ? QStringLiteral("sys121.wav") : QStringLiteral("sys150.wav"));
+        if (!sound::effectsOn) return;
+        sound::PlaySound(sound::CommonSoundPath(won ? u"pk/sys121.wav" : u"pk/sys150.wav"));
+        sound::SetSoundVolume(sound::kFullVolume);
     });
     RunStep([] { writeGameRecord(gameCount); });
 }
 
-}  // namespace
+} // namespace
 
 bool ShowAvatar(QLabel* label, const std::string& avatar) {
     if (label == nullptr) return false;
@@ -268,7 +293,8 @@ bool ShowAvatar(QLabel* label, const std::string& avatar) {
     bool ok = false;
     const int number = text.toInt(&ok);
     if (!ok || number < 0 || number >= int(table::avatarPictureIds.size())) return false;
-    return table::loadResourcePicture(std::int16_t(table::avatarPictureIds[std::size_t(number)]), u"GIF", label);
+    return table::loadResourcePicture(std::int16_t(table::avatarPictureIds[std::size_t(number)]),
+                                      u"GIF", label);
 }
 
 void settle(const wire::Frame& frame) {
@@ -277,8 +303,10 @@ void settle(const wire::Frame& frame) {
     if (settlementCount < 4) return;
 
     RunStep([] {
-        for (QLabel* fan : table::shanImage) Must(fan).hide();
-        for (QLabel* total : Hero().sunScore) Must(total).show();
+        for (QLabel* fan : table::shanImage)
+            Must(fan).hide();
+        for (QLabel* total : Hero().sunScore)
+            Must(total).show();
     });
     RunStep([] {
         for (std::size_t p = 0; p < 4; ++p) {
@@ -296,4 +324,4 @@ void settle(const wire::Frame& frame) {
     ShowSettlement();
 }
 
-}  // namespace vantrel::results
+} // namespace vantrel::results

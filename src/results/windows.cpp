@@ -1,12 +1,12 @@
+#include "app/app.h"
+#include "results/results.h"
+#include "table/image_catalogue.h"
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWindow>
 #include <utility>
-
-#include "app/app.h"
-#include "results/results.h"
-#include "table/image_catalogue.h"
 
 namespace vantrel::results {
 
@@ -55,13 +55,13 @@ void PrepareSmallWindow(QWidget& window, const QString& title, QSize size) {
 }
 
 QLabel* Caption(QWidget* parent, const QString& text, QRect place) {
-    auto* label = new QLabel(text, parent);  // owned by parent
+    auto* label = new QLabel(text, parent); // owned by parent
     label->setGeometry(place);
     return label;
 }
 
 QListWidget* List(QWidget* parent, QRect place) {
-    auto* list = new QListWidget(parent);  // owned by parent
+    auto* list = new QListWidget(parent); // owned by parent
     list->setGeometry(place);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     list->setFocusPolicy(Qt::NoFocus);
@@ -75,7 +75,7 @@ QLabel* Avatar(QWidget* parent, QRect place) {
 }
 
 void PlaceClose(QWidget& window, QLabel*& close) {
-    close = new ClosePicture(&window);  // owned by the window
+    close = new ClosePicture(&window); // owned by the window
     close->move(window.width() - close->width() - 6, 6);
 }
 
@@ -108,14 +108,15 @@ void OpenGame(int row) {
     score.raise();
 }
 
-}  // namespace
+} // namespace
 
 void SetForeColour(QWidget* control, int colour) {
     if (control == nullptr) return;
     control->setProperty("foreColor", colour);
     const QColor rgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-    control->setStyleSheet(QStringLiteral("%1 { color: %2; }")
-                               .arg(QString::fromLatin1(control->metaObject()->className()), rgb.name()));
+    control->setStyleSheet(
+        QStringLiteral("%1 { color: %2; }")
+            .arg(QString::fromLatin1(control->metaObject()->className()), rgb.name()));
 }
 
 int ForeColour(const QWidget* control) {
@@ -138,7 +139,8 @@ ScoreForm::ScoreForm() {
 }
 
 void ScoreForm::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && windowHandle() != nullptr) windowHandle()->startSystemMove();
+    if (event->button() == Qt::LeftButton && windowHandle() != nullptr)
+        windowHandle()->startSystemMove();
 }
 
 HeroForm::HeroForm() {
@@ -160,15 +162,16 @@ HeroForm::HeroForm() {
                          [list](QListWidgetItem* item) { OpenGame(list->row(item)); });
     };
     follow(Num);
-    for (QListWidget* grade : Grade) follow(grade);
+    for (QListWidget* grade : Grade)
+        follow(grade);
     PlaceClose(*this, Image1);
 }
 
 InformationForm::InformationForm() {
     PrepareSmallWindow(*this, QStringLiteral("Information"), {220, 250});
     static const std::array<const char*, 9> kCaptions = {"玩家昵称", "性    别", "所 在 地",
-                                                          "积    分", "信 用 度", "登录次数",
-                                                          "掉线次数", "胜场次数", "败场次数"};
+                                                         "积    分", "信 用 度", "登录次数",
+                                                         "掉线次数", "胜场次数", "败场次数"};
     for (std::size_t i = 0; i < Inf.size(); ++i) {
         const int top = 14 + int(i) * 25;
         Caption(this, QString::fromUtf8(kCaptions[i]), {12, top, 76, 22});
@@ -205,8 +208,12 @@ InformationForm& Information() {
     return *informationForm;
 }
 
-bool ScoreLoaded() { return scoreForm != nullptr; }
-bool HeroLoaded() { return heroForm != nullptr; }
+bool ScoreLoaded() {
+    return scoreForm != nullptr;
+}
+bool HeroLoaded() {
+    return heroForm != nullptr;
+}
 
 void CentreOverTable(QWidget& window) {
     if (!app::mainForm) return;
@@ -221,4 +228,4 @@ void HideBoards() {
     if (scoreForm) scoreForm->hide();
 }
 
-}  // namespace vantrel::results
+} // namespace vantrel::results

@@ -1,12 +1,12 @@
 // The private-profile layer on real files in a temporary folder.
+#include "profile/profile.h"
+#include "protocol/wire/codepage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
-
-#include "profile/profile.h"
-#include "protocol/wire/codepage.h"
 
 namespace {
 
@@ -65,10 +65,11 @@ TEST_F(IniFileTest, WritesCreateFileSectionAndKeyInCodePage936) {
     ASSERT_TRUE(ini_.WriteIniKey("juNum:1", "name( 0 )", "张三"));
     ASSERT_TRUE(ini_.WriteIniKey("juNum:1", "count( 0 )", "12"));
     ASSERT_TRUE(ini_.WriteIniKey("juNum:2", "name( 0 )", "李四"));
-    ASSERT_TRUE(ini_.WriteIniKey("juNum:1", "NAME( 0 )", "王五"));  // replaces, whatever the case
+    ASSERT_TRUE(ini_.WriteIniKey("juNum:1", "NAME( 0 )", "王五")); // replaces, whatever the case
     const auto gbk = vantrel::wire::Utf8ToGbk(
         "[juNum:1]\r\nNAME( 0 )=王五\r\ncount( 0 )=12\r\n[juNum:2]\r\nname( 0 )=李四\r\n");
-    EXPECT_EQ(FileBytes(), QByteArray(reinterpret_cast<const char*>(gbk.data()), qsizetype(gbk.size())));
+    EXPECT_EQ(FileBytes(),
+              QByteArray(reinterpret_cast<const char*>(gbk.data()), qsizetype(gbk.size())));
     EXPECT_EQ(ini_.GetIniKey("JUNUM:1", "name( 0 )"), "王五");
     EXPECT_EQ(ini_.GetIniKey("junum:2", "Name( 0 )"), "李四");
     // Nothing of the temporary file stays behind.
@@ -76,16 +77,18 @@ TEST_F(IniFileTest, WritesCreateFileSectionAndKeyInCodePage936) {
 }
 
 TEST_F(IniFileTest, ValuesComeBackTrimmedWithoutZerosAndCut) {
-    WriteFile(std::string("[S]\n  a  =   two words  \t\nq=\"quoted \"\nz=x") + '\0' + "y\n[T]\nb=1\n");
+    WriteFile(std::string("[S]\n  a  =   two words  \t\nq=\"quoted \"\nz=x") + '\0' +
+              "y\n[T]\nb=1\n");
     EXPECT_EQ(ini_.GetIniKey("s", "A"), "two words");
     EXPECT_EQ(ini_.GetIniKey("S", "q"), "quoted");
     EXPECT_EQ(ini_.GetIniKey("S", "z"), "xy");
-    EXPECT_EQ(ini_.GetIniKey("S", "b"), "");  // keys of the next section are not this one's
+    EXPECT_EQ(ini_.GetIniKey("S", "b"), ""); // keys of the next section are not this one's
     ASSERT_TRUE(ini_.WriteIniKey("S", "spaces", "   padded   "));
     EXPECT_EQ(ini_.GetIniKey("S", "spaces"), "padded");
 
     std::string longValue;
-    for (int i = 0; i < 1100; ++i) longValue += "汉";
+    for (int i = 0; i < 1100; ++i)
+        longValue += "汉";
     ASSERT_TRUE(ini_.WriteIniKey("S", "long", longValue));
     EXPECT_EQ(ini_.GetIniKey("S", "long"), longValue.substr(0, 1023 * 3));
 }
@@ -118,4 +121,4 @@ TEST_F(IniFileTest, AFolderThatCannotBeWrittenFailsAndKeepsTheFile) {
     EXPECT_EQ(ini_.GetIniKey("a", "k"), "kept");
 }
 
-}  // namespace
+} // namespace

@@ -1,0 +1,187 @@
+// The records file written by the settlement and read back into a Score showing other content;
+// the scoreboard's clicks; the information window over an avatar.
+#include "app/app.h"
+#include "app/forward.h"
+#include "profile/profile.h"
+#include "protocol/dispatch/end_handlers.h"
+#include "protocol/table_state.h"
+#include "results/results.h"
+#include "table/table.h"
+#include "table_fixture.h"
+
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QFile>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QStringList>
+
+namespace {
+
+using vantrel::protocol::table;
+namespace results = vantrel::results;
+
+class Records : public SeatedTable {
+protected:
+    void PlayGoldenGame() {
+        for (const auto& frame : GoldenFrames())
+            vantrel::dispatch::OnGameResult(frame);
+    }
+    struct Snapshot {
+        std::array<QStringList, 8> lists;
+        std::array<QString, 4> names;
+        std::array<int, 4> idColours;
+        std::array<int, 4> listColours;
+    };
+    static Snapshot Take() {
+        results::ScoreForm& score = results::Score();
+        Snapshot s;
+        for (std::size_t j = 0; j < 8; ++j)
+            s.lists[j] = Lines(score.State[j]);
+        for (std::size_t k = 0; k < 4; ++k) {
+            s.names[k] = score.ID[k]->text();
+            s.idColours[k] = results::ForeColour(score.ID[k]);
+            s.listColours[k] = results::ForeColour(score.State[k]);
+        }
+        return s;
+    }
+    // Other content in every part of Score: 15 lines in list 0, names, colours.
+    static void Scribble() {
+        results::ScoreForm& score = results::Score();
+        for (QListWidget* list : score.State) {
+            list->clear();
+            for (int k = 0; k < 15; ++k)
+                list->addItem(QStringLiteral("other %1").arg(k));
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            score.ID[k]->setText(QStringLiteral("someone"));
+            results::SetForeColour(score.ID[k], results::kGreen);
+            results::SetForeColour(score.State[k], results::kGreen);
+        }
+    }
+};
+
+TEST_F(Records, SettlementWritesTheGameAndReadingBringsItBack) {
+    PlayGoldenGame();
+    const Snapshot written = Take();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(results::RecordsFile().string())));
+
+    vantrel::profile::classIniFile ini;
+    ini.INIFileName = results::RecordsFile().string();
+    EXPECT_EQ(ini.GetIniKey("juNum:1", "name( 0 )"), "甲");
+    EXPECT_EQ(ini.GetIniKey("juNum:1", "PicIndex( 2 )"), "");
+    EXPECT_EQ(ini.GetIniKey("juNum:1", "PicIndex( 3 )"), "19");
+    EXPECT_EQ(ini.GetIniKey("juNum:1", "count( 1 )"), std::to_string(written.lists[1].size()));
+    EXPECT_EQ(ini.GetIniKey("juNum:1", "count( 1 )( 9 )"), "包牌");
+    EXPECT_EQ(ini.GetIniKey("juNum:1", "count( 0 )ID ForeColor"), "255");
+    EXPECT_EQ(ini.GetIniKey("juNum:1", "count( 1 )ID ForeColor"), "65535");
+
+    Scribble();
+    results::readGameRecord(1);
+    const Snapshot read = Take();
+    for (std::size_t j = 0; j < 8; ++j) {
+        QStringList expected = written.lists[j];
+        for (QString& line : expected)
+            line = line.trimmed().isEmpty() ? QStringLiteral(" ") : line.trimmed();
+        EXPECT_EQ(read.lists[j], expected) << "State(" << j << ")";
+    }
+    EXPECT_EQ(read.names, written.names);
+    EXPECT_EQ(read.idColours, written.idColours);
+    EXPECT_EQ(read.listColours, written.listColours);
+
+    // A game that was never written: only the names go.
+    Scribble();
+    const Snapshot before = Take();
+    results::readGameRecord(5);
+    const Snapshot missing = Take();
+    EXPECT_EQ(missing.lists, before.lists);
+    EXPECT_EQ(missing.idColours, before.idColours);
+    for (const QString& name : missing.names)
+        EXPECT_EQ(name, "");
+
+    results::readGameRecord(0); // nothing at all
+    EXPECT_EQ(Take().lists, before.lists);
+}
+
+TEST_F(Records, ThreeGamesAreThreeSectionsAndLeavingDeletesThem) {
+    for (int game = 0; game < 3; ++game) {
+        PlayGoldenGame();
+        for (auto& player : table.players)
+            player.coins = 1000;
+    }
+    vantrel::profile::classIniFile ini;
+    ini.INIFileName = results::RecordsFile().string();
+    for (const char* section : {"juNum:1", "juNum:2", "juNum:3"})
+        EXPECT_EQ(ini.GetIniKey(section, "name( 1 )"), "乙");
+    EXPECT_EQ(results::Hero().Num->count(), 3);
+    EXPECT_EQ(results::Hero().sunScore[0]->text(), "1800");
+
+    results::ClearBoards();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(results::RecordsFile().string())));
+    EXPECT_EQ(results::gameCount, 0);
+    EXPECT_EQ(results::Hero().Num->count(), 0);
+    EXPECT_EQ(results::scoreTotals[0], 0);
+}
+
+TEST_F(Records, HeroClicksKeepTheListsTogetherAndDoubleClickOpensTheGame) {
+    PlayGoldenGame();
+    PlayGoldenGame();
+    results::HeroForm& hero = results::Hero();
+    results::ScoreForm& score = results::Score();
+    score.hide();
+
+    hero.Grade[2]->setCurrentRow(1);
+    Q_EMIT hero.Grade[2]->itemClicked(hero.Grade[2]->item(1));
+    EXPECT_EQ(hero.Num->currentRow(), 1);
+    for (QListWidget* grade : hero.Grade)
+        EXPECT_EQ(grade->currentRow(), 1);
+
+    hero.Num->setCurrentRow(0);
+    Q_EMIT hero.Num->itemClicked(hero.Num->item(0));
+    for (QListWidget* grade : hero.Grade)
+        EXPECT_EQ(grade->currentRow(), 0);
+
+    for (QListWidget* list : score.State)
+        list->clear();
+    Q_EMIT hero.Grade[3]->itemDoubleClicked(hero.Grade[3]->item(0));
+    EXPECT_FALSE(score.isHidden());
+    EXPECT_EQ(Lines(score.State[4]), QStringList{"最终分：600金币"});
+    // Red only for a positive final score; zero counts as yellow.
+    const int colours[4] = {results::kRed, results::kYellow, results::kYellow, results::kYellow};
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(results::ForeColour(score.ID[k]), colours[k]) << k;
+}
+
+TEST_F(Records, InformationOpensOverAnAvatarWithAName) {
+    table.players[2].sex = 1;
+    table.players[2].location = "深圳";
+    table.players[2].scorePoints = 12.5;
+    table.players[2].wins = 7;
+    vantrel::results::Install();
+    vantrel::app::forward::Call(vantrel::app::forward::LayOutSeats);
+    results::InformationForm& information = results::Information();
+    information.hide();
+
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(vantrel::table::Tou[2], &enter);
+    ASSERT_FALSE(information.isHidden());
+    EXPECT_EQ(information.Inf[0]->text(), "丙");
+    EXPECT_EQ(information.Inf[1]->text(), "男");
+    EXPECT_EQ(information.Inf[2]->text(), "深圳");
+    EXPECT_EQ(information.Inf[3]->text(), "12.5");
+    EXPECT_EQ(information.Inf[7]->text(), "7");
+    const QPoint place = information.pos();
+
+    // Open: hovering again does not move it.
+    QCoreApplication::sendEvent(vantrel::table::Tou[3], &enter);
+    EXPECT_EQ(information.pos(), place);
+    EXPECT_EQ(information.Inf[0]->text(), "丙");
+
+    // An empty seat shows nothing.
+    information.hide();
+    table.players[1].nickname.clear();
+    results::OpenInformation(1);
+    EXPECT_TRUE(information.isHidden());
+}
+
+} // namespace
