@@ -178,6 +178,8 @@ TEST_F(EndHandlers, AcceptedLoginAndRejoin) {
 
 TEST_F(EndHandlersDeathTest, TheServerRefusingOrRemovingTheClientEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs this body again from the start: its message boxes become stderr lines.
+    qputenv("VANTREL_MESSAGEBOX", "log");
     wire::LoginReply firewall{};
     firewall.result = wire::sub::startFailed;
     EXPECT_EXIT(dispatch::OnLoginReply(wire::Encode(firewall)),
