@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "app/app.h"
 #include "net/net.h"
@@ -31,10 +32,12 @@ QLabel* ownPicture(std::int16_t slot) {
     return cardImage[0][std::size_t(slot)];
 }
 
-// Closes a window of the table, if it is loaded: the next use loads it afresh.
-template <typename Form>
-void unload(QPointer<Form>& form) {
-    std::unique_ptr<Form> closing(form.data());
+// Closes the chooser, if it is loaded: the next use loads it afresh. A click on one of its own
+// labels closes it, so it goes once that click has been handled.
+void unload(QPointer<SelectForm>& form) {
+    if (!form) return;
+    form->hide();
+    form->deleteLater();
     form = nullptr;
 }
 

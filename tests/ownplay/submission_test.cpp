@@ -1,4 +1,7 @@
 // The play submission: readings, the chooser, the rule notice and the exact play message.
+#include <QCoreApplication>
+#include <QMouseEvent>
+
 #include "net/net.h"
 #include "own_play_fixture.h"
 #include "protocol/table_state.h"
@@ -35,9 +38,15 @@ TEST_F(OwnPlayTest, LeadingWithSevenAndTwoWildCardsListsFourReadingsOnTheFirstPa
     EXPECT_FALSE(chooser.lbNext.isEnabled());
     EXPECT_TRUE(Queued().empty());
 
-    // Choosing 6-7-8: the big joker stands for the 6, the natural 7 takes its own place, the small
-    // joker stands for the 8.
-    table::chooseListedReading(2);
+    // Choosing 6-7-8 with a click: the big joker stands for the 6, the natural 7 takes its own
+    // place, the small joker stands for the 8.
+    const QPointF inside(3, 3);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, inside, chooser.lbSelect[2]->mapToGlobal(inside), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(chooser.lbSelect[2], &click);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(table::frmSelect);
     const std::vector<wire::Frame> sent = Queued();
     ASSERT_EQ(sent.size(), 1U);
@@ -47,6 +56,34 @@ TEST_F(OwnPlayTest, LeadingWithSevenAndTwoWildCardsListsFourReadingsOnTheFirstPa
     EXPECT_EQ((std::vector<int>{play[20], play[21], play[22]}), (std::vector<int>{3, 6, 4}));
     EXPECT_EQ(play[40], 6 * 16 + 1);
     EXPECT_EQ(play[44], 8 * 16 + 1);
+}
+
+TEST_F(OwnPlayTest, FiveReadingsTakeTwoPagesThatTheNextLabelTurns) {
+    Hand({Card(17, 1, 1, true), Card(17, 1, 2, true), Card(16, 1, 3, true), Card(16, 1, 4, true), Card(12, kHearts, 5),
+          Card(7, kSpades, 6)});
+    Raise({0, 1, 2, 3, 5});
+    table::submitPlay();
+    ASSERT_TRUE(table::frmSelect);
+    table::SelectForm& chooser = *table::frmSelect;
+    const auto shown = [&] {
+        std::vector<int> labels;
+        for (int k = 0; k < table::SelectForm::kLabels; ++k)
+            if (!chooser.lbSelect[std::size_t(k)]->isHidden()) labels.push_back(k);
+        return labels;
+    };
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(chooser.lbNext.isEnabled());
+    EXPECT_EQ(chooser.lbSelect[4]->text(), QStringLiteral(" 7 8 9 10 J"));
+    EXPECT_EQ(chooser.lbSelect[4]->y(), chooser.lbSelect[0]->y());
+
+    table::turnChooserPage();
+    EXPECT_EQ(chooser.lbNext.text(), QStringLiteral("上一页"));
+    EXPECT_EQ(shown(), std::vector<int>{4});
+    EXPECT_TRUE(chooser.lbSelect[4]->isEnabled());
+    table::turnChooserPage();
+    EXPECT_EQ(chooser.lbNext.text(), QStringLiteral("下一页"));
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(Queued().empty());
 }
 
 TEST_F(OwnPlayTest, ChooserCancelSendsNothingAndKeepsTheCardsRaised) {
