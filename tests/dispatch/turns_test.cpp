@@ -80,6 +80,19 @@ TEST_F(TurnTest, FirstDealStepShowsTheOwnRowAndFiveCardFans) {
     }
 }
 
+TEST_F(TurnTest, OnASmallScreenTheOwnCardsStandFurtherApart) {
+    Start(kSmallScreen);
+    SeatEveryone();
+    wire::Deal deal;
+    deal.cardsPerSeat = 5;
+    deal.cards = std::vector<rules::CardCode>(5, Card(4, kClub));
+    Send(deal);
+    // The row starts where a full-size row would, scaled; a step is 0.26 of a card width.
+    const std::vector<int> lefts = {325, 339, 353, 368, 382};
+    for (int j = 0; j < 5; ++j)
+        EXPECT_EQ(cardImage[0][std::size_t(j)]->pos(), QPoint(lefts[std::size_t(j)], 441)) << j;
+}
+
 TEST_F(TurnTest, LaterDealStepsFollowTheSeatMask) {
     wire::Deal own;
     own.cardsPerSeat = 2;

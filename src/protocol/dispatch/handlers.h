@@ -4,8 +4,9 @@
 // a frame that is not goes to the fault path.
 //
 // What others may call:
-//   - InstallTableHandlers: registers these handlers with the dispatcher and gives the tick its
-//     clock and shuffle procedures (app/forward.h); run once before start-up.
+//   - InstallTableHandlers: registers these handlers with the dispatcher, gives the tick its
+//     clock and shuffle procedures and adds the played-cards display's reset to start-up's
+//     (app/forward.h); run once before start-up, after table::Install.
 //   - FaultExit: the fault path, for any handler.
 //   - SetWealthLabel: lbwealth with a value, placed by the wealth-label rule.
 //   - AvatarNumber, ReadyPicture: the avatar and ready-mark rules.

@@ -33,6 +33,11 @@ void InstallTableHandlers() {
     SetHandler(ServerCommand::ReadyMark, OnReadyMark);
 
     namespace forward = app::forward;
+    // After the table's own start-up reset, the state of the played-cards display.
+    forward::ResetTablePresentation = [layout = forward::ResetTablePresentation] {
+        forward::Call(layout);
+        table::ResetPlayDisplay();
+    };
     forward::ShowCountdown = [](int seconds, bool red) {
         table::showClock(seconds, red ? 255 : 65280);
     };
