@@ -143,7 +143,7 @@ void OnDeal(const wire::Frame& frame) {
     table.gameInProgress = true;
     startPictureMark = false;
     SpendStartButton();
-    if (app::mainForm->isMinimized() && !app::windowHidden) {
+    if (app::mainForm->windowState() != Qt::WindowNoState && !app::windowHidden) {
         app::mainForm->showNormal();
         app::MinimiseLobby();
         app::mainForm->activateWindow();
