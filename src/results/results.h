@@ -106,6 +106,10 @@ bool ShowAvatar(QLabel* label, const std::string& avatar);
 // Stores one GameResult; the fourth of a set shows the whole settlement.
 void settle(const wire::Frame& frame);
 
+// After each settlement: with VANTREL_SETTLEMENT_PRINT=1 the report goes to standard output as
+// the window shows it; VANTREL_SETTLEMENT_SHOT=<file.png> saves a picture of the window.
+void PublishSettlement();
+
 // ---- records ----------------------------------------------------------------------------------
 
 // The records file: info.qv in the program's folder, or in the per-user data folder when the

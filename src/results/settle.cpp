@@ -283,6 +283,7 @@ void ShowSettlement() {
         sound::SetSoundVolume(sound::kFullVolume);
     });
     RunStep([] { writeGameRecord(gameCount); });
+    RunStep(PublishSettlement);
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 #include "table/table.h"
 #include "table_fixture.h"
 
+#include <QFileInfo>
 #include <QListWidget>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -173,6 +175,29 @@ TEST(Amounts, GeneralDecimalFormAndLevelNames) {
     EXPECT_EQ(names[19], "第二十级");
     EXPECT_EQ(names[26], "第二十七级");
     EXPECT_EQ(names[39], "第四十级");
+}
+
+} // namespace
+
+namespace {
+
+using PublishedSettlement = SeatedTable;
+
+TEST_F(PublishedSettlement, PrintsTheReportAndSavesItsPicture) {
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("settlement.png"));
+    qputenv("VANTREL_SETTLEMENT_PRINT", "1");
+    qputenv("VANTREL_SETTLEMENT_SHOT", picture.toLocal8Bit());
+    ::testing::internal::CaptureStdout();
+    for (const auto& frame : GoldenFrames())
+        vantrel::dispatch::OnGameResult(frame);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    qunsetenv("VANTREL_SETTLEMENT_PRINT");
+    qunsetenv("VANTREL_SETTLEMENT_SHOT");
+    EXPECT_NE(printed.find("战绩板 1\n[甲]\n  初始：1000金币\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("  包牌\n"), std::string::npos);
+    EXPECT_NE(printed.find("  最终分：600金币\n[乙]"), std::string::npos);
+    EXPECT_TRUE(QFileInfo(picture).size() > 0);
 }
 
 } // namespace
