@@ -12,6 +12,7 @@
 #include "protocol/dispatch/handlers.h"
 #include "protocol/table_state.h"
 #include "protocol/wire/client_messages.h"
+#include "results/results.h"
 #include "sound/sound.h"
 #include "table/own_play.h"
 #include "table/play_display.h"
@@ -357,6 +358,10 @@ void InstallOwnPlay() {
     forward::PlayLeadHint = playLeadHint;
     forward::PassOrFollowHint = passOnExpiry;
     forward::CloseTurnPrompts = closeTurnPrompts;
+    HideBoardWindows = [] {
+        if (results::ScoreLoaded()) results::Score().hide();
+        if (results::HeroLoaded()) results::Hero().hide();
+    };
     dispatch::ClearHintList = ResetHints;
     dispatch::SetArrangeToggle = [] { arrangementToggle = true; };
 }

@@ -60,11 +60,13 @@ inline QPointer<SelectForm> frmSelect;
 inline QPointer<RuleNotice> ChuPai;
 
 // ---- hooks of other windows -------------------------------------------------------------------
+// The modules owning these windows assign them; until then the key or click does nothing more.
 
 inline std::function<void()> ToggleExitDialog;  // Escape: frmExit shown over the table, or hidden
 inline std::function<void()> OpenChatEntry;     // Alt then C: the chat entry Talk at its place
 inline std::function<void()> HideQuickPhrases;  // huifu, at a click on the table picture
-inline std::function<void()> HideBoardWindows;  // Score and Hero, at a click on the table picture
+inline std::function<void()> HideBoardWindows;  // Score and Hero, at a click on the table picture;
+                                                // InstallOwnPlay gives the settlement's windows
 
 // ---- procedures -------------------------------------------------------------------------------
 
