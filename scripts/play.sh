@@ -1,29 +1,64 @@
 #!/usr/bin/env bash
-# Runs the game from a build folder: the lobby stand-in launches the table client against the
-# game server on 127.0.0.1. With no display everything runs headless on the offscreen platform,
-# in hosted mode, for VANTREL_PLAY_SECONDS (default 20), and the lobby's log is printed.
+# Runs the game from a build folder: the reference server with bots on 127.0.0.1, then the lobby
+# stand-in, which launches the table client against it. With no display everything runs headless
+# on the offscreen platform in hosted mode until the first game is settled (or
+# VANTREL_PLAY_SECONDS, default 240, pass): the settlement report is printed as the client shows
+# it and a picture of it is saved.
 set -euo pipefail
 build=${1:-build/debug}
 bin="$build/bin"
 port=${VANTREL_PORT:-7400}
+out_dir=$(cd "$build" && pwd)/play
+mkdir -p "$out_dir"
 
 runtime=$(mktemp -d)
-trap 'rm -rf "$runtime"' EXIT
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill -TERM "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  rm -rf "$runtime"
+}
+trap cleanup EXIT
 export VANTREL_RUNTIME_DIR="$runtime"
 
+# Coins live in the server's database between runs (VANTREL_SERVER_DB overrides its place).
+"$bin/vantrel-server" --open --port "$port" --db "${VANTREL_SERVER_DB:-$out_dir/server.db}" \
+  --bot-wait 1000 --bot-delay 600 --seed "${VANTREL_SEED:-1}" > "$out_dir/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 100); do
+  grep -q "listening on port" "$out_dir/server.log" && break
+  kill -0 "$server_pid" 2>/dev/null || { cat "$out_dir/server.log"; exit 1; }
+  sleep 0.1
+done
+echo "server: 127.0.0.1:$port (log: $out_dir/server.log)"
+
 args=(--client "$bin/vantrel" --server-host 127.0.0.1 --server-port "$port" --exit-with-client)
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  export QT_QPA_PLATFORM=offscreen
-  export VANTREL_SCREEN_SIZE=${VANTREL_SCREEN_SIZE:-1024x768}
-  export VANTREL_MESSAGEBOX=log
-  echo "no display: headless lobby, table client offscreen in hosted mode (port $port)"
-  echo "lobby log: seconds since start, window message received"
-  status=0
-  timeout --signal=TERM "${VANTREL_PLAY_SECONDS:-20}" \
-    "$bin/vantrel-lobby" --headless --hosted --title Halvorn --caption "Vantrel" "${args[@]}" \
-    < /dev/null || status=$?
-  # The time limit ending the run is the normal end of a headless demonstration.
-  [ "$status" -eq 124 ] && status=0
-  exit "$status"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  "$bin/vantrel-lobby" "${args[@]}" < /dev/null
+  exit
 fi
-exec "$bin/vantrel-lobby" "${args[@]}" < /dev/null
+
+export QT_QPA_PLATFORM=offscreen
+export VANTREL_SCREEN_SIZE=${VANTREL_SCREEN_SIZE:-1024x768}
+export VANTREL_MESSAGEBOX=log
+export VANTREL_SETTLEMENT_PRINT=1
+shot="$out_dir/settlement.png"
+rm -f "$shot"
+export VANTREL_SETTLEMENT_SHOT="$shot"
+echo "no display: headless lobby, table client offscreen in hosted mode"
+"$bin/vantrel-lobby" --headless --hosted --title Halvorn --caption "Vantrel" "${args[@]}" \
+  < /dev/null > "$out_dir/lobby.log" 2>&1 &
+lobby_pid=$!
+deadline=$((SECONDS + ${VANTREL_PLAY_SECONDS:-240}))
+while [ ! -s "$shot" ] && [ $SECONDS -lt $deadline ] && kill -0 "$lobby_pid" 2>/dev/null; do
+  sleep 0.5
+done
+sleep 1
+kill -TERM "$lobby_pid" 2>/dev/null || true
+wait "$lobby_pid" 2>/dev/null || true
+grep -v -E 'does not support|XDG_RUNTIME_DIR' "$out_dir/lobby.log" || true
+if [ -s "$shot" ]; then
+  echo "settlement picture: $shot"
+else
+  echo "no game was settled within the time limit" >&2
+  exit 1
+fi
