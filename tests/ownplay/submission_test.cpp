@@ -171,6 +171,8 @@ struct RefusedCase {
     std::vector<int> raised;
 };
 
+void PrintTo(const RefusedCase& row, std::ostream* os) { *os << row.name; }
+
 class RefusedPlay : public OwnPlayTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedPlay, ShowsTheRuleNoticeSendsNothingAndKeepsTheCardsRaised) {
