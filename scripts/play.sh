@@ -22,7 +22,7 @@ export VANTREL_RUNTIME_DIR="$runtime"
 
 # Coins live in the server's database between runs (VANTREL_SERVER_DB overrides its place).
 "$bin/vantrel-server" --open --port "$port" --db "${VANTREL_SERVER_DB:-$out_dir/server.db}" \
-  --bot-wait 1000 --bot-delay 600 --seed "${VANTREL_SEED:-1}" > "$out_dir/server.log" 2>&1 &
+  --bot-wait 1000 --bot-delay 400 --turn-seconds "${VANTREL_TURN_SECONDS:-4}" --seed "${VANTREL_SEED:-1}" > "$out_dir/server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 100); do
   grep -q "listening on port" "$out_dir/server.log" && break
