@@ -21,11 +21,13 @@ test: build build-asan
 	ctest --preset debug -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-# Pictures of the table window in the middle of a game, at 1024 x 768 and 800 x 600.
+# Pictures of the table window in the middle of a game, at 1024 x 768 and 800 x 600: the layout
+# set by hand, and a game replayed frame by frame through the dispatcher.
 screenshots: deps
 	cmake --preset debug >/dev/null
-	cmake --build --preset debug -j $(JOBS) --target table_screenshots
+	cmake --build --preset debug -j $(JOBS) --target table_screenshots game_screenshots
 	QT_QPA_PLATFORM=offscreen build/debug/bin/table_screenshots docs/screenshots
+	QT_QPA_PLATFORM=offscreen build/debug/bin/game_screenshots docs/screenshots
 
 bench: deps
 	cmake --preset release >/dev/null

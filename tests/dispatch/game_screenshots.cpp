@@ -1,0 +1,166 @@
+// Writes screenshots of a game in progress, at 1024 x 768 and 800 x 600:
+//   game_screenshots <folder>
+// The table starts the way the lobby starts it, and the frames of a game (seats, deal, plays, a
+// pass, the own turn) go through the real dispatcher, so the pictures show what a player sees.
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "protocol/dispatch/dispatch.h"
+#include "protocol/dispatch/handlers.h"
+#include "protocol/wire/wire.h"
+#include "rules/card.h"
+#include "table/play_display.h"
+#include "table_window.h"
+
+namespace {
+
+using namespace vantrel;
+
+constexpr int kDiamond = 1, kClub = 2, kHeart = 4, kSpade = 8;
+constexpr std::uint8_t kOwn = 1, kLeft = 2, kTop = 4, kRight = 8;
+constexpr std::uint8_t kEveryone = kOwn | kLeft | kTop | kRight;
+
+template <class Message> void send(const Message& message) {
+    dispatch::Dispatch(wire::Encode(message));
+}
+
+rules::CardCode card(int rank, int suit, bool wild = false) {
+    return rules::makeCard(rank, suit, wild);
+}
+
+// A played card: a wild one carries the rank it stands for in the high four bits of byte 0.
+rules::CardCode played(int rank, int suit, bool wild = false, int stoodFor = 0) {
+    return rules::makeCard(rank, suit, wild) | (stoodFor << 4);
+}
+
+struct SamplePlayer {
+    std::uint8_t seat;
+    const char* account;
+    const char* nickname;
+    const char* tag;
+    const char* level;
+    const char* avatar;
+    double coins;
+};
+
+const std::vector<SamplePlayer> kPlayers = {
+    {kOwn, "fengqy", "风清扬", "青龙", "牌坛高手", "m4", 128450},
+    {kLeft, "xiaotao", "小桃红", "白虎", "初露锋芒", "w5", 56200},
+    {kTop, "tiesuan", "铁算盘", "朱雀", "一代宗师", "m8", 302900},
+    {kRight, "yunzhong", "云中月", "玄武", "新手上路", "w3", 9800},
+};
+
+void seatPlayers() {
+    for (const SamplePlayer& sample : kPlayers) {
+        wire::PlayerInfo info;
+        info.ownSeat = kOwn;
+        info.seat = sample.seat;
+        info.account = sample.account;
+        info.nickname = sample.nickname;
+        info.tag = sample.tag;
+        info.levelTitle = sample.level;
+        info.avatarCode = sample.avatar;
+        info.coins = sample.coins;
+        info.wins = 120;
+        info.losses = 96;
+        send(info);
+    }
+}
+
+// Five cards each, then three, three and two: thirteen in every hand, two of the own wild.
+void deal() {
+    wire::Deal first;
+    first.cardsPerSeat = 5;
+    first.cards = {card(9, kDiamond), card(3, kClub), card(14, kSpade), card(7, kHeart, true),
+                   card(12, kHeart)};
+    first.caption = "第一局";
+    first.rejoinKey = 4711;
+    send(first);
+    const std::vector<std::vector<rules::CardCode>> draws = {
+        {card(10, kClub), card(15, kSpade), card(6, kDiamond)},
+        {card(13, kClub), card(11, kHeart), card(17, 0)},
+        {card(8, kSpade), card(4, kHeart, true)},
+    };
+    for (const auto& cards : draws) {
+        wire::Deal step;
+        step.cardsPerSeat = static_cast<std::uint8_t>(cards.size());
+        step.receivers = kEveryone;
+        step.cards = cards;
+        send(step);
+    }
+}
+
+wire::PlayReport report(std::uint8_t actor, std::uint8_t next, std::uint8_t turnKind,
+                        std::uint8_t kind, std::vector<rules::CardCode> cards, std::uint8_t left,
+                        std::int32_t multiplier) {
+    wire::PlayReport play;
+    play.actor = actor;
+    play.next = next;
+    play.turnKind = turnKind;
+    play.playedCount = static_cast<std::uint8_t>(cards.size());
+    play.kind = kind;
+    play.cardsLeft = left;
+    play.played = std::move(cards);
+    play.multiplier = multiplier;
+    play.stockCount = 20;
+    play.turnSeconds = 20;
+    return play;
+}
+
+// The left seat leads a straight, the top seat beats it with a wild card, the right seat passes
+// and the turn comes to the own seat.
+void playRound() {
+    constexpr std::uint8_t kStraight = 3, kFollow = 2;
+    send(report(kLeft, kTop, wire::sub::firstPlay, kStraight,
+                {played(3, kSpade), played(4, kClub), played(5, kHeart), played(6, kDiamond),
+                 played(7, kSpade)},
+                8, 1));
+    send(report(kTop, kRight, kFollow, kStraight,
+                {played(5, kClub), played(6, kSpade), played(7, kClub),
+                 played(4, kHeart, true, 8), played(9, kHeart)},
+                8, 2));
+    send(report(kRight, kOwn, kFollow, 0, {}, 13, 2));
+}
+
+bool writeScreenshot(QSize screen, const QDir& folder) {
+    TableWindow window(screen);
+    if (!window.started()) return false;
+    dispatch::InstallTableHandlers();
+    table::ResetPlayDisplay();
+    seatPlayers();
+    deal();
+    playRound();
+    QApplication::processEvents();
+    const QString path = folder.filePath(
+        QStringLiteral("game-%1x%2.png").arg(screen.width()).arg(screen.height()));
+    const bool saved = app::mainForm->grab().save(path);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: game_screenshots <folder>\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir runtime;
+    qputenv("VANTREL_RUNTIME_DIR", runtime.path().toUtf8());
+    QApplication application(argc, argv);
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        return 1;
+    }
+    bool ok = true;
+    for (const QSize screen : {QSize(1024, 768), QSize(800, 600)})
+        ok = writeScreenshot(screen, folder) && ok;
+    return ok ? 0 : 1;
+}
