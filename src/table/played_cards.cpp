@@ -114,6 +114,9 @@ void placeWildFrame(int position, int left) {
     own.frames[std::size_t(own.count++)] = static_cast<std::int16_t>(frame);
     if (frame >= kFramesShown) return;
     QLabel* picture = imgLzkuang[std::size_t(frame)];
+    // The frame is drawn for a full-size card; on a reduced screen it must shrink with the cards.
+    picture->setScaledContents(true);
+    picture->resize(cardImage[std::size_t(position)][0]->size());
     picture->move(left, table.seats[std::size_t(position)].playAnchorY);
     showInFront(picture);
 }
