@@ -3,9 +3,6 @@
 // The table starts the way the lobby starts it, and the frames of a game (seats, deal, plays, a
 // pass, the own turn) go through the real dispatcher, so the pictures show what a player sees.
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,7 +12,7 @@
 #include "protocol/wire/wire.h"
 #include "rules/card.h"
 #include "table/play_display.h"
-#include "table_window.h"
+#include "screenshot_run.h"
 
 namespace {
 
@@ -127,40 +124,14 @@ void playRound() {
     send(report(kRight, kOwn, kFollow, 0, {}, 13, 2));
 }
 
-bool writeScreenshot(QSize screen, const QDir& folder) {
-    TableWindow window(screen);
-    if (!window.started()) return false;
-    dispatch::InstallTableHandlers();
-    table::ResetPlayDisplay();
-    seatPlayers();
-    deal();
-    playRound();
-    QApplication::processEvents();
-    const QString path = folder.filePath(
-        QStringLiteral("game-%1x%2.png").arg(screen.width()).arg(screen.height()));
-    const bool saved = app::mainForm->grab().save(path);
-    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
-    return saved;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: game_screenshots <folder>\n");
-        return 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir runtime;
-    qputenv("VANTREL_RUNTIME_DIR", runtime.path().toUtf8());
-    QApplication application(argc, argv);
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
-        return 1;
-    }
-    bool ok = true;
-    for (const QSize screen : {QSize(1024, 768), QSize(800, 600)})
-        ok = writeScreenshot(screen, folder) && ok;
-    return ok ? 0 : 1;
+    return vantrel::testing::RunScreenshots(argc, argv, "game", [] {
+        dispatch::InstallTableHandlers();
+        table::ResetPlayDisplay();
+        seatPlayers();
+        deal();
+        playRound();
+    });
 }

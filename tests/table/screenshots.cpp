@@ -3,10 +3,7 @@
 // The showcase is set the way the game sets it: start-up lays the table out, the catalogue gives
 // the pictures, and the layout's own procedures place hands, plays and fans.
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,7 +11,7 @@
 #include "protocol/table_state.h"
 #include "rules/hand.h"
 #include "table/table.h"
-#include "table_window.h"
+#include "screenshot_run.h"
 
 namespace {
 
@@ -144,38 +141,14 @@ void showTurnDisplays() {
     table::Chat->setText(QStringLiteral("大家好，快点出牌吧！"));
 }
 
-bool writeScreenshot(QSize screen, const QDir& folder) {
-    TableWindow window(screen);
-    if (!window.started()) return false;
-    table::resetTable();
-    seatPlayers();
-    dealOwnHand();
-    layPlays();
-    showTurnDisplays();
-    QApplication::processEvents();
-    const QString path = folder.filePath(QStringLiteral("table-%1x%2.png").arg(screen.width()).arg(screen.height()));
-    const bool saved = app::mainForm->grab().save(path);
-    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
-    return saved;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: table_screenshots <folder>\n");
-        return 2;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir runtime;
-    qputenv("VANTREL_RUNTIME_DIR", runtime.path().toUtf8());
-    QApplication application(argc, argv);
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
-        return 1;
-    }
-    bool ok = true;
-    for (const QSize screen : {QSize(1024, 768), QSize(800, 600)}) ok = writeScreenshot(screen, folder) && ok;
-    return ok ? 0 : 1;
+    return vantrel::testing::RunScreenshots(argc, argv, "table", [] {
+        table::resetTable();
+        seatPlayers();
+        dealOwnHand();
+        layPlays();
+        showTurnDisplays();
+    });
 }
