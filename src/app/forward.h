@@ -40,6 +40,19 @@ inline std::function<void()> StartShuffleDisplay;
 inline std::function<void(bool highlighted)> ShowChatButton; // AnNiu(1)
 inline std::function<void()> StartRejoin;                    // the reconnect countdown
 
+// The dialogs of the chat, sound and results modules that the table buttons, the hide key and the
+// leave procedure open, hide or clear.
+inline std::function<void()> SendChatInput;       // the send button: the Chat text as a chat line
+inline std::function<void()> ToggleTalk;          // the chat history dialog Talk
+inline std::function<void()> HideTalk;
+inline std::function<void()> HideHuifu;           // the private-talk dialog
+inline std::function<void()> ClearChatHistory;    // the Talk history list
+inline std::function<void()> ClearQuickPhraseHover;
+inline std::function<void()> ToggleSoundSettings; // the sound settings dialog VosSet, centred
+inline std::function<void()> HideSoundSettings;
+inline std::function<void()> ClearResultBoards;   // Hero, Score, their totals and the records file
+inline std::function<void()> HideResultBoards;    // Information, Hero and Score
+
 // The proxy handshake: its start, and its step after every read in proxy mode.
 inline std::function<void()> ConnectViaProxy;
 inline std::function<void()> ProxyStep;
