@@ -1,12 +1,16 @@
 // vantrel-assets: draws every picture of the client at build time.
 //   vantrel-assets pictures <folder>      PNG files and the resource list pictures.qrc
 //   vantrel-assets contact-sheet <file>   one PNG showing the whole set
+//   vantrel-assets sounds <folder>        the WAV files of the common sound folders
 #include "contact_sheet.h"
 #include "paint_kit.h"
 #include "picture_table.h"
+#include "sound_art.h"
+#include "wave_file.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QSaveFile>
@@ -63,6 +67,19 @@ int writePictures(const QString& folder) {
     return 0;
 }
 
+int writeSounds(const QString& folder) {
+    const QDir root(folder);
+    for (const SoundFile& sound : soundTable()) {
+        const QString path = root.filePath(sound.path);
+        if (!root.mkpath(QFileInfo(path).path()))
+            return fail(QStringLiteral("cannot create the folder of %1").arg(path));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(waveFile(sound.make())) < 0 || !file.commit())
+            return fail(QStringLiteral("cannot write %1").arg(path));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -71,8 +88,11 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3 || (args[1] != QLatin1String("pictures") && args[1] != QLatin1String("contact-sheet")))
-        return fail(QStringLiteral("usage: vantrel-assets pictures <folder> | contact-sheet <file.png>"));
+    const QStringList modes = {QStringLiteral("pictures"), QStringLiteral("contact-sheet"), QStringLiteral("sounds")};
+    if (args.size() != 3 || !modes.contains(args[1]))
+        return fail(QStringLiteral("usage: vantrel-assets pictures <folder> | contact-sheet <file.png> | sounds <folder>"));
+    if (args[1] == QLatin1String("sounds"))
+        return writeSounds(args[2]);
     if (!QFontDatabase::families().contains(QString::fromLatin1(cjkFamily)))
         return fail(QStringLiteral("font \"%1\" not found (Debian package fonts-wqy-microhei)")
                         .arg(QString::fromLatin1(cjkFamily)));
