@@ -49,8 +49,8 @@ void fillWithBots(Table& t, Millis now) {
         seat.kind = SeatKind::bot;
         seat.profile = botProfile(t, s);
         seat.ready = true;
-        t.log.push_back("table " + std::to_string(t.id) + ": bot " + seat.profile.account +
-                        " takes seat " + std::to_string(seatCode(s)));
+        t.log.push_back("table " + std::to_string(t.id) + ": bot " + seat.profile.account + " (" +
+                        seat.profile.nickname + ") takes seat " + std::to_string(seatCode(s)));
         for (int to = 0; to < kSeats; ++to)
             if (to != s) send(t, to, playerInfoFrame(t, s, to, true));
     }

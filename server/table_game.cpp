@@ -389,8 +389,9 @@ void endGame(Table& t, int winner, Millis now) {
                        " won by " + t.seats[static_cast<std::size_t>(winner)].profile.account;
     for (int s = 0; s < kSeats; ++s) {
         const SeatOutcome& o = result.seats[static_cast<std::size_t>(s)];
-        line += " " + t.seats[static_cast<std::size_t>(s)].profile.account + (o.won ? " +" : " -") +
-                std::to_string(o.finalScore);
+        const Profile& profile = t.seats[static_cast<std::size_t>(s)].profile;
+        line += " " + profile.account + (o.won ? " +" : " -") + std::to_string(o.finalScore) +
+                " =" + std::to_string(profile.coins);
     }
     t.log.push_back(line);
 

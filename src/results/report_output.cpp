@@ -1,5 +1,6 @@
 // The settlement as text and as a picture, for a table that nobody watches (make play headless).
 #include "results/results.h"
+#include "table/table_controls.h"
 
 #include <QPixmap>
 #include <cstdio>
@@ -13,7 +14,9 @@ void PublishSettlement() {
         print != nullptr && *print == '1') {
         std::printf("战绩板 %d\n", int(gameCount));
         for (std::size_t p = 0; p < 4; ++p) {
-            std::printf("[%s]\n", score.ID[p]->text().toUtf8().constData());
+            // The name as the settlement window shows it, then the money as the table shows it.
+            std::printf("[%s] %s\n", score.ID[p]->text().toUtf8().constData(),
+                        table::Cash.at(p)->text().toUtf8().constData());
             for (std::size_t list : {p, p + 4}) {
                 for (int k = 0; k < score.State[list]->count(); ++k) {
                     std::printf("  %s\n", score.State[list]->item(k)->text().toUtf8().constData());
