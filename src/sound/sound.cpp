@@ -36,7 +36,49 @@ QTimer& TimerMusic() {
     return *timer;
 }
 
+// Text from the server as part of a file name: nothing in it may leave the voice folder.
+QString FileNamePart(const QString& text) {
+    QString part = text;
+    for (QChar& c : part)
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) c = u'_';
+    return part;
+}
+
+// The device lives as long as the application object: Qt's audio objects cannot outlive it.
+void ReleaseDevice() {
+    Device().reset();
+}
+
+// A device installed before start-up (a test's) is kept; otherwise the default audio output.
+void OpenSound() {
+    if (Device()) return;
+    std::unique_ptr<SoundDevice> device = OpenQtSoundDevice();
+    if (!device) {
+        DeviceFailed();
+        return;
+    }
+    static bool releaseRegistered = false;
+    if (!releaseRegistered) qAddPostRoutine(ReleaseDevice);
+    releaseRegistered = true;
+    InstallDevice(std::move(device));
+}
+
 } // namespace
+
+void StartSound() {
+    soundDeviceOn = true;
+    effectsOn = true;
+    musicOn = true;
+    tableBackground = false;
+    startupTune = CommonSoundPath(u"music/majiang.wav");
+    warningTick = CommonSoundPath(u"music/tishi.wav");
+    voiceDir = CommonSoundPath(u"qmxpa/");
+    // Without a device the rest is silent; the tune plays until the first other sound.
+    OpenSound();
+    StopSound();
+    PlaySound(startupTune, true);
+    SetSoundVolume(kFullVolume);
+}
 
 void InstallDevice(std::unique_ptr<SoundDevice> device) {
     Device() = std::move(device);
@@ -50,8 +92,8 @@ QString CommonSoundPath(QStringView relative) {
 }
 
 QString VoiceKey(const protocol::PlayerRecord& player) {
-    return QStringLiteral("v") + QString::fromStdString(player.voicePart1) +
-           QString::fromStdString(player.voicePart2) + QString::number(player.sex) +
+    return QStringLiteral("v") + FileNamePart(QString::fromStdString(player.voicePart1)) +
+           FileNamePart(QString::fromStdString(player.voicePart2)) + QString::number(player.sex) +
            QString::number(player.voiceVariant);
 }
 
@@ -72,6 +114,15 @@ void SetSoundVolume(int volume) {
 
 void PlayEffectLater() {
     TimerMusic().start();
+}
+
+void PlayPhraseVoice(const protocol::PlayerRecord& sender, std::uint8_t codeLetter,
+                     std::uint8_t codeNumber) {
+    const QString code = FileNamePart(QString(QChar::fromLatin1(char(codeLetter)))) +
+                         QString::number(codeNumber);
+    StopSound();
+    PlaySound(voiceDir + VoiceKey(sender) + code + QStringLiteral(".wav"));
+    SetSoundVolume(kFullVolume);
 }
 
 } // namespace vantrel::sound

@@ -1,10 +1,13 @@
 // Sound effects, voices and music through one channel: starting a sound stops the one before.
 // The device behind the channel is a SoundDevice; until one is installed every sound is silent
-// and the three flags stay off, so callers may call the procedures below at any time.
+// and the three flags stay off, so callers may call the procedures below at any time. Start-up
+// opens the Qt Multimedia device and turns everything on; the settings dialog VosSet switches
+// the music, the effects, the voices and the table background while the client runs.
 //
-// What others may call: PlaySound, StopSound, SetSoundVolume, PlayEffectLater, CommonSoundPath,
-// VoiceKey, the flags, voiceDir and pendingEffect; InstallDevice for the device (tests install a
-// recording one).
+// What others may call: Install (before start-up; fills the app's forward hooks), PlaySound,
+// StopSound, SetSoundVolume, PlayEffectLater, PlayPhraseVoice, CommonSoundPath, VoiceKey, the
+// flags, voiceDir and pendingEffect; InstallDevice for the device (tests install a recording
+// one); OpenQtSoundDevice, LinearVolume and IsWaveFile, the pieces of the Qt device.
 #pragma once
 
 #include "protocol/table_state.h"
@@ -12,6 +15,7 @@
 #include <QString>
 #include <QStringView>
 #include <QTimer>
+#include <cstdint>
 #include <memory>
 
 namespace vantrel::sound {
@@ -23,9 +27,14 @@ inline bool soundDeviceOn = false;
 // The user's settings.
 inline bool effectsOn = false;
 inline bool musicOn = false;
+// The blue table picture is painted into the table area instead of the green one.
+inline bool tableBackground = false;
 
 // "<program folder>/../common/qmxpa/": the combination voices and their effects.
 inline QString voiceDir;
+// The looping start-up tune and the warning tick of the own turn's last seconds.
+inline QString startupTune;
+inline QString warningTick;
 // The effect TimerMusic plays after a combination voice.
 inline QString pendingEffect;
 
@@ -45,10 +54,19 @@ public:
 // Takes the device; an installed device turns soundDeviceOn on. Null removes it.
 void InstallDevice(std::unique_ptr<SoundDevice> device);
 
+// Gives start-up its sound procedure, the tick its warning tick, the form unload its stop and the
+// table buttons the settings dialog (app/forward.h). Run once before start-up.
+void Install();
+
+// Start-up: everything on, the paths, the device (when none is installed yet) and the tune.
+void StartSound();
+
 // A path below the common sound folder beside the program's folder, e.g. "pk/sys020.wav".
 QString CommonSoundPath(QStringView relative);
 
-// "v" + first voice text + second voice text + sex + voice number, of a player's record.
+// "v" + first voice text + second voice text + sex + voice number, of a player's record. The
+// texts come from the server: path separators and control characters in them become "_", so a
+// key always names a file inside the voice folder.
 QString VoiceKey(const protocol::PlayerRecord& player);
 
 // One sound at a time: the playing one stops. Silent without a device.
@@ -59,5 +77,19 @@ void SetSoundVolume(int volume);
 
 // Plays pendingEffect once, at full volume, 500 ms from now (TimerMusic).
 void PlayEffectLater();
+
+// Another player's quick phrase: the sender's voice key, the character with code `codeLetter`
+// and `codeNumber` in decimal name the file in the voice folder. Played whatever the flags.
+void PlayPhraseVoice(const protocol::PlayerRecord& sender, std::uint8_t codeLetter,
+                     std::uint8_t codeNumber);
+
+// ---- the Qt Multimedia device -----------------------------------------------------------------
+
+// The default audio output as a SoundDevice; null when the machine has no audio output.
+std::unique_ptr<SoundDevice> OpenQtSoundDevice();
+// Qt's linear volume (0..1) of a level in hundredths of a decibel (0 is full volume).
+double LinearVolume(int hundredthsOfDecibel);
+// A readable RIFF WAVE file with a format and a data chunk: what the device can play.
+bool IsWaveFile(const QString& path);
 
 } // namespace vantrel::sound
