@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "protocol/dispatch/handlers.h"
 #include "results/results.h"
+#include "sound/sound.h"
 #include "table/own_play.h"
 #include "table/table.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     vantrel::table::InstallOwnPlay();
     vantrel::results::Install();
     vantrel::dispatch::InstallTableHandlers();
+    vantrel::sound::Install();
     // The lobby passes one line; a line split by a shell is joined again with single spaces.
     std::string line;
     for (int i = 1; i < argc; ++i) {
