@@ -1,12 +1,13 @@
 // The operating-system interfaces the client uses, each substituted by a small layer of our own:
 // folders, the screen size seen at start-up, the previous-instance test, clocks and waits, the
 // message box, the window registry (find a window by title, post and send window messages) and
-// the stream socket. Nothing else of the client touches the operating system directly.
+// the stream socket and the embedded web pane. Nothing else of the client touches the operating system directly.
 #pragma once
 
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+#include <QTextBrowser>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,8 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QNetworkAccessManager;
+class QNetworkReply;
 class QTcpSocket;
 
 namespace vantrel::platform {
@@ -145,6 +148,36 @@ public:
 private:
     std::unique_ptr<QTcpSocket> socket_;
     bool closingByUs_ = false;
+};
+
+// ---- web pane -------------------------------------------------------------------------------
+
+// The embedded page of the table: fetches an http or https address and shows the page as rich
+// text. It runs no scripts and loads nothing the page links to, so a page can show text and
+// layout but never act. The three notifications of the browser control it stands for come in
+// their order: the document is available, the page has been shown; or the navigation failed
+// (any other scheme, a network error, an HTTP error status, a page over kMaximumPageBytes).
+class WebPane : public QTextBrowser {
+public:
+    static constexpr qint64 kMaximumPageBytes = 1 << 20;
+    static constexpr int kTimeoutMilliseconds = 15000;
+
+    explicit WebPane(QWidget* parent = nullptr);
+    ~WebPane() override;
+
+    // Cancels a navigation still running, then starts this one.
+    void Navigate(const QString& address);
+    QString Address() const { return address_; }
+
+    std::function<void()> onDocumentComplete;
+    std::function<void()> onPageShown;
+    std::function<void()> onNavigateError;
+
+private:
+    void Finish(QNetworkReply* reply);
+    std::unique_ptr<QNetworkAccessManager> network_;
+    QNetworkReply* pending_ = nullptr; // owned by network_
+    QString address_;
 };
 
 } // namespace vantrel::platform
