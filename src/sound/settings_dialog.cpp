@@ -158,8 +158,11 @@ void ToggleSoundSettings() {
     }
     dialog->ShowRowPictures();
     const QRect table = app::mainForm ? app::mainForm->frameGeometry() : dialog->screen()->geometry();
-    dialog->move(table.center() - dialog->rect().center());
     dialog->show();
+    // Placed once shown, when its frame is known.
+    QRect frame = dialog->frameGeometry();
+    frame.moveCenter(table.center());
+    dialog->move(frame.topLeft());
     dialog->raise();
 }
 

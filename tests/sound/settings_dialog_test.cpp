@@ -1,0 +1,137 @@
+// The settings dialog VosSet on the real table window: rows switch at once, OK keeps, Cancel
+// switches back the rows clicked an odd number of times.
+#include "sound_fixture.h"
+
+#include "app/app.h"
+#include "app/forward.h"
+#include "sound/settings_dialog.h"
+#include "table/image_catalogue.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+namespace vantrel::testing {
+namespace {
+
+using sound::SettingsDialog;
+
+void Click(QWidget* target) {
+    const QPointF at(5, 5);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    }
+}
+
+int PictureId(const QWidget* control) {
+    return control->property("pictureId").toInt();
+}
+
+QImage TablePicture() {
+    return app::mainForm->Pic1.pixmap().toImage();
+}
+
+QImage WindowPicture(const char* name) {
+    return table::windowPicture(QString::fromLatin1(name)).toImage();
+}
+
+class SettingsTest : public SoundTest {
+protected:
+    void Open() {
+        app::forward::ToggleSoundSettings();
+        ASSERT_NE(SettingsDialog(), nullptr);
+        ASSERT_TRUE(SettingsDialog()->isVisible());
+    }
+    void ClickRow(int row) { Click(SettingsDialog()->Command2[std::size_t(row)]); }
+    void ClickOk() { Click(SettingsDialog()->Command1[0]); }
+    void ClickCancel() { Click(SettingsDialog()->Command1[1]); }
+};
+
+TEST_F(SettingsTest, TheSettingsButtonShowsTheDialogCentredOverTheTableAndHidesIt) {
+    Open();
+    const sound::VosSet& dialog = *SettingsDialog();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("音效设置"));
+    EXPECT_LE((dialog.frameGeometry().center() - app::mainForm->frameGeometry().center()).manhattanLength(), 2);
+    for (std::size_t row = 0; row < 3; ++row)
+        EXPECT_EQ(PictureId(dialog.Command2[row]), table::dialogPictureIds[5]) << "switched on";
+    EXPECT_EQ(PictureId(dialog.Command2[3]), table::dialogPictureIds[7]) << "the green table";
+    EXPECT_EQ(dialog.Command1[0]->size(), QSize(65, 30));
+    EXPECT_EQ(PictureId(dialog.Command1[0]), table::dialogPictureIds[0]);
+    EXPECT_EQ(PictureId(dialog.Command1[1]), table::dialogPictureIds[2]);
+    app::forward::ToggleSoundSettings();
+    EXPECT_FALSE(dialog.isVisible());
+    Open();
+    app::forward::HideSoundSettings();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(SettingsTest, EachRowSwitchesItsFlagAtOnceAndOkKeepsIt) {
+    Open();
+    ClickRow(sound::kEffectsRow);
+    ClickRow(sound::kVoicesRow);
+    EXPECT_FALSE(sound::effectsOn);
+    EXPECT_FALSE(sound::soundDeviceOn);
+    EXPECT_EQ(PictureId(SettingsDialog()->Command2[1]), table::dialogPictureIds[4]) << "switched off";
+    ClickOk();
+    EXPECT_FALSE(SettingsDialog()->isVisible());
+    // Opened again, Cancel has nothing to undo: OK kept the changes.
+    Open();
+    EXPECT_EQ(PictureId(SettingsDialog()->Command2[2]), table::dialogPictureIds[4]);
+    ClickCancel();
+    EXPECT_FALSE(sound::effectsOn);
+    EXPECT_FALSE(sound::soundDeviceOn);
+    EXPECT_TRUE(sound::musicOn);
+}
+
+TEST_F(SettingsTest, CancelSwitchesBackOnlyTheRowsClickedAnOddNumberOfTimes) {
+    Open();
+    ClickRow(sound::kEffectsRow);
+    ClickRow(sound::kVoicesRow);
+    ClickRow(sound::kVoicesRow);
+    EXPECT_FALSE(sound::effectsOn);
+    ClickCancel();
+    EXPECT_FALSE(SettingsDialog()->isVisible());
+    EXPECT_TRUE(sound::effectsOn);
+    EXPECT_TRUE(sound::soundDeviceOn);
+    EXPECT_EQ(PictureId(SettingsDialog()->Command2[1]), table::dialogPictureIds[5]);
+}
+
+TEST_F(SettingsTest, MusicOffStopsTheTuneAndOnRestartsItLooped) {
+    Open();
+    Take();
+    ClickRow(sound::kMusicRow);
+    EXPECT_FALSE(sound::musicOn);
+    EXPECT_EQ(Take(), Log{"stop"});
+    ClickRow(sound::kMusicRow);
+    EXPECT_EQ(Take(), (Log{"play music/majiang.wav loop", "volume 0"}));
+    // Cancel after an even number of clicks changes nothing and plays nothing.
+    ClickCancel();
+    EXPECT_EQ(Take(), Log{});
+    EXPECT_TRUE(sound::musicOn);
+}
+
+TEST_F(SettingsTest, TheBackgroundRowPaintsTheBlueTableAndCancelPaintsTheGreenOneBack) {
+    Open();
+    ASSERT_EQ(TablePicture(), WindowPicture("pic3"));
+    ClickRow(sound::kBackgroundRow);
+    EXPECT_TRUE(sound::tableBackground);
+    EXPECT_EQ(TablePicture(), WindowPicture("pic4"));
+    EXPECT_EQ(PictureId(SettingsDialog()->Command2[3]), table::dialogPictureIds[6]);
+    ClickCancel();
+    EXPECT_FALSE(sound::tableBackground);
+    EXPECT_EQ(TablePicture(), WindowPicture("pic3"));
+}
+
+TEST_F(SettingsTest, OnAReducedScreenTheBackgroundRowDoesNothing) {
+    Start(QSize(800, 600));
+    Open();
+    const QImage before = TablePicture();
+    ClickRow(sound::kBackgroundRow);
+    EXPECT_FALSE(sound::tableBackground);
+    EXPECT_EQ(TablePicture(), before);
+    EXPECT_EQ(PictureId(SettingsDialog()->Command2[3]), table::dialogPictureIds[7]);
+}
+
+} // namespace
+} // namespace vantrel::testing

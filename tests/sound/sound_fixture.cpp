@@ -1,0 +1,50 @@
+#include "sound_fixture.h"
+
+#include "app/app.h"
+#include "app/forward.h"
+#include "sound/settings_dialog.h"
+
+namespace vantrel::testing {
+
+bool RecordingDevice::Play(const QString& path, bool loop) {
+    QString file = path;
+    file.remove(sound::CommonSoundPath(u""));
+    log_.push_back("play " + file.toStdString() + (loop ? " loop" : ""));
+    return true;
+}
+
+bool RecordingDevice::Stop() {
+    log_.push_back("stop");
+    return !failing_;
+}
+
+bool RecordingDevice::SetVolume(int hundredthsOfDecibel) {
+    log_.push_back("volume " + std::to_string(hundredthsOfDecibel));
+    return !failing_;
+}
+
+void SoundTest::Start(QSize screen) {
+    window_.reset();
+    sound::Install();
+    sound::InstallDevice(std::make_unique<RecordingDevice>(log_, failing_));
+    window_ = std::make_unique<TableWindow>(screen);
+    ASSERT_TRUE(window_->started());
+}
+
+void SoundTest::TearDown() {
+    sound::HideSoundSettings();
+    // Marks a test left behind go with an OK the user cannot see.
+    if (sound::SettingsDialog() != nullptr) sound::SettingsDialog()->Command1[0]->onClick();
+    sound::InstallDevice(nullptr);
+    sound::effectsOn = false;
+    sound::musicOn = false;
+    window_.reset();
+}
+
+Log SoundTest::Take() {
+    Log taken;
+    taken.swap(log_);
+    return taken;
+}
+
+} // namespace vantrel::testing
