@@ -14,8 +14,10 @@ int main(int argc, char** argv) {
     // Each module hands start-up, the tick and the dispatcher its procedures before the load.
     vantrel::table::Install();
     vantrel::table::InstallOwnPlay();
+    vantrel::table::InstallTableButtons();
     vantrel::results::Install();
     vantrel::dispatch::InstallTableHandlers();
+    vantrel::app::Install();
     vantrel::sound::Install();
     // The lobby passes one line; a line split by a shell is joined again with single spaces.
     std::string line;

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -76,6 +77,10 @@ enum ExitStatus : int {
     kExitNoCommandLine = 3,
     kExitLobbyGone = 4,
     kExitQueueOverflow = 5,
+    // 6 is the dispatcher's fault path.
+    kExitLoginRefused = 7,
+    kExitRejoinRefused = 8,
+    kExitRemovedFromTable = 9,
 };
 [[noreturn]] void EndProcess(int status);
 
@@ -146,5 +151,83 @@ std::int64_t WindowProcedure(const platform::WindowMessage& message);
 
 // The leave frame and the stop of the tick, then the short wait for the frame to leave.
 void SendLeave();
+
+// ---- leave paths, exit dialogs, hide key and window chrome ------------------------------------
+
+// Gives start-up, the tick, the dispatcher and the own play this module's leave procedure, hide
+// key, window chrome and notice window (app/forward.h); once, before start-up.
+void Install();
+
+// The clean-up after leaving: no game, no connection, empty seats, boards, dialogs and queues.
+void LeaveProcedure();
+// The leave frame when connected, then the leave procedure: all the lobby's leave request runs.
+void LeaveConnection();
+// Every way of the user out of the table: LeaveConnection, the leave reset, the table reset and
+// the hand-back to the lobby. Ends the process when the lobby window is gone.
+void LeaveTable();
+// The table window minimised and the lobby restored; the process ends when the lobby is gone.
+void HandBackToLobby();
+// The hide key: dialogs hidden, automatic turns on, the table and the lobby minimised.
+void HideTable();
+
+// The small dialogs are drawn 200/255 opaque where a compositing window manager shows it.
+inline constexpr double kDialogOpacity = 200.0 / 255.0;
+// A frameless tool window of the table window, translucent where that can be shown.
+void DressDialog(QWidget& dialog, QSize size);
+
+// The exit question: OK leaves the table, Cancel closes it.
+class ExitForm : public QWidget {
+public:
+    ExitForm();
+    QLabel Label1{this}; // "您真的要退出吗？"
+    QLabel Label2{this}; // "游戏正在进行，逃跑会扣分！", only during a game
+    QLabel pbCloseMe{this};
+    QLabel pbCancel{this};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// The notice of the table's end; its text is set by whoever shows it. OK leaves the table.
+class OtherExitForm : public QWidget {
+public:
+    OtherExitForm();
+    QLabel Label1{this};
+    QLabel imgOK{this};
+    QLabel imgCancel{this};
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Loaded on first use, owned by the table window, unloaded by their buttons and the leave
+// procedure.
+inline QPointer<ExitForm> frmExit;
+inline QPointer<OtherExitForm> frmOtherExit;
+ExitForm& ExitDialog();
+OtherExitForm& OtherExitDialog();
+void CloseExitDialog();
+void CloseOtherExitDialog();
+// The exit table button, the close button of the frame and Escape: frmExit hidden when shown,
+// otherwise shown centred, with Label2 only during a game the user plays.
+void ToggleExitDialog();
+// frmOtherExit topmost, centred over the table window and shown.
+void ShowOtherExit();
+
+// The frame of the table window on a screen larger than the table: the Skin border, the icon,
+// the caption, the drag area and the close and minimise buttons. Index 0 of ImgClose and ImgMin
+// is the button shown; 1, 2, 3 hold its normal, hover and pressed pictures.
+struct WindowChrome {
+    QPointer<QLabel> Skin; // the border, painted once for the window's size
+    QPointer<QLabel> ImgIcon;
+    QPointer<QLabel> LbMove;
+    QPointer<QLabel> lcaption;
+    std::array<QPointer<QLabel>, 4> ImgClose;
+    std::array<QPointer<QLabel>, 4> ImgMin;
+};
+inline WindowChrome chrome;
+inline bool buttonsNormal = true;
+// Paints the frame and places its controls (true), or takes them away (false).
+void PaintWindowChrome(bool painted);
 
 } // namespace vantrel::app

@@ -12,14 +12,6 @@ bool Connected() {
     return net::Winsock1->State() == platform::StreamSocket::kConnected;
 }
 
-void Leave() {
-    if (Connected()) {
-        net::Disarm(net::kWatchSlot);
-        SendLeave();
-    }
-    forward::Call(forward::LeaveProcedure);
-}
-
 void Reconnect() {
     net::frameMode = true;
     if (launch.connectMode == 0) {
@@ -46,13 +38,13 @@ std::int64_t WindowProcedure(const platform::WindowMessage& message) {
         } else if (protocol::table.gameInProgress) {
             PostToLobby(kInGameReply);
         } else {
-            Leave();
+            LeaveConnection();
             PostToLobby(kLeaveReply);
         }
         return 0;
     case kLeaveReply:
         // The lobby asked for this leave and expects no answer.
-        Leave();
+        LeaveConnection();
         return 0;
     case kConnectingNotice:
         Reconnect();

@@ -74,6 +74,8 @@ void OpenInformation(int position) {
 
 void Install() {
     dispatch::InstallEndHandlers();
+    app::forward::ClearResultBoards = ClearBoards;
+    app::forward::HideResultBoards = HideBoards;
     // The avatars exist once start-up has laid the seats out.
     auto layOutSeats = app::forward::LayOutSeats;
     app::forward::LayOutSeats = [layOutSeats] {

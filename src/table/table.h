@@ -79,6 +79,19 @@ void layoutSeatPanels();
 void layoutTableArea();
 void resetTable();
 
+// ---- the table buttons AnNiu(0..8) ----------------------------------------------------------
+
+// Once before start-up, after Install: gives the tick and the window procedure the start
+// button's procedures and, once the table area is laid out, watches the buttons and the table
+// picture for the mouse.
+void InstallTableButtons();
+void onTableButtonClick(int index);
+void onTableButtonHover(int index);
+// The mouse has left the buttons: each hovered one gets its normal picture back.
+void clearTableButtonHover();
+// The game's information page on the platform's web site.
+QString gameInfoAddress();
+
 // Lays out the first cardCount cards of position 1, 2 or 3 face up where that seat's plays lie.
 void arrangeOtherHand(int position);
 

@@ -18,11 +18,6 @@
 
 namespace vantrel::dispatch {
 
-// Exit statuses of the paths where the server refused or removed the client.
-inline constexpr int kExitLoginRefused = 7;
-inline constexpr int kExitRejoinRefused = 8;
-inline constexpr int kExitRemovedFromTable = 9;
-
 void InstallEndHandlers();
 
 void OnGameResult(const wire::Frame& frame);

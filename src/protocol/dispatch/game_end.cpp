@@ -39,7 +39,7 @@ void OnDepartures(std::uint8_t remaining) {
     if (protocol::position(gone) == 0) {
         CloseSocket();
         if (app::mainForm) app::mainForm->hide();
-        app::EndProcess(kExitRemovedFromTable);
+        app::EndProcess(app::kExitRemovedFromTable);
     }
     table.roundResetDone = false;
     QString names = QStringLiteral("玩家");

@@ -88,7 +88,7 @@ void OnLoginReply(const wire::Frame& frame) {
                    ? QStringLiteral("启动游戏失败，请检查您的防火墙，并重新在大厅就座后进入游戏！")
                    : QStringLiteral("验证错误，请重新在大厅就座后进入游戏！"));
         app::RestoreLobby();
-        app::EndProcess(kExitLoginRefused);
+        app::EndProcess(app::kExitLoginRefused);
     }
     net::countdownsActive = true;
     app::PostToLobby(app::kReadyNotice);
@@ -116,7 +116,7 @@ void OnPlayerLeft(const wire::Frame& frame) {
     const auto left = Read<wire::PlayerLeft>(frame);
     end::HideShuffle();
     if (!left.account.empty() && left.account == table.seats[0].account)
-        app::EndProcess(kExitRemovedFromTable);
+        app::EndProcess(app::kExitRemovedFromTable);
     for (int p : protocol::FindPositionByAccount(left.account, 1, 3)) {
         table.roundResetDone = false;
         table.seatedCount -= 1;
@@ -161,7 +161,7 @@ void OnRejoinReply(const wire::Frame& frame) {
         platform::ShowMessageBox(QStringLiteral("重连服务器失败，退出后请重新入座！"),
                                  app::kTableTitle);
         app::RestoreLobby();
-        app::EndProcess(kExitRejoinRefused);
+        app::EndProcess(app::kExitRejoinRefused);
     }
     net::countdownsActive = true;
     table.rejoinDone = true;

@@ -1,0 +1,92 @@
+// The exit question and the table's end notice over the real table window.
+#include "connected_table.h"
+
+#include <QFont>
+
+namespace vantrel::testing {
+namespace {
+
+using protocol::table;
+
+// Centred over the table window, to the pixel the halving rounds to.
+void ExpectCentred(const QWidget& dialog) {
+    const QRect frame = app::mainForm->frameGeometry();
+    EXPECT_LE(std::abs(dialog.x() - (frame.x() + (frame.width() - dialog.width()) / 2)), 1);
+    EXPECT_LE(std::abs(dialog.y() - (frame.y() + (frame.height() - dialog.height()) / 2)), 1);
+}
+
+struct ExitRow {
+    const char* name;
+    bool inGame;
+    bool watching;
+    bool warned; // Label2 shown
+};
+
+class ExitQuestion : public ConnectedTable, public ::testing::WithParamInterface<ExitRow> {};
+
+TEST_P(ExitQuestion, TheExitButtonAndEscapeToggleItWithTheWarningOnlyInAGame) {
+    const ExitRow& row = GetParam();
+    table.gameInProgress = row.inGame;
+    table.watchMode = row.watching;
+    table::Speak[1]->setPixmap(QPixmap(8, 8));
+
+    Click(table::AnNiu[8]);
+    ASSERT_TRUE(app::frmExit);
+    const app::ExitForm& dialog = *app::frmExit;
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.Label1.text(), QStringLiteral("您真的要退出吗？"));
+    EXPECT_EQ(dialog.Label2.text(), QStringLiteral("游戏正在进行，逃跑会扣分！"));
+    EXPECT_EQ(!dialog.Label2.isHidden(), row.warned);
+    EXPECT_EQ(dialog.pbCloseMe.size(), QSize(65, 30));
+    EXPECT_EQ(PictureId(&dialog.pbCloseMe), table::dialogPictureIds[0]);
+    EXPECT_EQ(PictureId(&dialog.pbCancel), table::dialogPictureIds[2]);
+    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::Tool));
+    EXPECT_DOUBLE_EQ(dialog.windowOpacity(), 200.0 / 255.0);
+    ExpectCentred(dialog);
+    EXPECT_TRUE(table::Speak[1]->pixmap().isNull());
+
+    Click(table::AnNiu[8]);
+    EXPECT_FALSE(dialog.isVisible());
+    Key(&app::mainForm->Pic1, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    Key(&app::mainForm->Pic1, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+
+    // Cancel unloads it; nothing else happens.
+    Click(table::AnNiu[8]);
+    Click(&app::frmExit->pbCancel);
+    EXPECT_FALSE(app::frmExit);
+    EXPECT_TRUE(Connected());
+    table.watchMode = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ExitQuestion,
+                         ::testing::Values(ExitRow{"InAGame", true, false, true},
+                                           ExitRow{"BetweenGames", false, false, false},
+                                           ExitRow{"WatchingAGame", true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConnectedTable, TheEndNoticeShowsItsTextTopmostAndCentred) {
+    dispatch::SetOtherExitFontSize(14);
+    dispatch::SetOtherExitText(QStringLiteral("玩家left退出了游戏！游戏结束！"));
+    dispatch::ShowOtherExit();
+
+    ASSERT_TRUE(app::frmOtherExit);
+    const app::OtherExitForm& notice = *app::frmOtherExit;
+    EXPECT_TRUE(notice.isVisible());
+    EXPECT_TRUE(notice.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(notice.Label1.text(), QStringLiteral("玩家left退出了游戏！游戏结束！"));
+    EXPECT_EQ(notice.Label1.font().pointSize(), 14);
+    EXPECT_EQ(notice.imgOK.size(), QSize(70, 30));
+    EXPECT_EQ(notice.imgCancel.size(), QSize(70, 30));
+    EXPECT_EQ(PictureId(&notice.imgOK), table::dialogPictureIds[0]);
+    ExpectCentred(notice);
+
+    // A dispatcher's hand-off that closes the exit question unloads it.
+    app::ToggleExitDialog();
+    dispatch::CloseExitQuestion();
+    EXPECT_FALSE(app::frmExit);
+}
+
+} // namespace
+} // namespace vantrel::testing

@@ -1,0 +1,192 @@
+// The nine table buttons AnNiu(0..8), clicked and hovered with real mouse events.
+#include "connected_table.h"
+#include "url_catcher.h"
+
+#include <QListWidget>
+
+namespace vantrel::testing {
+namespace {
+
+using protocol::table;
+
+using TableButtons = ConnectedTable;
+
+TEST_F(TableButtons, TwoQuickStartClicksSendOneReadyFrame) {
+    table.gameInProgress = false;
+    table.roundResetDone = false;
+    table::OK[0]->hide();
+    net::Arm(net::kContinueSlot);
+    table::Number->show();
+
+    Click(table::AnNiu[2]);
+    Click(table::AnNiu[2]);
+    ManualTick(4);
+
+    ASSERT_TRUE(peer.WaitForBytes(sentBase + 272));
+    Pump(100);
+    EXPECT_EQ(ReadyOrLeave(), std::vector<std::uint8_t>{1});
+    EXPECT_TRUE(table::buttonPressed[2]);
+    EXPECT_FALSE(dispatch::startPictureMark);
+    EXPECT_EQ(PictureId(table::AnNiu[2]), table::buttonPictureIds[6]);
+    EXPECT_FALSE(table::OK[0]->isHidden());
+    EXPECT_TRUE(table.continueRequested);
+    EXPECT_TRUE(table.roundResetDone);
+    EXPECT_FALSE(net::tickSlots[net::kContinueSlot].armed);
+    EXPECT_TRUE(table::Number->isHidden());
+}
+
+struct QuietStart {
+    const char* name;
+    bool pressed;
+    bool inGame;
+};
+
+class StartButtonQuiet : public ConnectedTable, public ::testing::WithParamInterface<QuietStart> {};
+
+TEST_P(StartButtonQuiet, QueuesNothing) {
+    table::buttonPressed[2] = GetParam().pressed;
+    table.gameInProgress = GetParam().inGame;
+    table.roundResetDone = true;
+    Click(table::AnNiu[2]);
+    EXPECT_EQ(net::SendQueued(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartButtonQuiet,
+                         ::testing::Values(QuietStart{"WhilePressed", true, false},
+                                           QuietStart{"DuringAGame", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ResultRow {
+    const char* name;
+    std::int16_t games;
+    std::array<const char*, 4> lastLine; // Hero.Grade(i), entry games - 1
+    std::array<int, 4> colours;
+};
+
+class ResultButton : public ConnectedTable, public ::testing::WithParamInterface<ResultRow> {};
+
+TEST_P(ResultButton, ColoursTheNamesByTheLastGame) {
+    const ResultRow& row = GetParam();
+    results::HeroForm& hero = results::Hero();
+    for (std::size_t i = 0; i < 4; ++i) {
+        hero.Grade[i]->clear();
+        for (int game = 0; game < row.games; ++game)
+            hero.Grade[i]->addItem(game + 1 == row.games ? QString::fromUtf8(row.lastLine[i])
+                                                         : QStringLiteral("99"));
+    }
+    results::gameCount = row.games;
+    results::Score().hide();
+
+    Click(table::AnNiu[5]);
+    const results::ScoreForm& score = results::Score();
+    EXPECT_TRUE(score.isVisible());
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(results::ForeColour(score.ID[i]), row.colours[i]) << i;
+    Click(table::AnNiu[5]);
+    EXPECT_FALSE(score.isVisible());
+    results::gameCount = 0;
+}
+
+constexpr int R = results::kRed;
+constexpr int Y = results::kYellow;
+INSTANTIATE_TEST_SUITE_P(
+    Games, ResultButton,
+    ::testing::Values(ResultRow{"NoGamePlayed", 0, {"", "", "", ""}, {Y, Y, Y, Y}},
+                      ResultRow{"AfterTwoGames", 2, {"30", "-10", "0", " 5"}, {R, Y, Y, R}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct HoverRow {
+    const char* name;
+    bool startMark;
+    std::int16_t games;
+    std::size_t normal, hover; // entries of buttonPictureIds for AnNiu(2)
+};
+
+class StartButtonHover : public ConnectedTable, public ::testing::WithParamInterface<HoverRow> {};
+
+TEST_P(StartButtonHover, ShowsTheFaceOfTheWait) {
+    const HoverRow& row = GetParam();
+    dispatch::startPictureMark = row.startMark;
+    results::gameCount = row.games;
+    Move(table::AnNiu[2]);
+    EXPECT_TRUE(table::buttonHover[2]);
+    EXPECT_EQ(PictureId(table::AnNiu[2]), table::buttonPictureIds[row.hover]);
+    Move(table::AnNiu[7]);
+    EXPECT_EQ(PictureId(table::AnNiu[7]), table::buttonPictureIds[17]);
+
+    Move(&app::mainForm->Pic1);
+    EXPECT_FALSE(table::buttonHover[2]);
+    EXPECT_FALSE(table::buttonHover[7]);
+    EXPECT_EQ(PictureId(table::AnNiu[2]), table::buttonPictureIds[row.normal]);
+    EXPECT_EQ(PictureId(table::AnNiu[7]), table::buttonPictureIds[16]);
+    results::gameCount = 0;
+    dispatch::startPictureMark = true;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, StartButtonHover,
+                         ::testing::Values(HoverRow{"BeforeTheFirstGame", true, 0, 4, 5},
+                                           HoverRow{"AfterADeal", false, 0, 6, 7},
+                                           HoverRow{"AfterAGameWasCounted", true, 1, 6, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TableButtons, ChatSettingsAndSendReachTheirWindows) {
+    for (int i : {0, 1, 3})
+        Click(table::AnNiu[std::size_t(i)]);
+    EXPECT_EQ(calls, (std::vector<std::string>{"SendChatInput", "ToggleTalk", "ToggleSoundSettings"}));
+}
+
+TEST_F(TableButtons, HideMinimisesTheTableAndHidesTheBoards) {
+    results::Hero().show();
+    results::Score().show();
+    Click(table::AnNiu[4]);
+    EXPECT_TRUE(app::mainForm->isMinimized());
+    EXPECT_FALSE(results::Hero().isVisible());
+    EXPECT_FALSE(results::Score().isVisible());
+    EXPECT_EQ(calls, (std::vector<std::string>{"HideTalk", "HideSoundSettings"}));
+    // Not the hide key: automatic turns stay off.
+    EXPECT_FALSE(app::autoTurns);
+    EXPECT_FALSE(app::windowHidden);
+}
+
+TEST_F(TableButtons, HistoryTogglesTheScoreboard) {
+    results::Hero().hide();
+    Click(table::AnNiu[6]);
+    EXPECT_TRUE(results::Hero().isVisible());
+    Click(table::AnNiu[6]);
+    EXPECT_FALSE(results::Hero().isVisible());
+}
+
+struct RulesRow {
+    const char* name;
+    const char* site; // VANTREL_WEB_ADDRESS, or nullptr for the server's host
+    const char* opened;
+};
+
+class RulesButton : public ConnectedTable, public ::testing::WithParamInterface<RulesRow> {};
+
+TEST_P(RulesButton, OpensOnlyAWebPage) {
+    const RulesRow& row = GetParam();
+    if (row.site != nullptr)
+        qputenv("VANTREL_WEB_ADDRESS", row.site);
+    else
+        qunsetenv("VANTREL_WEB_ADDRESS");
+    UrlCatcher browser({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
+                        QStringLiteral("ftp")});
+    Click(table::AnNiu[7]);
+    qunsetenv("VANTREL_WEB_ADDRESS");
+    EXPECT_EQ(browser.opened,
+              row.opened ? QStringList{QString::fromUtf8(row.opened)} : QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, RulesButton,
+    ::testing::Values(
+        RulesRow{"ServerHost", nullptr, "http://127.0.0.1/gameinfo/vantrel/index.php"},
+        RulesRow{"SiteWithSlash", "https://games.example/",
+                 "https://games.example/gameinfo/vantrel/index.php"},
+        RulesRow{"NotAWebAddress", "file:///etc", nullptr},
+        RulesRow{"OtherScheme", "ftp://games.example", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace vantrel::testing
