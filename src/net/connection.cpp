@@ -37,6 +37,8 @@ void Initialise() {
     ResetQueues();
     ResetProxyBuffer();
     frameMode = true;
+    proxyState = kProxyIdle;
+    ResetRejoin();
     chatText.clear();
     echoToken.fill(0);
     loginFrame.fill(0);
@@ -54,6 +56,8 @@ void StopTimers() {
 
 void OnSocketClose() {
     Winsock1->Close();
+    // A proxy that hangs up instead of answering in full fails the handshake at once.
+    OnProxyClosed();
 }
 
 void ConnectDirect(const QString& host, std::uint16_t port) {

@@ -1,6 +1,7 @@
 // The transport: the send and receive byte queues between the socket and the rest of the client,
 // the 50-ms tick that moves one frame each way and runs the table clocks, the keep-alive, and the
-// direct connection with its poll. Module state lives for the whole run; start-up resets it.
+// direct connection with its poll, the SOCKS 5 handshake and the reconnection after a lost
+// connection. Module state lives for the whole run; start-up resets it.
 #pragma once
 
 #include "platform/platform.h"
@@ -8,6 +9,7 @@
 
 #include <QString>
 #include <QTimer>
+#include <QWidget>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -104,5 +106,65 @@ void OnSocketClose();
 void ConnectDirect(const QString& host, std::uint16_t port);
 void StartTick();
 void StopTimers(); // TimerBong and TimerKeepAlive
+
+// ---- proxy handshake --------------------------------------------------------------------------
+
+// SOCKS 5 through the launch line's proxy: connect, greeting, optional user/password
+// authentication, the CONNECT request for the game server, then the login frame.
+enum ProxyState : std::uint8_t {
+    kProxyIdle = 0,
+    kGreetingToSend = 1,
+    kGreetingSent = 2,
+    kAuthenticationToSend = 3,
+    kAuthenticationSent = 4,
+    kConnectToSend = 5,
+    kConnectSent = 6,
+};
+inline std::uint8_t proxyState = kProxyIdle;
+
+// How long the connection to the proxy and the whole handshake may take before it fails; tests
+// shorten it.
+inline int proxyTimeLimitMs = 10000;
+
+// Connects to the proxy (processing events while it waits), sends the greeting and arms the
+// connection watch. A later call supersedes a wait still running.
+void ConnectViaProxy();
+// Runs after every read in proxy mode: examines the reply for the current state once it is whole.
+void ProxyStep();
+// The peer closed the socket while a handshake reply was awaited.
+void OnProxyClosed();
+
+// ---- reconnection -----------------------------------------------------------------------------
+
+// The reconnect form: never shown; it carries the two timers of a reconnection series.
+class ReconnectForm : public QWidget {
+public:
+    ReconnectForm();
+
+    QTimer TimerStart{this};   // 1 ms, once: starts the attempt timer
+    QTimer TimerAttempt{this}; // every rejoinAttemptMs: the next attempt or the give-up
+};
+
+inline std::unique_ptr<ReconnectForm> reconnectForm; // loaded by the first loss
+inline std::int16_t rejoinAttempts = 0;
+inline bool rejoinRunning = false; // a series is under way; a loss then starts nothing new
+inline constexpr std::int16_t kRejoinAttemptLimit = 21;
+inline int rejoinAttemptMs = 3000; // tests shorten it
+
+// Slot 5 of the tick found the connection lost after a login: a series of attempts begins.
+void StartRejoin();
+// Rewrites the frame (the login frame) as a rejoin frame and connects again the way the launch
+// line says; the poll or the proxy handshake sends the frame once the socket is up.
+void RejoinAttempt(Frame& rejoinFrame);
+// Every attempt failed: the table is left and the user is told why.
+void GiveUpRejoin();
+// The hand-back after a lost connection: table minimised, lobby restored, leave procedure,
+// leave reset and table reset.
+void LeaveLostTable();
+// Stops a series and clears its state (start-up).
+void ResetRejoin();
+
+// Hands start-up, the tick and the window procedure the proxy and reconnection procedures.
+void Install();
 
 } // namespace vantrel::net

@@ -53,12 +53,7 @@ void DeadConnection() {
     if (!app::LobbyExists()) app::EndProcess(app::kExitLobbyGone);
     app::ClearSysmsg(0);
     app::AddSysmsg(0, QStringLiteral("已经与服务器断开连接，请重新入座！"));
-    app::MinimiseTableWindow();
-    app::RestoreLobby();
-    table.roundResetDone = false;
-    Call(forward::LeaveProcedure);
-    LeaveReset();
-    Call(forward::ResetTable);
+    LeaveLostTable();
 }
 
 void ReceiveStep() {
