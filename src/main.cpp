@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "net/net.h"
 #include "protocol/dispatch/handlers.h"
 #include "results/results.h"
 #include "sound/sound.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // Each module hands start-up, the tick and the dispatcher its procedures before the load.
+    vantrel::net::Install();
     vantrel::table::Install();
     vantrel::table::InstallOwnPlay();
     vantrel::table::InstallTableButtons();
