@@ -116,13 +116,4 @@ void PlayEffectLater() {
     TimerMusic().start();
 }
 
-void PlayPhraseVoice(const protocol::PlayerRecord& sender, std::uint8_t codeLetter,
-                     std::uint8_t codeNumber) {
-    const QString code = FileNamePart(QString(QChar::fromLatin1(char(codeLetter)))) +
-                         QString::number(codeNumber);
-    StopSound();
-    PlaySound(voiceDir + VoiceKey(sender) + code + QStringLiteral(".wav"));
-    SetSoundVolume(kFullVolume);
-}
-
 } // namespace vantrel::sound

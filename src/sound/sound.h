@@ -5,9 +5,10 @@
 // the music, the effects, the voices and the table background while the client runs.
 //
 // What others may call: Install (before start-up; fills the app's forward hooks), PlaySound,
-// StopSound, SetSoundVolume, PlayEffectLater, PlayPhraseVoice, CommonSoundPath, VoiceKey, the
-// flags, voiceDir and pendingEffect; InstallDevice for the device (tests install a recording
-// one); OpenQtSoundDevice, LinearVolume and IsWaveFile, the pieces of the Qt device.
+// StopSound, SetSoundVolume, PlayEffectLater, CommonSoundPath, VoiceKey, the flags,
+// voiceDir and pendingEffect; InstallDevice for the device (tests install a recording
+// one); OpenQtSoundDevice, LinearVolume and IsWaveFile, the pieces of the Qt device. The
+// settings dialog is in settings_dialog.h.
 #pragma once
 
 #include "protocol/table_state.h"
@@ -15,7 +16,6 @@
 #include <QString>
 #include <QStringView>
 #include <QTimer>
-#include <cstdint>
 #include <memory>
 
 namespace vantrel::sound {
@@ -77,11 +77,6 @@ void SetSoundVolume(int volume);
 
 // Plays pendingEffect once, at full volume, 500 ms from now (TimerMusic).
 void PlayEffectLater();
-
-// Another player's quick phrase: the sender's voice key, the character with code `codeLetter`
-// and `codeNumber` in decimal name the file in the voice folder. Played whatever the flags.
-void PlayPhraseVoice(const protocol::PlayerRecord& sender, std::uint8_t codeLetter,
-                     std::uint8_t codeNumber);
 
 // ---- the Qt Multimedia device -----------------------------------------------------------------
 

@@ -71,9 +71,6 @@ const Case kCases[] = {
      [] { app::forward::PlayWarningSound(); },
      {"play music/tishi.wav", "volume 0"}},
     {"WarningTickIsSilentWithVoicesOff", {false, true, true}, [] { app::forward::PlayWarningSound(); }, {}},
-    {"QuickPhraseSpeaksWhateverTheFlags", {false, false, false},
-     [] { sound::PlayPhraseVoice(table.players[2], 'p', 3); },
-     {"stop", "play qmxpa/v1100p3.wav", "volume 0"}},
     {"UnloadStopsTheSoundWithVoicesOn", kAllOn, [] { app::forward::StopSound(); }, {"stop"}},
     {"UnloadLeavesTheDeviceAloneWithVoicesOff", {false, true, true}, [] { app::forward::StopSound(); }, {}},
     {"VolumeScaleRunsFrom30DecibelsDownToFull", kAllOn,
@@ -95,9 +92,6 @@ TEST_P(ChannelTest, PlaysWhatTheFlagsAllow) {
     table.players[0].voicePart1 = "1";
     table.players[0].voicePart2 = "1";
     table.players[0].sex = 1;
-    table.players[2].voicePart1 = "1";
-    table.players[2].voicePart2 = "1";
-    table.players[2].sex = 0;
     protocol::SetOwnSeatCode(1);
     sound::soundDeviceOn = c.flags.device;
     sound::effectsOn = c.flags.effects;
