@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "chat/chat.h"
 #include "net/net.h"
 #include "protocol/dispatch/handlers.h"
 #include "results/results.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     vantrel::table::InstallTableButtons();
     vantrel::results::Install();
     vantrel::dispatch::InstallTableHandlers();
+    vantrel::chat::Install();
     vantrel::app::Install();
     vantrel::sound::Install();
     // The lobby passes one line; a line split by a shell is joined again with single spaces.

@@ -1,0 +1,226 @@
+// The two chat dialogs, Talk (history) and huifu (quick phrases), their places over the table,
+// the quick-phrase buttons that open huifu, and the phrase file.
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <charconv>
+#include <filesystem>
+#include <memory>
+
+#include "app/app.h"
+#include "chat/chat.h"
+#include "platform/platform.h"
+#include "profile/profile.h"
+#include "table/image_catalogue.h"
+#include "table/table_controls.h"
+
+namespace vantrel::chat {
+
+namespace {
+
+constexpr double kDialogOpacity = 200.0 / 255.0;
+constexpr QSize kTalkSize{330, 190};
+constexpr QSize kHuifuSize{220, 250};
+constexpr int kCloseSize = 18;
+constexpr std::array<std::int16_t, 2> kPhraseButtonNormal = {506, 507};
+constexpr std::array<std::int16_t, 2> kPhraseButtonHover = {508, 509};
+
+QPointer<TalkForm> talkForm;
+QPointer<HuifuForm> huifuForm;
+
+// A small dialog over the table: tool window, topmost, translucent where the system composes.
+void PrepareDialog(QWidget& dialog, const QString& name, QSize size) {
+    dialog.setObjectName(name);
+    dialog.setWindowTitle(name);
+    dialog.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    dialog.setWindowOpacity(kDialogOpacity);
+    dialog.setFixedSize(size);
+    dialog.setStyleSheet(QStringLiteral(
+        "QWidget { background: #1d3b2a; color: #ffffff; }"
+        "QListWidget { background: #fbf6e4; color: #202020; border: 1px solid #6b5a2c; }"));
+}
+
+// The close label in the top right corner of a dialog; a click hides the dialog.
+void PrepareClose(QLabel& close, QWidget& dialog) {
+    close.setObjectName(QStringLiteral("Label1"));
+    close.setText(QStringLiteral("×"));
+    close.setAlignment(Qt::AlignCenter);
+    close.setCursor(Qt::PointingHandCursor);
+    close.setGeometry(dialog.width() - kCloseSize - 4, 3, kCloseSize, kCloseSize);
+}
+
+// Hides its dialog on a click of its close label.
+class CloseClick : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+            static_cast<QWidget*>(watched)->window()->hide();
+            return true;
+        }
+        return false;
+    }
+};
+
+void WatchClose(QLabel& close) {
+    close.installEventFilter(std::make_unique<CloseClick>(&close).release());  // owned by the label
+}
+
+// The history's place: a share of the table window's size, from its top left corner.
+void PlaceTalk(TalkForm& dialog) {
+    const QWidget& table = *app::mainForm;
+    const bool reduced = app::layoutScaleX < 1.0;
+    const double top = (reduced ? 0.6 : 0.66) * table.height();
+    const double left = (reduced ? 0.27 : 0.3) * table.width();
+    dialog.move(table.x() + int(left), table.y() + int(top));
+}
+
+// The phrase list opens just above the quick-phrase buttons.
+void PlaceHuifu(HuifuForm& dialog) {
+    const QWidget* anchor = table::imgword1;
+    if (anchor == nullptr) return;
+    const QPoint corner = anchor->mapToGlobal(QPoint(0, 0));
+    dialog.move(corner.x(), std::max(app::mainForm->y(), corner.y() - dialog.height() - 4));
+}
+
+void SetPhraseButton(int button, const std::array<std::int16_t, 2>& pictures) {
+    QLabel* label = button == 0 ? table::imgword1 : table::imgword2;
+    if (label != nullptr) table::loadResourcePicture(pictures[std::size_t(button)], u"GIF", label);
+}
+
+std::string PhraseFilePath() {
+    return (platform::ProgramDir() / "chat.txt").string();
+}
+
+}  // namespace
+
+TalkForm::TalkForm(QWidget* table) : QWidget(table) {
+    PrepareDialog(*this, QStringLiteral("Talk"), kTalkSize);
+    PrepareClose(Label1, *this);
+    WatchClose(Label1);
+    Text1.setObjectName(QStringLiteral("Text1"));
+    Text1.setGeometry(6, kCloseSize + 6, width() - 12, height() - kCloseSize - 12);
+    Text1.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1.installEventFilter(this);
+}
+
+bool TalkForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &Text1 || event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    // Alt directly followed by C; any other key in between starts again.
+    if (key == Qt::Key_C && altMark_) {
+        altMark_ = false;
+        hide();
+        return true;
+    }
+    altMark_ = key == Qt::Key_Alt;
+    return false;
+}
+
+HuifuForm::HuifuForm(QWidget* table) : QWidget(table) {
+    PrepareDialog(*this, QStringLiteral("huifu"), kHuifuSize);
+    PrepareClose(Label1, *this);
+    WatchClose(Label1);
+    List1.setObjectName(QStringLiteral("List1"));
+    List1.setGeometry(6, kCloseSize + 6, width() - 12, height() - kCloseSize - 12);
+    List1.addItems(ReadPhrases(PhraseFilePath()));
+    QObject::connect(&List1, &QListWidget::itemDoubleClicked, this,
+                     [this](QListWidgetItem* item) { SendQuickPhrase(List1.row(item)); });
+}
+
+TalkForm& Talk() {
+    if (talkForm.isNull()) {
+        talkForm = std::make_unique<TalkForm>(app::mainForm.get()).release();  // the table owns it
+        PlaceTalk(*talkForm);
+    }
+    return *talkForm;
+}
+
+HuifuForm& huifu() {
+    if (huifuForm.isNull()) huifuForm = std::make_unique<HuifuForm>(app::mainForm.get()).release();
+    return *huifuForm;
+}
+
+bool TalkLoaded() { return !talkForm.isNull(); }
+bool HuifuLoaded() { return !huifuForm.isNull(); }
+
+void ShowTalk() {
+    TalkForm& dialog = Talk();
+    PlaceTalk(dialog);
+    dialog.show();
+    dialog.raise();
+}
+
+void ToggleTalk() {
+    if (TalkLoaded() && Talk().isVisible())
+        Talk().hide();
+    else
+        ShowTalk();
+}
+
+void HideTalk() {
+    if (TalkLoaded()) Talk().hide();
+}
+
+void HideHuifu() {
+    if (HuifuLoaded()) huifu().hide();
+}
+
+void OpenQuickPhrases() {
+    HideTalk();
+    HuifuForm& dialog = huifu();
+    if (!dialog.isHidden()) return;
+    PlaceHuifu(dialog);
+    dialog.show();
+    dialog.raise();
+}
+
+void ClearChatHistory() {
+    if (TalkLoaded()) Talk().Text1.clear();
+}
+
+void AddHistoryLine(const QString& line) {
+    QListWidget& history = Talk().Text1;
+    history.addItems(WrapForHistory(line));
+    history.scrollToBottom();
+}
+
+void OnPhraseButtonHover(int button) {
+    if (button < 0 || button > 1 || phraseHover[std::size_t(button)]) return;
+    phraseHover[std::size_t(button)] = true;
+    SetPhraseButton(button, kPhraseButtonHover);
+}
+
+void ClearPhraseButtonHover() {
+    for (int button = 0; button < 2; ++button) {
+        if (!phraseHover[std::size_t(button)]) continue;
+        phraseHover[std::size_t(button)] = false;
+        SetPhraseButton(button, kPhraseButtonNormal);
+    }
+}
+
+void ShowChatButton(bool highlighted) {
+    if (table::AnNiu[1] != nullptr)
+        table::loadResourcePicture(table::buttonPictureIds[highlighted ? 3 : 2], u"GIF", table::AnNiu[1]);
+}
+
+QStringList ReadPhrases(const std::string& path) {
+    QStringList phrases;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return phrases;
+    profile::classIniFile file;
+    file.INIFileName = path;
+    const std::string num = file.GetIniKey("chat", "num");
+    int count = 0;
+    const auto [end, result] = std::from_chars(num.data(), num.data() + num.size(), count);
+    if (result != std::errc() || end != num.data() + num.size()) count = 0;
+    for (int i = 1; i <= std::min(count, kMaxPhrases); ++i)
+        phrases << QString::fromStdString(file.GetIniKey("chat", std::to_string(i)));
+    return phrases;
+}
+
+}  // namespace vantrel::chat

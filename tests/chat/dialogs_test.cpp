@@ -1,0 +1,164 @@
+// The Talk and huifu dialogs, the quick-phrase buttons, the phrase file and the chat button.
+#include <QFile>
+#include <QImage>
+#include <QListWidget>
+#include <QPainter>
+
+#include "app/app.h"
+#include "app/forward.h"
+#include "chat/chat.h"
+#include "chat_fixture.h"
+#include "net/net.h"
+#include "protocol/dispatch/dispatch.h"
+#include "protocol/wire/server_messages.h"
+#include "table/image_catalogue.h"
+#include "table/own_play.h"
+#include "table/table.h"
+
+namespace {
+
+using namespace vantrel;
+
+using ChatDialogs = ChatTable;
+
+int PictureId(const QLabel* label) { return label->property("pictureId").toInt(); }
+
+TEST_F(ChatDialogs, LbchatTogglesTalkAtItsPlace) {
+    Click(table::Lbchat);
+    ASSERT_TRUE(chat::TalkLoaded());
+    const chat::TalkForm& talk = chat::Talk();
+    EXPECT_TRUE(talk.isVisible());
+    EXPECT_TRUE(talk.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const QWidget& form = *app::mainForm;
+    EXPECT_EQ(talk.pos(), form.pos() + QPoint(int(0.3 * form.width()), int(0.66 * form.height())));
+    Click(table::Lbchat);
+    EXPECT_FALSE(talk.isVisible());
+    app::forward::Call(app::forward::ToggleTalk);
+    EXPECT_TRUE(talk.isVisible());
+}
+
+TEST_F(ChatDialogs, TalkHidesByItsLabelAndByAltThenC) {
+    chat::ShowTalk();
+    chat::TalkForm& talk = chat::Talk();
+    Click(&talk.Label1);
+    EXPECT_FALSE(talk.isVisible());
+
+    chat::ShowTalk();
+    Key(&talk.Text1, Qt::Key_Alt, {}, Qt::AltModifier);
+    Key(&talk.Text1, Qt::Key_X, u"x"_qs);
+    Key(&talk.Text1, Qt::Key_C, u"c"_qs);
+    EXPECT_TRUE(talk.isVisible()) << "another key between Alt and C";
+    Key(&talk.Text1, Qt::Key_Alt, {}, Qt::AltModifier);
+    Key(&talk.Text1, Qt::Key_C, u"c"_qs, Qt::AltModifier);
+    EXPECT_FALSE(talk.isVisible());
+}
+
+TEST_F(ChatDialogs, AltThenCOnTheTableOpensTalk) {
+    table::onTableKey(Qt::Key_Alt);
+    table::onTableKey(Qt::Key_C);
+    ASSERT_TRUE(chat::TalkLoaded());
+    EXPECT_TRUE(chat::Talk().isVisible());
+    table::onTableMouseDown(Qt::LeftButton);
+    EXPECT_FALSE(chat::Talk().isVisible()) << "a click on the table hides it";
+}
+
+TEST_F(ChatDialogs, QuickPhrasesFromTheProgramFolder) {
+    WritePhraseFile(u"[Chat]\r\nNUM = 3\r\n1=大家好\r\n2= 快点吧，我等到花儿都谢了 \r\n3=再见\r\n"_qs);
+    chat::ShowTalk();
+    Click(table::imgword2);
+    EXPECT_FALSE(chat::Talk().isVisible()) << "the phrase buttons hide the history";
+    ASSERT_TRUE(chat::HuifuLoaded());
+    chat::HuifuForm& dialog = chat::huifu();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Lines(dialog.List1), (QStringList{u"大家好"_qs, u"快点吧，我等到花儿都谢了"_qs, u"再见"_qs}));
+
+    Click(table::Tou[3]);
+    Q_EMIT dialog.List1.itemDoubleClicked(dialog.List1.item(1));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(table::Chat->text().isEmpty());
+    EXPECT_TRUE(chat::privateMode.prefix.isEmpty());
+    chat::chatGate = false;  // quick phrases pass a closed gate
+    chat::SendQuickPhrase(2);
+    const auto frames = Queued();
+    ASSERT_EQ(frames.size(), 2U);
+    EXPECT_EQ(frames[0][11], 8);
+    EXPECT_EQ(FrameText(frames[0]), u"快点吧，我等到花儿都谢了"_qs);
+    EXPECT_EQ(frames[1][11], 0);
+    EXPECT_EQ(FrameText(frames[1]), u"甲说道： 再见"_qs);
+}
+
+TEST_F(ChatDialogs, PhraseFileMissingOrUnreadableGivesNoPhrases) {
+    struct Row {
+        const char* name;
+        const char16_t* text;  // nullptr: no file
+    };
+    const Row rows[] = {
+        {"no file", nullptr},
+        {"no num", u"[chat]\n1=大家好\n"},
+        {"num not a number", u"[chat]\nnum=三\n1=大家好\n"},
+        {"num negative", u"[chat]\nnum=-2\n1=大家好\n"},
+        {"not a profile file at all", u"\x01\x02垃圾\n=\n[\n"},
+    };
+    for (const Row& row : rows) {
+        QFile::remove(programDir_.filePath(u"chat.txt"_qs));
+        if (row.text != nullptr) WritePhraseFile(QString::fromUtf16(row.text));
+        EXPECT_TRUE(chat::ReadPhrases(programDir_.filePath(u"chat.txt"_qs).toStdString()).isEmpty()) << row.name;
+    }
+    chat::OpenQuickPhrases();
+    EXPECT_TRUE(chat::huifu().isVisible());
+    EXPECT_EQ(chat::huifu().List1.count(), 0);
+}
+
+TEST_F(ChatDialogs, PhraseButtonsHoverUntilTheLocationStrip) {
+    EXPECT_EQ(PictureId(table::imgword1), 506);
+    MoveOver(table::imgword1);
+    MoveOver(table::imgword2);
+    EXPECT_EQ(PictureId(table::imgword1), 508);
+    EXPECT_EQ(PictureId(table::imgword2), 509);
+    MoveOver(table::imgLocation);
+    EXPECT_EQ(PictureId(table::imgword1), 506);
+    EXPECT_EQ(PictureId(table::imgword2), 507);
+    EXPECT_EQ(chat::phraseHover, (std::array<bool, 2>{false, false}));
+}
+
+TEST_F(ChatDialogs, ChatButtonBlinkPictures) {
+    app::forward::Call(app::forward::ShowChatButton, true);
+    EXPECT_EQ(PictureId(table::AnNiu[1]), table::buttonPictureIds[3]);
+    app::forward::Call(app::forward::ShowChatButton, false);
+    EXPECT_EQ(PictureId(table::AnNiu[1]), table::buttonPictureIds[2]);
+}
+
+TEST_F(ChatDialogs, ClearAndHideHooks) {
+    chat::AddHistoryLine(u"x"_qs);
+    chat::ShowTalk();
+    chat::OpenQuickPhrases();
+    app::forward::Call(app::forward::ClearChatHistory);
+    app::forward::Call(app::forward::HideTalk);
+    app::forward::Call(app::forward::HideHuifu);
+    EXPECT_TRUE(History().isEmpty());
+    EXPECT_FALSE(chat::Talk().isVisible());
+    EXPECT_FALSE(chat::huifu().isVisible());
+}
+
+// The table with the history open over it, saved for a look: /tmp/chat_table_talk.png.
+TEST_F(ChatDialogs, Screenshot) {
+    app::ClearSysmsg(0);
+    for (const wire::ChatLine& line : {wire::ChatLine{2, 0, 0, 0, 0, "乙说道： 大家好，今天手气不错"},
+                                       wire::ChatLine{4, 0, 1, 0, 0, "出牌快一点啊，等得花儿都谢了，再不出牌我就要睡着了"},
+                                       wire::ChatLine{1, 0, 0, 0, 0, "甲说道： 马上来"},
+                                       wire::ChatLine{0, 0, 0, 0, 0, "系统：本桌为新手房"}})
+        dispatch::Dispatch(wire::Encode(line));
+    Click(table::Tou[2]);
+    table::Chat->insert(u"好的"_qs);
+    chat::ShowTalk();
+    QImage picture = app::mainForm->grab().toImage();
+    {
+        QPainter painter(&picture);
+        chat::TalkForm& talk = chat::Talk();
+        painter.setOpacity(talk.windowOpacity());
+        painter.drawPixmap(talk.pos() - app::mainForm->pos(), talk.grab());
+    }
+    EXPECT_TRUE(picture.save(u"/tmp/chat_table_talk.png"_qs));
+}
+
+}  // namespace
