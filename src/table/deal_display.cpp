@@ -8,11 +8,9 @@
 #include "table/play_display.h"
 #include "table/table.h"
 
-#include <QPointer>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace vantrel::table {
 
@@ -132,17 +130,6 @@ void stepShuffleCaption() {
 
 } // namespace
 
-QWidget* WebBrowser2() {
-    static QPointer<QWidget> pane;
-    if (pane.isNull() && app::mainForm) {
-        auto made = std::make_unique<QWidget>(app::mainForm.get());
-        made->setObjectName(QStringLiteral("WebBrowser2"));
-        made->hide();
-        pane = made.release();
-    }
-    return pane.data();
-}
-
 void dealCards(const wire::Frame& frame, int cards) {
     if (sound::effectsOn) {
         sound::PlaySound(sound::CommonSoundPath(u"voices/sys010.wav"));
@@ -189,9 +176,9 @@ void StartShuffleDisplay(const QString& address) {
     LblShuffle->setText(shuffleCaptions[0]);
     shuffleStep = 0;
     TimerShuffle->start(300);
-    QWidget* pane = WebBrowser2();
-    pane->setProperty("address", address);
-    showInFront(pane);
+    platform::WebPane* pane = WebBrowser2();
+    pane->Navigate(address);
+    if (!advertPaneFailed) showInFront(pane);
 }
 
 void StopShuffleDisplay() {

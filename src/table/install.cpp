@@ -41,6 +41,8 @@ void clearRunState() {
     lastBubblePos = 0;
     tableMultiplier = 1;
     wealthBase = 100.0F;
+    birdPaneFailed = false;
+    advertPaneFailed = false;
 }
 
 void buildTable() {
@@ -48,6 +50,8 @@ void buildTable() {
     dressWindow();
     createDesignControls();
     layoutSeatPanels();
+    watchBirdPane();
+    watchStrips();
     ImgShuffle->hide();
     LblShuffle->hide();
     TimerShuffle->stop();

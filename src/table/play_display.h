@@ -39,7 +39,7 @@ void ResetPlayDisplay();
 QTimer* Timerformer();
 // The advertisement pane of the seat shuffle; the page it should show is its "address"
 // property.
-QWidget* WebBrowser2();
+platform::WebPane* WebBrowser2();  // the seat-shuffle page, made on first use
 
 // ---- the deal ----------------------------------------------------------------------------------
 

@@ -44,6 +44,12 @@ inline std::array<bool, 9> buttonPressed{};   // AnNiu(0..8)
 inline std::array<bool, 9> buttonHover{};     // AnNiu(0..8)
 inline std::array<bool, 6> operationHover{};  // Operation(0..5)
 
+// ---- the web panes ----------------------------------------------------------------------------
+
+// Set when a pane's page failed; that pane stays hidden for the rest of the run.
+inline bool birdPaneFailed = false;    // WebBrowser1
+inline bool advertPaneFailed = false;  // WebBrowser2
+
 // ---- played cards on the table ----------------------------------------------------------------
 
 // The picture slots of one position's play, in play order.
@@ -91,6 +97,11 @@ void onTableButtonHover(int index);
 void clearTableButtonHover();
 // The game's information page on the platform's web site.
 QString gameInfoAddress();
+
+// Once per table window, after its controls are made: the advertisement pane's page
+// notifications, and the mouse over the bottom and top strips and the wealth mark.
+void watchBirdPane();
+void watchStrips();
 
 // Lays out the first cardCount cards of position 1, 2 or 3 face up where that seat's plays lie.
 void arrangeOtherHand(int position);

@@ -107,7 +107,7 @@ void makeSingleControls() {
     setWindowPicture(makeImage(imgLocation, QStringLiteral("imgLocation"), true), QStringLiteral("imgLocation"));
     makeImage(imgAllCards, QStringLiteral("imgAllCards"), false);
     setWindowPicture(makeImage(Bird, QStringLiteral("Bird"), true), QStringLiteral("Bird"));
-    if (WebBrowser1 == nullptr) WebBrowser1 = makeOnTable<QWidget>(QStringLiteral("WebBrowser1"));
+    if (WebBrowser1 == nullptr) WebBrowser1 = makeOnTable<platform::WebPane>(QStringLiteral("WebBrowser1"));
     setWindowPicture(makeImage(imgBeishu, QStringLiteral("imgBeishu"), true), QStringLiteral("imgBeishu"));
     makeCaption(lblBeishu, QStringLiteral("lblBeishu"), QStringLiteral("#ffe066"), 18, true,
                 Qt::AlignLeft | Qt::AlignVCenter);

@@ -5,6 +5,8 @@
 // to null when the window goes.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
@@ -37,7 +39,7 @@ inline QLabel* imgword2 = nullptr;
 inline QLabel* imgLocation = nullptr;
 inline QLabel* imgAllCards = nullptr;  // the stock of undealt cards
 inline QLabel* Bird = nullptr;
-inline QWidget* WebBrowser1 = nullptr;  // the place of the advertisement pane over Bird
+inline platform::WebPane* WebBrowser1 = nullptr;  // the advertisement pane over Bird
 inline QLabel* imgBeishu = nullptr;     // the multiplier plate and its value
 inline QLabel* lblBeishu = nullptr;
 inline QLabel* Imgwealth = nullptr;     // the wealth mark and its value

@@ -1,0 +1,206 @@
+// The two web panes of the table against a small HTTP server on 127.0.0.1, and the mouse moves
+// over the strips and the wealth mark.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/app.h"
+#include "protocol/dispatch/end_handlers.h"
+#include "protocol/dispatch/handlers.h"
+#include "protocol/table_state.h"
+#include "results/results.h"
+#include "table/own_play.h"
+#include "table/play_display.h"
+#include "table/table.h"
+#include "table_window.h"
+
+namespace {
+
+using namespace vantrel;
+
+// Answers every request with one status line and body, then closes.
+class PageServer {
+public:
+    PageServer() {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    request_ += socket->readAll();
+                    if (!request_.contains("\r\n\r\n")) return;
+                    request_.clear();
+                    socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\n"
+                                  "Content-Length: " + QByteArray::number(body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString Address(const char* path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(QLatin1String(path));
+    }
+
+    QByteArray status = "200 OK";
+    QByteArray body = "<html><body><p>今日特惠</p></body></html>";
+
+private:
+    QTcpServer server_;
+    QByteArray request_;
+};
+
+class WebPanes : public testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<TableWindow>(QSize(1024, 768));
+        ASSERT_TRUE(window->started());
+    }
+    void TearDown() override { window.reset(); }
+
+    // Navigates the pane and waits for its first notification.
+    static void Load(platform::WebPane& pane, const QString& address) {
+        bool done = false;
+        const auto shown = pane.onPageShown;
+        const auto failed = pane.onNavigateError;
+        pane.onPageShown = [&] { done = true; shown(); };
+        pane.onNavigateError = [&] { done = true; failed(); };
+        pane.Navigate(address);
+        QElapsedTimer clock;
+        clock.start();
+        while (!done && clock.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        pane.onPageShown = shown;
+        pane.onNavigateError = failed;
+        ASSERT_TRUE(done) << address.toStdString();
+    }
+
+    std::unique_ptr<TableWindow> window;
+    PageServer server;
+};
+
+TEST_F(WebPanes, AdvertisementPageShowsOverTheBirdPicture) {
+    platform::WebPane& pane = *table::WebBrowser1;
+    ASSERT_TRUE(dispatch::LoadAdvertPage);
+    dispatch::LoadAdvertPage(server.Address("/ad"));  // as the login answer asks
+    Load(pane, server.Address("/ad"));
+    EXPECT_FALSE(pane.isHidden());
+    EXPECT_EQ(pane.pos(), table::Bird->pos() + QPoint(2, 2));
+    EXPECT_TRUE(pane.toPlainText().contains(QStringLiteral("今日特惠")));
+    EXPECT_EQ(pane.contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+TEST_F(WebPanes, AFailedPaneStaysHiddenForTheRestOfTheRun) {
+    struct Case {
+        const char* name;
+        QByteArray status;
+        QString address;  // empty: the server's page
+    };
+    const Case cases[] = {
+        {"HTTP error status", "404 Not Found", {}},
+        {"not a web address", "200 OK", QStringLiteral("file:///etc/passwd")},
+        {"nobody listening", "200 OK", QStringLiteral("http://127.0.0.1:1/")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        window = std::make_unique<TableWindow>(QSize(1024, 768));
+        platform::WebPane& bird = *table::WebBrowser1;
+        server.status = c.status;
+        Load(bird, c.address.isEmpty() ? server.Address("/ad") : c.address);
+        EXPECT_TRUE(bird.isHidden());
+        EXPECT_TRUE(table::birdPaneFailed);
+        EXPECT_TRUE(bird.toPlainText().isEmpty());
+        server.status = "200 OK";
+        Load(bird, server.Address("/ad"));
+        EXPECT_TRUE(bird.isHidden());
+    }
+}
+
+TEST_F(WebPanes, ShufflePageShowsUntilItFailsOnce) {
+    platform::WebPane& pane = *table::WebBrowser2();
+    table::StartShuffleDisplay(server.Address("/ad.gamead"));
+    EXPECT_FALSE(pane.isHidden());
+    Load(pane, server.Address("/ad.gamead"));
+    EXPECT_FALSE(pane.isHidden());
+
+    server.status = "500 Internal Server Error";
+    Load(pane, server.Address("/ad.gamead"));
+    EXPECT_TRUE(pane.isHidden());
+    EXPECT_TRUE(table::advertPaneFailed);
+    server.status = "200 OK";
+    table::StartShuffleDisplay(server.Address("/ad.gamead"));
+    EXPECT_TRUE(pane.isHidden());
+    Load(pane, server.Address("/ad.gamead"));
+    EXPECT_TRUE(pane.isHidden());
+}
+
+TEST_F(WebPanes, APageOverTheLimitFails) {
+    server.body = QByteArray(platform::WebPane::kMaximumPageBytes + 1, 'x');
+    platform::WebPane& pane = *table::WebBrowser1;
+    Load(pane, server.Address("/big"));
+    EXPECT_TRUE(table::birdPaneFailed);
+    EXPECT_TRUE(pane.toPlainText().isEmpty());
+}
+
+void MoveOver(QWidget* control) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), control->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(control, &move);
+}
+
+TEST_F(WebPanes, TheBottomStripGivesTheButtonsTheirPicturesBackAndHidesTheInformation) {
+    table::onOperationHover(0);
+    ASSERT_TRUE(table::operationHover[0]);
+    const QVariant hoverPicture = table::Operation[0]->property("pictureId");
+    results::Information().show();
+    MoveOver(&app::mainForm->imgDinglan);
+    EXPECT_FALSE(results::Information().isVisible());
+
+    results::Information().show();
+    MoveOver(&app::mainForm->imgDilan);
+    EXPECT_FALSE(table::operationHover[0]);
+    EXPECT_NE(table::Operation[0]->property("pictureId"), hoverPicture);
+    EXPECT_FALSE(results::Information().isVisible());
+}
+
+TEST_F(WebPanes, TheStartButtonGetsTheFaceOfItsMarkBackOnTheStrip) {
+    table::InstallTableButtons();
+    struct Case {
+        const char* name;
+        bool startMark;
+        std::uint16_t normal;  // the catalogue entry of the button's normal picture
+    };
+    for (const Case& c : {Case{"start picture before the first game", true, 4},
+                          Case{"continue picture without the mark", false, 6}}) {
+        SCOPED_TRACE(c.name);
+        dispatch::startPictureMark = c.startMark;
+        table::onTableButtonHover(2);
+        EXPECT_NE(table::AnNiu[2]->property("pictureId").toInt(), table::buttonPictureIds[c.normal]);
+        MoveOver(&app::mainForm->imgDilan);
+        EXPECT_FALSE(table::buttonHover[2]);
+        EXPECT_EQ(table::AnNiu[2]->property("pictureId").toInt(), table::buttonPictureIds[c.normal]);
+    }
+    dispatch::startPictureMark = true;
+}
+
+TEST_F(WebPanes, WealthTooltipOnlyWithWealthDoubling) {
+    table::lbwealth->setText(QStringLiteral("4"));
+    protocol::table.wealthDoubling = 0;
+    MoveOver(table::Imgwealth);
+    EXPECT_TRUE(table::Imgwealth->toolTip().isEmpty());
+    protocol::table.wealthDoubling = 1;
+    MoveOver(table::lbwealth);
+    EXPECT_EQ(table::Imgwealth->toolTip(), QStringLiteral("财富加倍 ×4"));
+    EXPECT_EQ(table::lbwealth->toolTip(), QStringLiteral("财富加倍 ×4"));
+    protocol::table.wealthDoubling = 0;
+}
+
+}  // namespace
