@@ -73,6 +73,7 @@ void StartSound() {
     startupTune = CommonSoundPath(u"music/majiang.wav");
     warningTick = CommonSoundPath(u"music/tishi.wav");
     voiceDir = CommonSoundPath(u"qmxpa/");
+    TimerMusic().stop();
     // Without a device the rest is silent; the tune plays until the first other sound.
     OpenSound();
     StopSound();
