@@ -14,6 +14,9 @@
 //   - the line-building procedures below: pure, for the tests and for any caller.
 #pragma once
 
+#include "protocol/table_state.h"
+#include "protocol/wire/server_messages.h"
+
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -26,28 +29,25 @@
 #include <optional>
 #include <string>
 
-#include "protocol/table_state.h"
-#include "protocol/wire/server_messages.h"
-
 namespace vantrel::chat {
 
 // ---- state ------------------------------------------------------------------------------------
 
 inline constexpr int kGateMilliseconds = 800;
-inline constexpr int kHistoryLimit = 100;    // more lines than this are cleared at a key press
-inline constexpr int kHistoryColumns = 44;   // a history piece closes at this many columns
+inline constexpr int kHistoryLimit = 100;  // more lines than this are cleared at a key press
+inline constexpr int kHistoryColumns = 44; // a history piece closes at this many columns
 inline constexpr int kTickerCharacters = 45;
-inline constexpr int kMaxPhrases = 256;      // more in "num" are not read
+inline constexpr int kMaxPhrases = 256; // more in "num" are not read
 
 // Whom the input box talks to: everybody, or the player a click on an avatar named.
 struct PrivateMode {
-    QString prefix;              // "你对" + nickname + "说 ："; empty when talking to all
-    std::int16_t target = 0;     // the addressee's seat code; 0 when talking to all
+    QString prefix;          // "你对" + nickname + "说 ："; empty when talking to all
+    std::int16_t target = 0; // the addressee's seat code; 0 when talking to all
 };
 
-inline bool chatGate = true;     // a line may be sent on Enter
+inline bool chatGate = true; // a line may be sent on Enter
 inline PrivateMode privateMode;
-inline std::array<bool, 2> phraseHover{};  // imgword1, imgword2 show their hover pictures
+inline std::array<bool, 2> phraseHover{}; // imgword1, imgword2 show their hover pictures
 
 // Reopens the gate 800 ms after an accepted Enter; made at start-up, a child of the table window.
 inline QPointer<QTimer> TimerChat;
@@ -59,14 +59,14 @@ class TalkForm : public QWidget {
 public:
     explicit TalkForm(QWidget* table);
 
-    QLabel Label1{this};       // hides the dialog
-    QListWidget Text1{this};   // the history
+    QLabel Label1{this};     // hides the dialog
+    QListWidget Text1{this}; // the history
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool altMark_ = false;     // Alt then C in the history hides the dialog
+    bool altMark_ = false; // Alt then C in the history hides the dialog
 };
 
 // The quick phrases: a double-click sends one.
@@ -74,8 +74,8 @@ class HuifuForm : public QWidget {
 public:
     explicit HuifuForm(QWidget* table);
 
-    QLabel Label1{this};       // hides the dialog
-    QListWidget List1{this};   // the phrases of chat.txt
+    QLabel Label1{this};     // hides the dialog
+    QListWidget List1{this}; // the phrases of chat.txt
 };
 
 // Created on first use, as children of the table window, and gone with it.
@@ -89,21 +89,21 @@ bool HuifuLoaded();
 void Install();
 
 // The input box.
-void OnChatEnter();        // Enter: the flood gate, then the send
-void SendChatInput();      // the send button: no gate; the input is cleared at once
+void OnChatEnter();   // Enter: the flood gate, then the send
+void SendChatInput(); // the send button: no gate; the input is cleared at once
 // Backspace, before the box changes its text; true when it took the whole prefix away, so the
 // key itself must do nothing more.
 bool OnChatBackspace();
-void OnTimerChat();        // TimerChat's tick: the gate opens
+void OnTimerChat(); // TimerChat's tick: the gate opens
 void OnAvatarClick(int position);
 
 // The dialogs.
-void ToggleTalk();         // Lbchat and the chat button
-void ShowTalk();           // Alt then C on the table picture
+void ToggleTalk(); // Lbchat and the chat button
+void ShowTalk();   // Alt then C on the table picture
 void HideTalk();
 void HideHuifu();
-void OpenQuickPhrases();   // a click on imgword1 or imgword2
-void SendQuickPhrase(int row);  // a double-click on List1(row)
+void OpenQuickPhrases();       // a click on imgword1 or imgword2
+void SendQuickPhrase(int row); // a double-click on List1(row)
 void ClearChatHistory();
 void OnPhraseButtonHover(int button);  // 0 imgword1, 1 imgword2
 void ClearPhraseButtonHover();         // the mouse over imgLocation
@@ -149,9 +149,9 @@ QString RetargetInput(const QString& input, const QString& oldPrefix, const QStr
 
 // How a received line is shown.
 struct IncomingLine {
-    QString text;            // filtered unless a notice
-    bool notice = false;     // no sender: no voice, no filter, no blink
-    bool fromOwn = false;    // sent by the own seat
+    QString text;         // filtered unless a notice
+    bool notice = false;  // no sender: no voice, no filter, no blink
+    bool fromOwn = false; // sent by the own seat
     int senderPosition = 0;
 };
 IncomingLine BuildIncomingLine(const wire::ChatLine& line, const protocol::TableState& table);
@@ -161,4 +161,4 @@ IncomingLine BuildIncomingLine(const wire::ChatLine& line, const protocol::Table
 std::optional<QString> PhraseVoiceFile(const wire::ChatLine& line,
                                        const protocol::PlayerRecord& sender);
 
-}  // namespace vantrel::chat
+} // namespace vantrel::chat

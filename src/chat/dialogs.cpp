@@ -1,19 +1,19 @@
 // The two chat dialogs, Talk (history) and huifu (quick phrases), their places over the table,
 // the quick-phrase buttons that open huifu, and the phrase file.
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPointer>
-#include <QScrollBar>
-#include <charconv>
-#include <filesystem>
-#include <memory>
-
 #include "app/app.h"
 #include "chat/chat.h"
 #include "platform/platform.h"
 #include "profile/profile.h"
 #include "table/image_catalogue.h"
 #include "table/table_controls.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <memory>
 
 namespace vantrel::chat {
 
@@ -67,7 +67,7 @@ protected:
 };
 
 void WatchClose(QLabel& close) {
-    close.installEventFilter(std::make_unique<CloseClick>(&close).release());  // owned by the label
+    close.installEventFilter(std::make_unique<CloseClick>(&close).release()); // owned by the label
 }
 
 // The history's place: a share of the table window's size, from its top left corner.
@@ -96,7 +96,7 @@ std::string PhraseFilePath() {
     return (platform::ProgramDir() / "chat.txt").string();
 }
 
-}  // namespace
+} // namespace
 
 TalkForm::TalkForm(QWidget* table) : QWidget(table) {
     PrepareDialog(*this, QStringLiteral("Talk"), kTalkSize);
@@ -134,7 +134,7 @@ HuifuForm::HuifuForm(QWidget* table) : QWidget(table) {
 
 TalkForm& Talk() {
     if (talkForm.isNull()) {
-        talkForm = std::make_unique<TalkForm>(app::mainForm.get()).release();  // the table owns it
+        talkForm = std::make_unique<TalkForm>(app::mainForm.get()).release(); // the table owns it
         PlaceTalk(*talkForm);
     }
     return *talkForm;
@@ -145,8 +145,12 @@ HuifuForm& huifu() {
     return *huifuForm;
 }
 
-bool TalkLoaded() { return !talkForm.isNull(); }
-bool HuifuLoaded() { return !huifuForm.isNull(); }
+bool TalkLoaded() {
+    return !talkForm.isNull();
+}
+bool HuifuLoaded() {
+    return !huifuForm.isNull();
+}
 
 void ShowTalk() {
     TalkForm& dialog = Talk();
@@ -205,7 +209,8 @@ void ClearPhraseButtonHover() {
 
 void ShowChatButton(bool highlighted) {
     if (table::AnNiu[1] != nullptr)
-        table::loadResourcePicture(table::buttonPictureIds[highlighted ? 3 : 2], u"GIF", table::AnNiu[1]);
+        table::loadResourcePicture(table::buttonPictureIds[highlighted ? 3 : 2], u"GIF",
+                                   table::AnNiu[1]);
 }
 
 QStringList ReadPhrases(const std::string& path) {
@@ -223,4 +228,4 @@ QStringList ReadPhrases(const std::string& path) {
     return phrases;
 }
 
-}  // namespace vantrel::chat
+} // namespace vantrel::chat

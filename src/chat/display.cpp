@@ -10,7 +10,9 @@ namespace vantrel::chat {
 
 namespace {
 
-bool HoldsLine(int list) { return app::mainForm->Sysmsg[std::size_t(list)]->count() > 0; }
+bool HoldsLine(int list) {
+    return app::mainForm->Sysmsg[std::size_t(list)]->count() > 0;
+}
 
 void SetTickerLine(int list, const QString& line) {
     app::ClearSysmsg(list);
@@ -25,7 +27,7 @@ void PlayPhraseVoice(const wire::ChatLine& line, int senderPosition) {
     sound::SetSoundVolume(sound::kFullVolume);
 }
 
-}  // namespace
+} // namespace
 
 void AddTickerLine(const QString& line) {
     // Newest at the bottom: the lower line moves up when both are taken.
@@ -50,4 +52,4 @@ void ShowChatLine(const wire::Frame& frame) {
     }
 }
 
-}  // namespace vantrel::chat
+} // namespace vantrel::chat

@@ -1,9 +1,5 @@
 // The chat's pieces of start-up, the tick, the table and the dispatcher, and the watcher of
 // the table controls the chat answers: Chat, Lbchat, the avatars and the quick-phrase buttons.
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <memory>
-
 #include "app/app.h"
 #include "app/forward.h"
 #include "chat/chat.h"
@@ -11,6 +7,10 @@
 #include "protocol/dispatch/handlers.h"
 #include "table/own_play.h"
 #include "table/table.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <memory>
 
 namespace vantrel::chat {
 
@@ -20,7 +20,8 @@ bool IsClick(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::MouseButtonRelease) return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const auto* widget = static_cast<QWidget*>(watched);
-    return mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint());
+    return mouse->button() == Qt::LeftButton &&
+           widget->rect().contains(mouse->position().toPoint());
 }
 
 // Keys of the input box, in the order the box would see them.
@@ -28,11 +29,17 @@ bool OnChatKey(const QKeyEvent& key) {
     if (!key.text().isEmpty() && TalkLoaded() && Talk().Text1.count() > kHistoryLimit)
         Talk().Text1.clear();
     switch (key.key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: OnChatEnter(); return true;
-        case Qt::Key_Backspace: return OnChatBackspace();
-        case Qt::Key_F1: app::forward::Call(app::forward::HideTable); return true;
-        default: return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        OnChatEnter();
+        return true;
+    case Qt::Key_Backspace:
+        return OnChatBackspace();
+    case Qt::Key_F1:
+        app::forward::Call(app::forward::HideTable);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -66,13 +73,15 @@ protected:
 void WatchTable() {
     app::MainForm& form = *app::mainForm;
     const QString name = QStringLiteral("chatWatch");
-    if (form.findChild<QObject*>(name) != nullptr) return;  // one watcher per table window
-    QObject* watch = std::make_unique<ChatWatch>(&form).release();  // the table window owns it
+    if (form.findChild<QObject*>(name) != nullptr) return;         // one watcher per table window
+    QObject* watch = std::make_unique<ChatWatch>(&form).release(); // the table window owns it
     watch->setObjectName(name);
-    for (QWidget* control : {static_cast<QWidget*>(table::Chat), static_cast<QWidget*>(table::Lbchat),
-                             static_cast<QWidget*>(table::Tou[1]), static_cast<QWidget*>(table::Tou[2]),
-                             static_cast<QWidget*>(table::Tou[3]), static_cast<QWidget*>(table::imgword1),
-                             static_cast<QWidget*>(table::imgword2), static_cast<QWidget*>(table::imgLocation)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(table::Chat), static_cast<QWidget*>(table::Lbchat),
+          static_cast<QWidget*>(table::Tou[1]), static_cast<QWidget*>(table::Tou[2]),
+          static_cast<QWidget*>(table::Tou[3]), static_cast<QWidget*>(table::imgword1),
+          static_cast<QWidget*>(table::imgword2), static_cast<QWidget*>(table::imgLocation)}) {
+        if (control == nullptr) continue;
         control->setMouseTracking(true);
         control->installEventFilter(watch);
     }
@@ -84,7 +93,7 @@ void ResetChat() {
     privateMode = {};
     phraseHover.fill(false);
     if (TimerChat.isNull()) {
-        TimerChat = std::make_unique<QTimer>(app::mainForm.get()).release();  // the table owns it
+        TimerChat = std::make_unique<QTimer>(app::mainForm.get()).release(); // the table owns it
         TimerChat->setObjectName(QStringLiteral("TimerChat"));
         TimerChat->setInterval(kGateMilliseconds);
         QObject::connect(TimerChat, &QTimer::timeout, [] { OnTimerChat(); });
@@ -92,7 +101,7 @@ void ResetChat() {
     TimerChat->stop();
 }
 
-}  // namespace
+} // namespace
 
 void Install() {
     namespace forward = app::forward;
@@ -122,4 +131,4 @@ void Install() {
     dispatch::SetHandler(wire::ServerCommand::ChatLine, ShowChatLine);
 }
 
-}  // namespace vantrel::chat
+} // namespace vantrel::chat

@@ -1,10 +1,10 @@
 // Building chat lines: the word filter, the history's wrapping, the text of a line to send and
 // of a line received. No widgets here.
-#include <QStringView>
-#include <array>
-
 #include "chat/chat.h"
 #include "sound/sound.h"
+
+#include <QStringView>
+#include <array>
 
 namespace vantrel::chat {
 
@@ -20,7 +20,9 @@ constexpr std::array<QStringView, 10> kFilterWords = {
 const QString kToAll = QStringLiteral("说道： ");
 
 // Code page 936 gives ASCII one byte and every other character two.
-int Columns(char32_t character) { return character < 0x80 ? 1 : 2; }
+int Columns(char32_t character) {
+    return character < 0x80 ? 1 : 2;
+}
 
 // Addresses a body of text: privately when the input still holds the prefix, else to all.
 Outgoing Address(const QString& body, bool toPrivate, const PrivateMode& mode,
@@ -40,11 +42,12 @@ QString Nickname(const protocol::TableState& table, int position) {
     return QString::fromStdString(table.players[std::size_t(position)].nickname);
 }
 
-}  // namespace
+} // namespace
 
 QString FilterChat(const QString& text) {
     QString filtered = text;
-    for (QStringView word : kFilterWords) filtered.remove(word.toString(), Qt::CaseSensitive);
+    for (QStringView word : kFilterWords)
+        filtered.remove(word.toString(), Qt::CaseSensitive);
     return filtered;
 }
 
@@ -85,7 +88,8 @@ QString PrivatePrefix(const QString& nickname) {
 
 QString RetargetInput(const QString& input, const QString& oldPrefix, const QString& newPrefix) {
     QString kept = input;
-    if (!input.isEmpty() && input.contains(oldPrefix)) kept = input.right(input.size() - oldPrefix.size());
+    if (!input.isEmpty() && input.contains(oldPrefix))
+        kept = input.right(input.size() - oldPrefix.size());
     return newPrefix + kept;
 }
 
@@ -130,4 +134,4 @@ std::optional<QString> PhraseVoiceFile(const wire::ChatLine& line,
     return name;
 }
 
-}  // namespace vantrel::chat
+} // namespace vantrel::chat

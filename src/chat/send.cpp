@@ -26,7 +26,9 @@ void Queue(const Outgoing& line) {
 }
 
 // Ends the private mode: the next line goes to everybody.
-void LeavePrivateMode() { privateMode = {}; }
+void LeavePrivateMode() {
+    privateMode = {};
+}
 
 void Send(const QString& input) {
     const std::optional<Outgoing> line = ComposeLine(input, privateMode, OwnName());
@@ -36,7 +38,7 @@ void Send(const QString& input) {
     Queue(*line);
 }
 
-}  // namespace
+} // namespace
 
 void OnChatEnter() {
     if (!chatGate) {
@@ -97,4 +99,4 @@ void SendQuickPhrase(int row) {
     huifu().hide();
 }
 
-}  // namespace vantrel::chat
+} // namespace vantrel::chat

@@ -1,12 +1,5 @@
 #include "chat_fixture.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QListWidget>
-#include <QMouseEvent>
-#include <string>
-
 #include "app/app.h"
 #include "chat/chat.h"
 #include "net/net.h"
@@ -16,6 +9,13 @@
 #include "sound/sound.h"
 #include "table/own_play.h"
 #include "table/table.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <string>
 
 namespace {
 
@@ -45,7 +45,7 @@ void Post(QWidget* control, QEvent::Type type, QPointF at, Qt::MouseButton butto
     QApplication::sendEvent(control, &event);
 }
 
-}  // namespace
+} // namespace
 
 void ChatTable::SetUp() {
     ASSERT_TRUE(programDir_.isValid());
@@ -61,7 +61,8 @@ void ChatTable::SetUp() {
     vt::dispatch::InstallTableHandlers();
     vt::chat::Install();
     // Hosted mode with our lobby's title; connection mode 3 starts no connection.
-    vt::app::StartUp(std::string("tester$secret$127.0.0.1$1$测试房间$3$$0$$$1$") + kLobbyTitle + "$Vantrel$");
+    vt::app::StartUp(std::string("tester$secret$127.0.0.1$1$测试房间$3$$0$$$1$") + kLobbyTitle +
+                     "$Vantrel$");
     QApplication::processEvents();
     ASSERT_TRUE(vt::app::mainForm != nullptr);
 
@@ -96,13 +97,15 @@ void ChatTable::WritePhraseFile(const QString& text) const {
     file.write(reinterpret_cast<const char*>(gbk.data()), qint64(gbk.size()));
 }
 
-void ChatTable::Key(QWidget* control, int key, const QString& text, Qt::KeyboardModifiers modifiers) {
+void ChatTable::Key(QWidget* control, int key, const QString& text,
+                    Qt::KeyboardModifiers modifiers) {
     QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(control, &event);
 }
 
 void ChatTable::Type(const QString& text) {
-    for (QChar character : text) Key(vantrel::table::Chat, 0, QString(character));
+    for (QChar character : text)
+        Key(vantrel::table::Chat, 0, QString(character));
 }
 
 void ChatTable::Click(QWidget* control) {
@@ -112,18 +115,21 @@ void ChatTable::Click(QWidget* control) {
 }
 
 void ChatTable::MoveOver(QWidget* control) {
-    Post(control, QEvent::MouseMove, QPointF(control->width() / 2.0, control->height() / 2.0), Qt::NoButton);
+    Post(control, QEvent::MouseMove, QPointF(control->width() / 2.0, control->height() / 2.0),
+         Qt::NoButton);
 }
 
 QStringList ChatTable::Lines(const QListWidget& list) {
     QStringList lines;
-    for (int i = 0; i < list.count(); ++i) lines << list.item(i)->text();
+    for (int i = 0; i < list.count(); ++i)
+        lines << list.item(i)->text();
     return lines;
 }
 
 QStringList ChatTable::Ticker() {
     QStringList lines;
-    for (const QListWidget* list : vantrel::app::mainForm->Sysmsg) lines << Lines(*list).join(QLatin1Char('|'));
+    for (const QListWidget* list : vantrel::app::mainForm->Sysmsg)
+        lines << Lines(*list).join(QLatin1Char('|'));
     return lines;
 }
 
@@ -138,7 +144,8 @@ std::vector<vantrel::wire::Frame> ChatTable::Queued() {
     for (std::uint32_t start = 0; start + vantrel::wire::kFrameSize <= net::SendQueued();
          start += vantrel::wire::kFrameSize) {
         vantrel::wire::Frame frame{};
-        for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = net::sendRing[(net::sendRead + start + i) % size];
+        for (std::size_t i = 0; i < frame.size(); ++i)
+            frame[i] = net::sendRing[(net::sendRead + start + i) % size];
         frames.push_back(frame);
     }
     return frames;

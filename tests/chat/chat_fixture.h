@@ -3,6 +3,9 @@
 // a recording sound device and a temporary program folder for the phrase file.
 #pragma once
 
+#include "lobby_stand_in.h"
+#include "protocol/wire/frame.h"
+
 #include <QKeyEvent>
 #include <QString>
 #include <QStringList>
@@ -12,14 +15,13 @@
 #include <ostream>
 #include <vector>
 
-#include "lobby_stand_in.h"
-#include "protocol/wire/frame.h"
-
 class QWidget;
 class QListWidget;
 
 // Failures show the text, not its code units.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 class ChatTable : public ::testing::Test {
 protected:
@@ -47,5 +49,5 @@ protected:
 
     QTemporaryDir programDir_;
     std::unique_ptr<LobbyStandIn> lobby_;
-    QStringList sounds_;  // file names the sound device was asked to play
+    QStringList sounds_; // file names the sound device was asked to play
 };

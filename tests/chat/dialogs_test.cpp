@@ -1,9 +1,4 @@
 // The Talk and huifu dialogs, the quick-phrase buttons, the phrase file and the chat button.
-#include <QFile>
-#include <QImage>
-#include <QListWidget>
-#include <QPainter>
-
 #include "app/app.h"
 #include "app/forward.h"
 #include "chat/chat.h"
@@ -15,13 +10,20 @@
 #include "table/own_play.h"
 #include "table/table.h"
 
+#include <QFile>
+#include <QImage>
+#include <QListWidget>
+#include <QPainter>
+
 namespace {
 
 using namespace vantrel;
 
 using ChatDialogs = ChatTable;
 
-int PictureId(const QLabel* label) { return label->property("pictureId").toInt(); }
+int PictureId(const QLabel* label) {
+    return label->property("pictureId").toInt();
+}
 
 TEST_F(ChatDialogs, LbchatTogglesTalkAtItsPlace) {
     Click(table::Lbchat);
@@ -63,21 +65,23 @@ TEST_F(ChatDialogs, AltThenCOnTheTableOpensTalk) {
 }
 
 TEST_F(ChatDialogs, QuickPhrasesFromTheProgramFolder) {
-    WritePhraseFile(u"[Chat]\r\nNUM = 3\r\n1=大家好\r\n2= 快点吧，我等到花儿都谢了 \r\n3=再见\r\n"_qs);
+    WritePhraseFile(
+        u"[Chat]\r\nNUM = 3\r\n1=大家好\r\n2= 快点吧，我等到花儿都谢了 \r\n3=再见\r\n"_qs);
     chat::ShowTalk();
     Click(table::imgword2);
     EXPECT_FALSE(chat::Talk().isVisible()) << "the phrase buttons hide the history";
     ASSERT_TRUE(chat::HuifuLoaded());
     chat::HuifuForm& dialog = chat::huifu();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(Lines(dialog.List1), (QStringList{u"大家好"_qs, u"快点吧，我等到花儿都谢了"_qs, u"再见"_qs}));
+    EXPECT_EQ(Lines(dialog.List1),
+              (QStringList{u"大家好"_qs, u"快点吧，我等到花儿都谢了"_qs, u"再见"_qs}));
 
     Click(table::Tou[3]);
     Q_EMIT dialog.List1.itemDoubleClicked(dialog.List1.item(1));
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(table::Chat->text().isEmpty());
     EXPECT_TRUE(chat::privateMode.prefix.isEmpty());
-    chat::chatGate = false;  // quick phrases pass a closed gate
+    chat::chatGate = false; // quick phrases pass a closed gate
     chat::SendQuickPhrase(2);
     const auto frames = Queued();
     ASSERT_EQ(frames.size(), 2U);
@@ -90,7 +94,7 @@ TEST_F(ChatDialogs, QuickPhrasesFromTheProgramFolder) {
 TEST_F(ChatDialogs, PhraseFileMissingOrUnreadableGivesNoPhrases) {
     struct Row {
         const char* name;
-        const char16_t* text;  // nullptr: no file
+        const char16_t* text; // nullptr: no file
     };
     const Row rows[] = {
         {"no file", nullptr},
@@ -102,7 +106,8 @@ TEST_F(ChatDialogs, PhraseFileMissingOrUnreadableGivesNoPhrases) {
     for (const Row& row : rows) {
         QFile::remove(programDir_.filePath(u"chat.txt"_qs));
         if (row.text != nullptr) WritePhraseFile(QString::fromUtf16(row.text));
-        EXPECT_TRUE(chat::ReadPhrases(programDir_.filePath(u"chat.txt"_qs).toStdString()).isEmpty()) << row.name;
+        EXPECT_TRUE(chat::ReadPhrases(programDir_.filePath(u"chat.txt"_qs).toStdString()).isEmpty())
+            << row.name;
     }
     chat::OpenQuickPhrases();
     EXPECT_TRUE(chat::huifu().isVisible());
@@ -143,10 +148,11 @@ TEST_F(ChatDialogs, ClearAndHideHooks) {
 // The table with the history open over it, saved for a look: /tmp/chat_table_talk.png.
 TEST_F(ChatDialogs, Screenshot) {
     app::ClearSysmsg(0);
-    for (const wire::ChatLine& line : {wire::ChatLine{2, 0, 0, 0, 0, "乙说道： 大家好，今天手气不错"},
-                                       wire::ChatLine{4, 0, 1, 0, 0, "出牌快一点啊，等得花儿都谢了，再不出牌我就要睡着了"},
-                                       wire::ChatLine{1, 0, 0, 0, 0, "甲说道： 马上来"},
-                                       wire::ChatLine{0, 0, 0, 0, 0, "系统：本桌为新手房"}})
+    for (const wire::ChatLine& line :
+         {wire::ChatLine{2, 0, 0, 0, 0, "乙说道： 大家好，今天手气不错"},
+          wire::ChatLine{4, 0, 1, 0, 0, "出牌快一点啊，等得花儿都谢了，再不出牌我就要睡着了"},
+          wire::ChatLine{1, 0, 0, 0, 0, "甲说道： 马上来"},
+          wire::ChatLine{0, 0, 0, 0, 0, "系统：本桌为新手房"}})
         dispatch::Dispatch(wire::Encode(line));
     Click(table::Tou[2]);
     table::Chat->insert(u"好的"_qs);
@@ -161,4 +167,4 @@ TEST_F(ChatDialogs, Screenshot) {
     EXPECT_TRUE(picture.save(u"/tmp/chat_table_talk.png"_qs));
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,4 @@
 // Received chat lines through the dispatcher: history, ticker, the phrase voice and the blink.
-#include <QFileInfo>
-#include <QListWidget>
-#include <QScrollBar>
-
 #include "app/app.h"
 #include "chat/chat.h"
 #include "chat_fixture.h"
@@ -11,13 +7,19 @@
 #include "protocol/wire/server_messages.h"
 #include "sound/sound.h"
 
+#include <QFileInfo>
+#include <QListWidget>
+#include <QScrollBar>
+
 namespace {
 
 using namespace vantrel;
 
 using ChatDisplay = ChatTable;
 
-void Receive(const wire::ChatLine& line) { dispatch::Dispatch(wire::Encode(line)); }
+void Receive(const wire::ChatLine& line) {
+    dispatch::Dispatch(wire::Encode(line));
+}
 
 TEST_F(ChatDisplay, LineFromAnotherSeatIsShownVoicedAndBlinks) {
     Receive({4, 1, 1, 'q', 7, "丙对你说：他妈的快出牌"});
@@ -72,4 +74,4 @@ TEST_F(ChatDisplay, VoiceFileThatCannotBeNamedStaysSilent) {
     EXPECT_EQ(History().size(), 1);
 }
 
-}  // namespace
+} // namespace

@@ -1,13 +1,13 @@
 // The input box on the real table window: Enter and the send button, the flood gate, the
 // frames queued, private lines by an avatar click and the prefix taken away by Backspace.
-#include <QLineEdit>
-
 #include "app/forward.h"
 #include "chat/chat.h"
 #include "chat_fixture.h"
 #include "net/net.h"
 #include "protocol/wire/codepage.h"
 #include "table/table.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST_F(ChatInput, OneLinePerGateOpening) {
     Key(table::Chat, Qt::Key_Return, u"\r"_qs);
     EXPECT_EQ(History().size(), 1);
 
-    chat::OnTimerChat();  // the timer's tick, 800 ms later
+    chat::OnTimerChat(); // the timer's tick, 800 ms later
     EXPECT_FALSE(chat::TimerChat->isActive());
     Type(u"三"_qs);
     Key(table::Chat, Qt::Key_Return, u"\r"_qs);
@@ -92,7 +92,8 @@ TEST_F(ChatInput, LongChineseLineFillsTheTextFieldAndNoMore) {
     EXPECT_EQ(FrameText(frame), QString(100, QChar(0x724C)));
     EXPECT_EQ(frame[214], 0xC5);
     EXPECT_EQ(frame[215], 0xC6);
-    for (std::size_t i = 216; i < 260; ++i) EXPECT_EQ(frame[i], 0) << "offset " << i;
+    for (std::size_t i = 216; i < 260; ++i)
+        EXPECT_EQ(frame[i], 0) << "offset " << i;
 }
 
 TEST_F(ChatInput, AvatarClickStartsAPrivateLine) {
@@ -141,10 +142,12 @@ TEST_F(ChatInput, BackspaceAtThePrefixReturnsToAll) {
 }
 
 TEST_F(ChatInput, FullHistoryIsClearedAtTheNextKey) {
-    for (int i = 0; i < 101; ++i) chat::AddHistoryLine(QString::number(i));
+    for (int i = 0; i < 101; ++i)
+        chat::AddHistoryLine(QString::number(i));
     Type(u"x"_qs);
     EXPECT_TRUE(History().isEmpty());
-    for (int i = 0; i < 100; ++i) chat::AddHistoryLine(QString::number(i));
+    for (int i = 0; i < 100; ++i)
+        chat::AddHistoryLine(QString::number(i));
     Type(u"y"_qs);
     EXPECT_EQ(History().size(), 100) << "100 lines are kept";
 }
@@ -158,4 +161,4 @@ TEST_F(ChatInput, F1InTheBoxIsTheHideKey) {
     EXPECT_EQ(hidden, 1);
 }
 
-}  // namespace
+} // namespace

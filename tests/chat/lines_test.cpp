@@ -1,9 +1,9 @@
 // The chat's line building without widgets: filter, history wrapping, lines to send, lines
 // received and the quick-phrase voice file.
-#include <gtest/gtest.h>
-
 #include "chat/chat.h"
 #include "chat_fixture.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -27,7 +27,8 @@ TEST(FilterChat, RemovesEveryWordInOrder) {
         {"a clean line unchanged", u"甲说道： 一起玩吧 ok"_qs, u"甲说道： 一起玩吧 ok"_qs},
         {"ascii words inside others", u"shitake fuckup"_qs, u"ake up"_qs},
     };
-    for (const FilterRow& row : rows) EXPECT_EQ(FilterChat(row.text), row.filtered) << row.name;
+    for (const FilterRow& row : rows)
+        EXPECT_EQ(FilterChat(row.text), row.filtered) << row.name;
 }
 
 TEST(WrapForHistory, PiecesOfFortyFourColumns) {
@@ -41,12 +42,15 @@ TEST(WrapForHistory, PiecesOfFortyFourColumns) {
         {"empty line", QString(), {QString()}},
         {"44 single-byte columns fit one piece", QString(44, 'a'), {QString(44, 'a')}},
         {"the 45th column opens a piece with a space", QString(45, 'a'), {QString(44, 'a'), " a"}},
-        {"a double-byte character crossing 44 stays in its piece", QString(43, 'a') + u"中b"_qs,
+        {"a double-byte character crossing 44 stays in its piece",
+         QString(43, 'a') + u"中b"_qs,
          {QString(43, 'a') + u"中"_qs, " b"}},
-        {"60 double-byte characters in three pieces", QString(60, QChar(0x4E2D)),
+        {"60 double-byte characters in three pieces",
+         QString(60, QChar(0x4E2D)),
          {han22, " " + han22, " " + QString(16, QChar(0x4E2D))}},
     };
-    for (const Row& row : rows) EXPECT_EQ(WrapForHistory(row.line), row.pieces) << row.name;
+    for (const Row& row : rows)
+        EXPECT_EQ(WrapForHistory(row.line), row.pieces) << row.name;
 }
 
 TEST(ComposeLine, ToAllPrivateOrNothing) {
@@ -120,13 +124,38 @@ TEST_F(IncomingLines, NamesOwnPlayerYouAndFiltersAllButNotices) {
         int sender;
     };
     const Row rows[] = {
-        {"to all from position 2", {4, 0, 0, 0, 0, "丙说道： 他妈的快点"}, u"丙说道： 快点"_qs, false, false, 2},
-        {"to all from the own seat", {1, 0, 0, 0, 0, "甲说道： 甲来了"}, u"你说道： 你来了"_qs, false, true, 0},
-        {"private from position 2 to the own seat", {4, 0, 1, 0, 0, "hi"}, u"丙对你说道： hi"_qs, false, false, 2},
+        {"to all from position 2",
+         {4, 0, 0, 0, 0, "丙说道： 他妈的快点"},
+         u"丙说道： 快点"_qs,
+         false,
+         false,
+         2},
+        {"to all from the own seat",
+         {1, 0, 0, 0, 0, "甲说道： 甲来了"},
+         u"你说道： 你来了"_qs,
+         false,
+         true,
+         0},
+        {"private from position 2 to the own seat",
+         {4, 0, 1, 0, 0, "hi"},
+         u"丙对你说道： hi"_qs,
+         false,
+         false,
+         2},
         {"private from the own seat", {1, 0, 2, 0, 0, "hi"}, u"你对乙说道： hi"_qs, false, true, 0},
-        {"private between two others", {8, 0, 2, 0, 0, "hi"}, u"丁对乙说道： hi"_qs, false, false, 3},
+        {"private between two others",
+         {8, 0, 2, 0, 0, "hi"},
+         u"丁对乙说道： hi"_qs,
+         false,
+         false,
+         3},
         {"high bits of the sender ignored", {0x42, 0, 0, 0, 0, "x"}, u"x"_qs, false, false, 1},
-        {"notice keeps filter words", {0, 0, 0, 0, 0, "系统：黄色警告"}, u"系统：黄色警告"_qs, true, false, 0},
+        {"notice keeps filter words",
+         {0, 0, 0, 0, 0, "系统：黄色警告"},
+         u"系统：黄色警告"_qs,
+         true,
+         false,
+         0},
     };
     for (const Row& row : rows) {
         const IncomingLine shown = BuildIncomingLine(row.line, state);
@@ -159,7 +188,8 @@ TEST(PhraseVoiceFile, OnlyPlainNamesInsideTheVoiceFolder) {
         {"code is a separator", {2, 1, 0, '/', 12, ""}, std::nullopt},
         {"code above ASCII", {2, 1, 0, 0xB0, 12, ""}, std::nullopt},
     };
-    for (const Row& row : rows) EXPECT_EQ(PhraseVoiceFile(row.line, player), row.file) << row.name;
+    for (const Row& row : rows)
+        EXPECT_EQ(PhraseVoiceFile(row.line, player), row.file) << row.name;
 }
 
-}  // namespace
+} // namespace
