@@ -1,5 +1,6 @@
 // Received chat lines through the dispatcher: history, ticker, the phrase voice and the blink.
 #include "app/app.h"
+#include "app/forward.h"
 #include "chat/chat.h"
 #include "chat_fixture.h"
 #include "net/net.h"
@@ -32,6 +33,21 @@ TEST_F(ChatDisplay, LineFromAnotherSeatIsShownVoicedAndBlinks) {
     EXPECT_EQ(net::chatBlinks, 8);
     EXPECT_TRUE(net::tickSlots[net::kChatBlinkSlot].armed);
     EXPECT_EQ(net::tickSlots[net::kChatBlinkSlot].counter, 0);
+}
+
+TEST_F(ChatDisplay, TheTickBlinksTheChatButtonEightTimes) {
+    std::vector<bool> pictures; // true: highlighted
+    const auto showChatButton = app::forward::ShowChatButton;
+    app::forward::ShowChatButton = [&](bool highlighted) { pictures.push_back(highlighted); };
+    Receive({2, 0, 0, 0, 0, "hi"});
+    for (int i = 0; i < 100 && net::tickSlots[net::kChatBlinkSlot].armed; ++i) {
+        net::Tick();
+        net::TimerBong->stop();
+    }
+    app::forward::ShowChatButton = showChatButton;
+    EXPECT_FALSE(net::tickSlots[net::kChatBlinkSlot].armed);
+    EXPECT_EQ(pictures,
+              (std::vector<bool>{true, false, true, false, true, false, true, false, false}));
 }
 
 TEST_F(ChatDisplay, OwnLineAndNoticeNeitherBlinkNorSpeak) {
