@@ -23,8 +23,8 @@ Microsocks::Microsocks(const QString& user, const QString& password, quint16 por
     QStringList arguments{QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
                           QString::number(port_)};
     if (!user.isEmpty()) arguments << QStringLiteral("-u") << user << QStringLiteral("-P") << password;
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QProcess::nullDevice());
+    process_.setStandardErrorFile(QProcess::nullDevice());
     process_.start(QStringLiteral("/usr/bin/microsocks"), arguments);
     started_ = process_.waitForStarted(5000) &&
                WaitFor([&] { return process_.state() == QProcess::Running && Listening(port_); });

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace vantrel::testing {
@@ -31,8 +32,10 @@ protected:
     void TearDown() override {
         net::proxyTimeLimitMs = 10000;
         net::rejoinAttemptMs = 3000;
+        // Nothing of this client may tick on while the next test starts its lobby.
         net::ResetRejoin();
-        net::TimerBong->stop();
+        net::StopTimers();
+        net::DisarmAll();
         net::Winsock1->Close();
     }
 
@@ -74,6 +77,11 @@ struct MicrosocksCase {
     bool serverUp;
     QString failure; // empty: logged in
 };
+
+// A failing row prints its name, not its bytes (which hold a password).
+void PrintTo(const MicrosocksCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class RealProxy : public ProxyTest, public ::testing::WithParamInterface<MicrosocksCase> {};
 
@@ -166,6 +174,10 @@ const QByteArray kGreeting = Bytes({5, 2, 0, 2});
 const QByteArray kAuthentication = Bytes({1, 5, 'a', 'l', 'i', 'c', 'e', 6, 's', '3', 'c', 'r', 'e', 't'});
 const QByteArray kConnect = Bytes({5, 1, 0, 1, 127, 0, 0, 1, 31, 144});
 const QByteArray kConnected = Bytes({5, 0, 0, 1, 10, 0, 0, 1, 0x1f, 0x90});
+
+void PrintTo(const ScriptCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ScriptedProxy : public ProxyTest, public ::testing::WithParamInterface<ScriptCase> {};
 

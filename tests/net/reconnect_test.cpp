@@ -51,7 +51,10 @@ protected:
         dispatch::SetOtherExitText = nullptr;
         dispatch::ShowOtherExit = nullptr;
         net::rejoinAttemptMs = 3000;
+        // Nothing of this client may tick on while the next test starts its lobby.
         net::ResetRejoin();
+        net::StopTimers();
+        net::DisarmAll();
         net::Winsock1->Close();
     }
 
