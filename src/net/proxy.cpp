@@ -3,9 +3,9 @@
 #include "platform/platform.h"
 
 #include <QStringList>
-#include <array>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -61,7 +61,7 @@ std::optional<std::array<std::uint8_t, 4>> ParseIPv4(const std::string& host) {
 void Fail(const QString& message) {
     ++handshake;
     Winsock1->Close();
-    if (!rejoinRunning) platform::ShowMessageBox(message, QString());
+    if (!rejoinRunning) platform::ShowMessageBox(message, app::kTableTitle);
 }
 
 const QString& FailureOfState() {
