@@ -30,16 +30,13 @@ void Empty(QLabel* control) {
     if (control != nullptr) control->clear();
 }
 
-void StartButtonOff() {
-    if (QLabel* start = table::AnNiu[2]; start != nullptr) start->setEnabled(false);
-}
-
 } // namespace
 
 void LeaveProcedure() {
     // 1.
     table.gameInProgress = false;
-    StartButtonOff();
+    // Off until the lobby asks for a new connection.
+    if (QLabel* start = table::AnNiu[2]; start != nullptr) start->setEnabled(false);
     // 2.
     net::DisarmAll();
     if (net::TimerBong) net::StopTimers();

@@ -183,24 +183,24 @@ TEST_F(EndHandlersDeathTest, TheServerRefusingOrRemovingTheClientEndsTheProcess)
     wire::LoginReply firewall{};
     firewall.result = wire::sub::startFailed;
     EXPECT_EXIT(dispatch::OnLoginReply(wire::Encode(firewall)),
-                ::testing::ExitedWithCode(app::kExitLoginRefused), "");
+                ::testing::ExitedWithCode(vantrel::app::kExitLoginRefused), "");
     wire::LoginReply refused{};
     refused.result = 0;
     EXPECT_EXIT(dispatch::OnLoginReply(wire::Encode(refused)),
-                ::testing::ExitedWithCode(app::kExitLoginRefused), "");
+                ::testing::ExitedWithCode(vantrel::app::kExitLoginRefused), "");
 
     wire::RejoinReply rejoin{};
     rejoin.result = 0;
     EXPECT_EXIT(dispatch::OnRejoinReply(wire::Encode(rejoin)),
-                ::testing::ExitedWithCode(app::kExitRejoinRefused),
+                ::testing::ExitedWithCode(vantrel::app::kExitRejoinRefused),
                 "messagebox: Vantrel: 重连服务器失败，退出后请重新入座！");
 
     EXPECT_EXIT(dispatch::OnTableChange(TableStatusFrame(wire::sub::departures, 14)),
-                ::testing::ExitedWithCode(app::kExitRemovedFromTable), "");
+                ::testing::ExitedWithCode(vantrel::app::kExitRemovedFromTable), "");
     wire::PlayerLeft own{};
     own.account = "acct0";
     EXPECT_EXIT(dispatch::OnPlayerLeft(wire::Encode(own)),
-                ::testing::ExitedWithCode(app::kExitRemovedFromTable), "");
+                ::testing::ExitedWithCode(vantrel::app::kExitRemovedFromTable), "");
 }
 
 } // namespace
