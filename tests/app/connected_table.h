@@ -52,6 +52,8 @@ protected:
         }
         ClientTest::SetUp();
         if (HasFatalFailure()) return;
+        // The poll's notices are logged before a test looks at the lobby's lines.
+        ASSERT_TRUE(lobby.WaitForLine(QStringLiteral(" 0x303")));
         protocol::SetOwnSeatCode(kOwnSeat);
         const std::array<const char*, 4> names = {"own", "left", "top", "right"};
         for (std::size_t p = 0; p < 4; ++p) {

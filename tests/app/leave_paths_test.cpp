@@ -32,7 +32,6 @@ TEST_P(WindowProcedure, AnswersTheLobby) {
     const LobbyQuestion& row = GetParam();
     net::readyNoticeSent = row.notLoggedIn;
     table.gameInProgress = row.inGame;
-    const int lobbyLines = int(lobby.Lines().size());
 
     EXPECT_EQ(app::WindowProcedure({row.message, 0, 0}), 0);
 
@@ -41,7 +40,9 @@ TEST_P(WindowProcedure, AnswersTheLobby) {
     } else {
         Pump(300);
     }
-    const QStringList answers = lobby.Lines().mid(lobbyLines);
+    QStringList answers;
+    for (const char* reply : {"0x400", "0x465", "0x466"})
+        answers << lobby.Messages(QString::fromLatin1(reply));
     EXPECT_EQ(answers.size(), row.reply != nullptr ? 1 : 0) << answers.join('\n').toStdString();
     if (row.leaves) {
         EXPECT_EQ(ReadyOrLeave(), std::vector<std::uint8_t>{0});
