@@ -132,6 +132,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
         if (watched == &app::mainForm->Pic1) {
             if (type == QEvent::MouseMove) clearTableButtonHover();
             return false;
