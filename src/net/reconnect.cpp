@@ -5,6 +5,7 @@
 #include "protocol/dispatch/handlers.h"
 #include "protocol/table_state.h"
 #include "protocol/wire/wire.h"
+#include "table/table.h"
 
 #include <QCoreApplication>
 
@@ -82,6 +83,7 @@ void Install() {
     app::forward::ConnectViaProxy = ConnectViaProxy;
     app::forward::ProxyStep = ProxyStep;
     app::forward::StartRejoin = StartRejoin;
+    table::ClearRejoinAttempts = [] { rejoinAttempts = 0; };
 }
 
 } // namespace vantrel::net
