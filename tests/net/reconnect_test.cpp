@@ -80,6 +80,8 @@ TEST_F(Reconnect, LostConnectionIsRejoinedWithTheRejoinFrame) {
     EXPECT_FALSE(net::tickSlots[net::kWatchSlot].armed);
     ASSERT_TRUE(net::reconnectForm);
     EXPECT_TRUE(net::reconnectForm->isHidden());
+    EXPECT_TRUE(net::reconnectForm->isWindow());
+    EXPECT_TRUE(net::reconnectForm->windowFlags().testFlag(Qt::Tool));
 
     ASSERT_TRUE(WaitFor([] { return net::rejoinAttempts == 1 && Connected(); }));
     EXPECT_EQ(app::mainForm->Sysmsg[0]->item(0)->text(), QStringLiteral("正在重新连接服务器..."));
