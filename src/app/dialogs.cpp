@@ -87,6 +87,8 @@ bool ExitForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &pbCancel) {
         CloseExitDialog();
     } else if (watched == &pbCloseMe) {
+        // Out of reach of a second click while the leave waits for its frame to go.
+        hide();
         protocol::table.gameInProgress = false;
         LeaveTable();
         CloseExitDialog();
@@ -114,6 +116,7 @@ bool OtherExitForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &imgCancel) {
         CloseOtherExitDialog();
     } else if (watched == &imgOK) {
+        hide();
         LeaveTable();
         CloseOtherExitDialog();
     }
