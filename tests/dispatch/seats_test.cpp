@@ -180,7 +180,7 @@ TEST_F(SeatTest, WaitWithASeatShuffleShowsTheShuffleInsteadOfTheWealth) {
     EXPECT_EQ(table::LblShuffle->text(), QStringLiteral("正在随机换座中.."));
     EXPECT_TRUE(table::TimerShuffle->isActive());
     EXPECT_FALSE(table::WebBrowser2()->isHidden());
-    EXPECT_EQ(table::WebBrowser2()->property("address").toString(),
+    EXPECT_EQ(table::WebBrowser2()->Address(),
               QStringLiteral("http://127.0.0.1/ad.gamead"));
     // Beside the wealth mark: the clock 50 left of its right edge and 120 above it.
     EXPECT_EQ(table::Time_Img->x(), table::Imgwealth->x() + table::Imgwealth->width() - 50);
