@@ -241,6 +241,7 @@ void layOutMessagesAndChat() {
                           lines[0]->height());
     for (QListWidget* line : lines) line->show();
     place(Lbchat, 594, 695, 25, 33);
+    Lbchat->show();
     setPointSize(Chat, 10);
     place(Chat, 312, 732, 250, 33);
     Chat->show();
