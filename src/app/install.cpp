@@ -15,7 +15,9 @@ void Install() {
     forward::PaintWindowChrome = PaintWindowChrome;
     table::ToggleExitDialog = ToggleExitDialog;
     dispatch::CloseExitQuestion = CloseExitDialog;
-    dispatch::SetOtherExitText = [](const QString& text) { OtherExitDialog().Label1.setText(text); };
+    dispatch::SetOtherExitText = [](const QString& text) {
+        OtherExitDialog().Label1.setText(text);
+    };
     dispatch::SetOtherExitFontSize = [](int pointSize) {
         QLabel& label = OtherExitDialog().Label1;
         QFont font = label.font();

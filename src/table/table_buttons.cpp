@@ -1,11 +1,5 @@
 // The nine picture buttons below the table: chat, dialogs, the start button, hiding the table,
 // the results windows, the information page and the exit question.
-#include <QDesktopServices>
-#include <QEvent>
-#include <QMouseEvent>
-#include <QUrl>
-#include <memory>
-
 #include "app/app.h"
 #include "app/forward.h"
 #include "net/net.h"
@@ -15,6 +9,12 @@
 #include "protocol/wire/client_messages.h"
 #include "results/results.h"
 #include "table/table.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QUrl>
+#include <memory>
 
 namespace vantrel::table {
 
@@ -81,7 +81,8 @@ void declareReady() {
         table.roundResetDone = true;
     }
     if (!table.gameInProgress)
-        net::QueueFrame(wire::Encode(wire::ReadyOrLeave{protocol::ownSeatCode(), wire::sub::ready}));
+        net::QueueFrame(
+            wire::Encode(wire::ReadyOrLeave{protocol::ownSeatCode(), wire::sub::ready}));
     if (table.shufflePending && table.shuffleOn) {
         forward::Call(forward::StartShuffleDisplay);
         table.shufflePending = false;
@@ -173,16 +174,35 @@ void watchButtons() {
 
 void onTableButtonClick(int index) {
     switch (index) {
-    case kSend: forward::Call(forward::SendChatInput); break;
-    case kChat: forward::Call(forward::ToggleTalk); break;
-    case kStart: declareReady(); break;
-    case kSettings: forward::Call(forward::ToggleSoundSettings); break;
-    case kHide: hideTableAndDialogs(); break;
-    case kResult: showLastResult(); break;
-    case kHistory: toggleCentred(results::Hero()); break;
-    case kRules: openGameInfo(); break;
-    case kExit: app::ToggleExitDialog(); break;
-    default: break;
+    case kSend:
+        forward::Call(forward::SendChatInput);
+        break;
+    case kChat:
+        forward::Call(forward::ToggleTalk);
+        break;
+    case kStart:
+        declareReady();
+        break;
+    case kSettings:
+        forward::Call(forward::ToggleSoundSettings);
+        break;
+    case kHide:
+        hideTableAndDialogs();
+        break;
+    case kResult:
+        showLastResult();
+        break;
+    case kHistory:
+        toggleCentred(results::Hero());
+        break;
+    case kRules:
+        openGameInfo();
+        break;
+    case kExit:
+        app::ToggleExitDialog();
+        break;
+    default:
+        break;
     }
 }
 

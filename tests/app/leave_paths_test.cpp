@@ -1,7 +1,6 @@
 // The window procedure's answers to the lobby, the leave procedure, the whole leave path and the
 // hide key, on the real client connected to a scripted peer with the headless lobby running.
 #include "connected_table.h"
-
 #include "platform/platform.h"
 
 #include <QFile>
@@ -224,8 +223,8 @@ TEST_P(HideKey, HidesTheDialogsAndTurnsOnAutomaticTurns) {
     EXPECT_TRUE(app::autoTurns);
     EXPECT_EQ(app::turnSeconds, GetParam().turnSeconds);
     EXPECT_TRUE(app::windowHidden);
-    const std::vector<QWidget*> dialogs = {app::frmExit.data(), &results::Score(),
-                                           &results::Hero(), table::ChuPai.data()};
+    const std::vector<QWidget*> dialogs = {app::frmExit.data(), &results::Score(), &results::Hero(),
+                                           table::ChuPai.data()};
     for (const QWidget* window : dialogs)
         EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
     for (const char* hook : {"HideTalk", "HideHuifu", "HideSoundSettings"})

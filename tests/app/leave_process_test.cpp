@@ -28,8 +28,8 @@ TEST(LeaveProcess, TheLobbysStatusQuestionBetweenGamesSendsTheLeaveFrame) {
         accepted.turnSeconds = 10;
         peer.Write(wire::Encode(accepted));
         // The accepted login is told to the lobby with a second 0x303.
-        ASSERT_TRUE(WaitFor([&] { return lobby.Messages(QStringLiteral("0x303")).size() == 2; },
-                            10000));
+        ASSERT_TRUE(
+            WaitFor([&] { return lobby.Messages(QStringLiteral("0x303")).size() == 2; }, 10000));
 
         lobby.Command(QStringLiteral("post 0x303"));
 

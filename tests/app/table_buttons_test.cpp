@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Faces, StartButtonHover,
 TEST_F(TableButtons, ChatSettingsAndSendReachTheirWindows) {
     for (int i : {0, 1, 3})
         Click(table::AnNiu[std::size_t(i)]);
-    EXPECT_EQ(calls, (std::vector<std::string>{"SendChatInput", "ToggleTalk", "ToggleSoundSettings"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"SendChatInput", "ToggleTalk", "ToggleSoundSettings"}));
 }
 
 TEST_F(TableButtons, HideMinimisesTheTableAndHidesTheBoards) {
@@ -178,15 +179,15 @@ TEST_P(RulesButton, OpensOnlyAWebPage) {
               row.opened ? QStringList{QString::fromUtf8(row.opened)} : QStringList{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sites, RulesButton,
-    ::testing::Values(
-        RulesRow{"ServerHost", nullptr, "http://127.0.0.1/gameinfo/vantrel/index.php"},
-        RulesRow{"SiteWithSlash", "https://games.example/",
-                 "https://games.example/gameinfo/vantrel/index.php"},
-        RulesRow{"NotAWebAddress", "file:///etc", nullptr},
-        RulesRow{"OtherScheme", "ftp://games.example", nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sites, RulesButton,
+                         ::testing::Values(RulesRow{"ServerHost", nullptr,
+                                                    "http://127.0.0.1/gameinfo/vantrel/index.php"},
+                                           RulesRow{
+                                               "SiteWithSlash", "https://games.example/",
+                                               "https://games.example/gameinfo/vantrel/index.php"},
+                                           RulesRow{"NotAWebAddress", "file:///etc", nullptr},
+                                           RulesRow{"OtherScheme", "ftp://games.example", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vantrel::testing
