@@ -5,8 +5,6 @@
 // first trick) and a pass otherwise. A relay in this process carries the bytes
 // between client and server and cuts the frames of both directions, so the test sees each turn
 // the server opens for the client and the client's answer to it.
-#include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "protocol/wire/wire.h"
+#include "game_server.h"
 #include "support.h"
 
 namespace vantrel::testing {
@@ -78,45 +77,12 @@ private:
     std::vector<Event> events_;
 };
 
-class ServerProcess {
-public:
-    explicit ServerProcess(const QString& folder) {
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(VANTREL_SERVER_PROGRAM),
-                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--open"), QStringLiteral("--db"),
-                       QDir(folder).filePath(QStringLiteral("server.db")), QStringLiteral("--seed"),
-                       QStringLiteral("7"), QStringLiteral("--turn-seconds"), QStringLiteral("2"),
-                       QStringLiteral("--bot-wait"), QStringLiteral("0"), QStringLiteral("--bot-delay"),
-                       QStringLiteral("0"), QStringLiteral("--auto-turn-limit"), QStringLiteral("0"),
-                       QStringLiteral("--hash-ops"), QStringLiteral("1"), QStringLiteral("--hash-memory-kib"),
-                       QStringLiteral("8")});
-        process.waitForStarted();
-        const QRegularExpression listening(QStringLiteral("listening on port (\\d+)"));
-        WaitFor([&] {
-            Read();
-            const QRegularExpressionMatch match = listening.match(log);
-            if (match.hasMatch()) port = static_cast<quint16>(match.captured(1).toUInt());
-            return port != 0;
-        });
-    }
-    ~ServerProcess() {
-        process.terminate();
-        if (!process.waitForFinished(5000)) process.kill();
-        process.waitForFinished(3000);
-    }
-    void Read() { log += QString::fromUtf8(process.readAll()); }
-
-    QProcess process;
-    QString log;
-    quint16 port = 0;
-};
-
 bool Is(const wire::Frame& frame, auto command) { return frame[wire::offset::command] == static_cast<std::uint8_t>(command); }
 
 TEST(OwnPlayGame, EveryOwnTurnIsAnsweredByAPlayTheServerAcceptsUntilTheFirstResult) {
     QTemporaryDir folder;
-    ServerProcess server(folder.path());
-    ASSERT_NE(server.port, 0) << server.log.toStdString();
+    GameServer server(folder.path(), 7, 0);
+    ASSERT_NE(server.port, 0) << server.Log().toStdString();
     Relay relay(server.port);
     LobbyProcess lobby({QStringLiteral("--client"), ClientProgram(), QStringLiteral("--hosted"),
                         QStringLiteral("--server-port"), QString::number(relay.Port()), QStringLiteral("--account"),
@@ -128,8 +94,7 @@ TEST(OwnPlayGame, EveryOwnTurnIsAnsweredByAPlayTheServerAcceptsUntilTheFirstResu
         return false;
     };
     const bool finished = WaitFor(resultArrived, 240000);
-    server.Read();
-    ASSERT_TRUE(finished) << server.log.toStdString() << lobby.Lines().join('\n').toStdString();
+    ASSERT_TRUE(finished) << server.Log().toStdString() << lobby.Lines().join('\n').toStdString();
 
     // The own seat code, from the first PlayerInfo the client received.
     std::uint8_t own = 0;
@@ -174,8 +139,8 @@ TEST(OwnPlayGame, EveryOwnTurnIsAnsweredByAPlayTheServerAcceptsUntilTheFirstResu
     std::printf("own turns %d, leads %d, plays %d\n", ownTurns, leads, plays);
     EXPECT_GT(ownTurns, 0);
     EXPECT_EQ(plays, leads);
-    EXPECT_FALSE(server.log.contains(QStringLiteral("refused play"))) << server.log.toStdString();
-    EXPECT_FALSE(server.log.contains(QStringLiteral("may not pass"))) << server.log.toStdString();
+    EXPECT_FALSE(server.Log().contains(QStringLiteral("refused play"))) << server.Log().toStdString();
+    EXPECT_FALSE(server.Log().contains(QStringLiteral("may not pass"))) << server.Log().toStdString();
 }
 
 }  // namespace

@@ -2,57 +2,18 @@
 // server through a real microsocks that wants a user and a password. In the middle of the game
 // the proxy dies and comes back on the same port: the client reconnects through it on its own,
 // sends the rejoin frame, is seated again, and the game goes on to its result.
+#include "game_server.h"
 #include "proxy_support.h"
 
-#include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace vantrel::testing {
 namespace {
 
-class GameServer {
-public:
-    // The launch line carries the port as a signed 16-bit number: one below 32768.
-    explicit GameServer(const QString& folder) : port(UnusedPort()) {
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(VANTREL_SERVER_PROGRAM),
-                      {QStringLiteral("--port"), QString::number(port), QStringLiteral("--open"),
-                       QStringLiteral("--db"), QDir(folder).filePath(QStringLiteral("server.db")),
-                       QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("--turn-seconds"),
-                       QStringLiteral("2"), QStringLiteral("--bot-wait"), QStringLiteral("0"),
-                       QStringLiteral("--bot-delay"), QStringLiteral("300"),
-                       QStringLiteral("--auto-turn-limit"), QStringLiteral("0"),
-                       QStringLiteral("--rejoin-grace"), QStringLiteral("60"),
-                       QStringLiteral("--hash-ops"), QStringLiteral("1"),
-                       QStringLiteral("--hash-memory-kib"), QStringLiteral("8")});
-        process.waitForStarted();
-        if (!WaitForLog(QStringLiteral("listening on"), 10000)) port = 0;
-    }
-    ~GameServer() {
-        process.terminate();
-        if (!process.waitForFinished(5000)) process.kill();
-        process.waitForFinished(3000);
-    }
-    QString Log() {
-        log_ += QString::fromUtf8(process.readAll());
-        return log_;
-    }
-    bool WaitForLog(const QString& part, int ms) {
-        return WaitFor([&] { return Log().contains(part); }, ms);
-    }
-
-    QProcess process;
-    quint16 port = 0;
-
-private:
-    QString log_;
-};
-
 TEST(ProxyGame, ProxyDiesMidGameAndTheClientRejoinsThroughItsReturn) {
     QTemporaryDir folder;
-    GameServer server(folder.path());
+    GameServer server(folder.path(), 7, 300, {QStringLiteral("--rejoin-grace"), QStringLiteral("60")});
     ASSERT_NE(server.port, 0) << server.Log().toStdString();
     const QString user = QStringLiteral("vantrel"), password = QStringLiteral("s3cr3t!");
     auto proxy = std::make_unique<Microsocks>(user, password);

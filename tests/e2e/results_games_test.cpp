@@ -5,10 +5,9 @@
 // per game.
 #include "platform/platform.h"
 #include "profile/profile.h"
+#include "game_server.h"
 #include "support.h"
 
-#include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -18,41 +17,6 @@
 
 namespace vantrel::testing {
 namespace {
-
-class Server {
-public:
-    // The launch line carries the port as a signed 16-bit value: one below 32768.
-    explicit Server(const QString& folder) {
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral(VANTREL_SERVER_PROGRAM),
-                      {"--port", QString::number(UnusedPort()), "--open", "--db",
-                       QDir(folder).filePath("server.db"), "--seed", "11", "--turn-seconds", "2",
-                       "--bot-wait", "0", "--bot-delay", "0", "--auto-turn-limit", "0",
-                       "--hash-ops", "1", "--hash-memory-kib", "8"});
-        process.waitForStarted();
-        const QRegularExpression listening(QStringLiteral("listening on port (\\d+)"));
-        WaitFor([&] {
-            log += QString::fromUtf8(process.readAll());
-            const QRegularExpressionMatch match = listening.match(log);
-            if (match.hasMatch()) port = static_cast<quint16>(match.captured(1).toUInt());
-            return port != 0;
-        });
-    }
-    // Everything the server logged so far.
-    const QString& Log() {
-        log += QString::fromUtf8(process.readAll());
-        return log;
-    }
-    ~Server() {
-        process.terminate();
-        if (!process.waitForFinished(5000)) process.kill();
-        process.waitForFinished(3000);
-    }
-
-    QProcess process;
-    QString log;
-    quint16 port = 0;
-};
 
 constexpr const char* kAccount = "resultplayer";
 
@@ -98,9 +62,9 @@ std::map<QString, QString> BotMoney(const QString& log, int game) {
 
 TEST(ResultsGames, ThreeGamesGiveThreeReportsThreeRecordsAndTheServersMoney) {
     QTemporaryDir folder;
-    Server server(folder.path());
-    ASSERT_NE(server.port, 0) << server.log.toStdString();
-    const QString database = QDir(folder.path()).filePath(QStringLiteral("server.db"));
+    GameServer server(folder.path(), 11, 0);
+    ASSERT_NE(server.port, 0) << server.Log().toStdString();
+    const QString database = server.Database();
     const std::filesystem::path records = platform::ProgramDir() / "info.qv";
     std::filesystem::remove(records);
     qputenv("VANTREL_SETTLEMENT_PRINT", "1");

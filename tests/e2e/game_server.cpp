@@ -1,0 +1,40 @@
+#include "game_server.h"
+
+#include "support.h"
+
+#include <QDir>
+
+namespace vantrel::testing {
+
+GameServer::GameServer(const QString& folder, int seed, int botDelayMs, const QStringList& more)
+    : port(UnusedPort()), database_(QDir(folder).filePath(QStringLiteral("server.db"))) {
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(VANTREL_SERVER_PROGRAM),
+                  QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--open"),
+                              QStringLiteral("--db"), database_, QStringLiteral("--seed"),
+                              QString::number(seed), QStringLiteral("--turn-seconds"), QStringLiteral("2"),
+                              QStringLiteral("--bot-wait"), QStringLiteral("0"), QStringLiteral("--bot-delay"),
+                              QString::number(botDelayMs), QStringLiteral("--auto-turn-limit"),
+                              QStringLiteral("0"), QStringLiteral("--hash-ops"), QStringLiteral("1"),
+                              QStringLiteral("--hash-memory-kib"), QStringLiteral("8")} +
+                      more);
+    process.waitForStarted();
+    if (!WaitForLog(QStringLiteral("listening on"), 10000)) port = 0;
+}
+
+GameServer::~GameServer() {
+    process.terminate();
+    if (!process.waitForFinished(5000)) process.kill();
+    process.waitForFinished(3000);
+}
+
+QString GameServer::Log() {
+    log_ += QString::fromUtf8(process.readAll());
+    return log_;
+}
+
+bool GameServer::WaitForLog(const QString& part, int ms) {
+    return WaitFor([&] { return Log().contains(part); }, ms);
+}
+
+} // namespace vantrel::testing
