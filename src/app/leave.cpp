@@ -40,6 +40,8 @@ void LeaveProcedure() {
     // 2.
     net::DisarmAll();
     if (net::TimerBong) net::StopTimers();
+    // A leave during an outage ends the reconnection attempts too.
+    net::ResetRejoin();
     if (mainForm) {
         ClearSysmsg(0);
         ClearSysmsg(1);

@@ -89,6 +89,7 @@ TEST_F(ConnectedTable, LeaveProcedureEmptiesTheTable) {
     app::ToggleExitDialog();
     app::ShowOtherExit();
     app::AddSysmsg(1, QStringLiteral("line"));
+    net::StartRejoin(); // an outage under way
 
     app::LeaveProcedure();
 
@@ -103,6 +104,9 @@ TEST_F(ConnectedTable, LeaveProcedureEmptiesTheTable) {
     EXPECT_EQ(net::SendQueued(), 0U);
     EXPECT_EQ(net::autoTurnCount, 0);
     EXPECT_FALSE(net::autoTurnPaused);
+    EXPECT_FALSE(net::rejoinRunning);
+    EXPECT_FALSE(net::reconnectForm->TimerStart.isActive());
+    EXPECT_FALSE(net::reconnectForm->TimerAttempt.isActive());
     for (std::size_t p = 0; p < 4; ++p) {
         EXPECT_TRUE(table.seats[p].account.empty()) << p;
         EXPECT_EQ(table.seats[p].seatCode, 0) << p;

@@ -194,7 +194,7 @@ TEST_F(PublishedSettlement, PrintsTheReportAndSavesItsPicture) {
     const std::string printed = ::testing::internal::GetCapturedStdout();
     qunsetenv("VANTREL_SETTLEMENT_PRINT");
     qunsetenv("VANTREL_SETTLEMENT_SHOT");
-    EXPECT_NE(printed.find("战绩板 1\n[甲]\n  初始：1000金币\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("战绩板 1\n[甲] 1600金币\n  初始：1000金币\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("  包牌\n"), std::string::npos);
     EXPECT_NE(printed.find("  最终分：600金币\n[乙]"), std::string::npos);
     EXPECT_TRUE(QFileInfo(picture).size() > 0);
