@@ -1,5 +1,6 @@
 // Departures, players short of money, refusals, notices and money changes, on the real table.
 #include "app/app.h"
+#include "app/forward.h"
 #include "net/net.h"
 #include "protocol/dispatch/dispatch.h"
 #include "protocol/dispatch/end_handlers.h"
@@ -84,6 +85,29 @@ TEST_F(EndHandlers, AShortageOfAnotherSeatIsOneLineAndNoWindow) {
     EXPECT_TRUE(noticeTexts_.isEmpty());
     EXPECT_TRUE(results::Score().isHidden());
     EXPECT_EQ(table.seats[2].account, "acct2");
+}
+
+TEST_F(EndHandlers, OwnShortageLeavesTheTableWithTheNoticeOpen) {
+    // The real notice window and leave procedure.
+    const auto recordedLeave = vantrel::app::forward::LeaveProcedure;
+    struct Row {
+        std::uint8_t detail;
+        const char* notice;
+    };
+    for (const Row& row : {Row{0, "您的金币不够，请领取低保或充值后继续游戏！"},
+                           Row{1, "您的金币不够，请更换房间或充值后继续游戏！"}}) {
+        SetUp();
+        vantrel::app::Install();
+        dispatch::OnTableChange(TableStatusFrame(3, 1, row.detail));
+        ASSERT_TRUE(vantrel::app::frmOtherExit);
+        EXPECT_FALSE(vantrel::app::frmOtherExit->isHidden());
+        EXPECT_EQ(vantrel::app::frmOtherExit->Label1.text(), QString::fromUtf8(row.notice));
+        EXPECT_TRUE(table.seats[1].account.empty());
+        EXPECT_TRUE(table.seats[0].account.empty()); // the leave procedure ran
+        EXPECT_FALSE(table.gameInProgress);
+    }
+    vantrel::app::CloseOtherExitDialog();
+    vantrel::app::forward::LeaveProcedure = recordedLeave;
 }
 
 TEST_F(EndHandlers, PlayerLeftEmptiesItsSeatAndRestartsTheWait) {

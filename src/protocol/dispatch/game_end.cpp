@@ -86,10 +86,10 @@ void OnCoinsShort(const wire::TableStatus& status) {
         results::CentreOverTable(score);
         score.show();
         score.raise();
-        Provided(SetOtherExitText,
-                 (status.detail & protocol::ownSeatCode()) != 0
-                     ? QStringLiteral("您的金币不够，请更换房间或充值后继续游戏！")
-                     : QStringLiteral("您的金币不够，请领取低保或充值后继续游戏！"));
+        const QString notice = (status.detail & protocol::ownSeatCode()) != 0
+                                   ? QStringLiteral("您的金币不够，请更换房间或充值后继续游戏！")
+                                   : QStringLiteral("您的金币不够，请领取低保或充值后继续游戏！");
+        Provided(SetOtherExitText, notice);
         if (!end::TableMinimised()) Provided(ShowOtherExit);
         for (int other = 1; other <= 3; ++other) {
             if (table.seats[std::size_t(other)].account.empty()) continue;
@@ -106,6 +106,10 @@ void OnCoinsShort(const wire::TableStatus& status) {
         table.roundResetDone = false;
         BreakUpTable();
         app::forward::Call(app::forward::LeaveProcedure);
+        // The leave procedure closes the notice; the player still has to learn why the table
+        // ended and leave through it.
+        Provided(SetOtherExitText, notice);
+        Provided(ShowOtherExit);
     }
 }
 
