@@ -71,11 +71,8 @@ protected:
 };
 
 void WatchTable() {
-    app::MainForm& form = *app::mainForm;
-    const QString name = QStringLiteral("chatWatch");
-    if (form.findChild<QObject*>(name) != nullptr) return;         // one watcher per table window
-    QObject* watch = std::make_unique<ChatWatch>(&form).release(); // the table window owns it
-    watch->setObjectName(name);
+    QObject* watch = table::adoptTableWatch(std::make_unique<ChatWatch>(), QStringLiteral("chatWatch"));
+    if (watch == nullptr) return;
     for (QWidget* control :
          {static_cast<QWidget*>(table::Chat), static_cast<QWidget*>(table::Lbchat),
           static_cast<QWidget*>(table::Tou[1]), static_cast<QWidget*>(table::Tou[2]),

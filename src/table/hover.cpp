@@ -48,11 +48,9 @@ protected:
 }  // namespace
 
 void watchStrips() {
+    QObject* watch = adoptTableWatch(std::make_unique<StripWatch>(), QStringLiteral("stripWatch"));
+    if (watch == nullptr) return;
     app::MainForm& form = *app::mainForm;
-    const QString name = QStringLiteral("stripWatch");
-    if (form.findChild<QObject*>(name) != nullptr) return;  // one watcher per table window
-    QObject* watch = std::make_unique<StripWatch>(&form).release();  // the table window owns it
-    watch->setObjectName(name);
     for (QWidget* control : {static_cast<QWidget*>(&form.imgDilan), static_cast<QWidget*>(&form.imgDinglan),
                              static_cast<QWidget*>(Imgwealth), static_cast<QWidget*>(lbwealth)}) {
         control->setMouseTracking(true);

@@ -178,11 +178,9 @@ private:
 };
 
 void watchControls() {
+    QObject* input = adoptTableWatch(std::make_unique<TableInput>(), QStringLiteral("ownPlayInput"));
+    if (input == nullptr) return;
     app::MainForm& form = *app::mainForm;
-    const QString name = QStringLiteral("ownPlayInput");
-    if (form.findChild<QObject*>(name) != nullptr) return;  // one watcher per table window
-    QObject* input = std::make_unique<TableInput>(&form).release();  // the table window owns it
-    input->setObjectName(name);
     for (QLabel* card : cardImage[0]) card->installEventFilter(input);
     for (QLabel* button : Operation) {
         button->setMouseTracking(true);

@@ -155,19 +155,16 @@ protected:
 };
 
 void watchButtons() {
-    app::MainForm& form = *app::mainForm;
-    const QString name = QStringLiteral("tableButtonInput");
-    if (form.findChild<QObject*>(name) != nullptr) return; // one watcher per table window
-    auto input = std::make_unique<ButtonInput>(&form);
-    input->setObjectName(name);
+    QObject* input = adoptTableWatch(std::make_unique<ButtonInput>(), QStringLiteral("tableButtonInput"));
+    if (input == nullptr) return;
     for (QLabel* button : AnNiu) {
         button->setMouseTracking(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->installEventFilter(input.get());
+        button->installEventFilter(input);
     }
+    app::MainForm& form = *app::mainForm;
     form.Pic1.setMouseTracking(true);
-    form.Pic1.installEventFilter(input.get());
-    input.release(); // the table window owns it
+    form.Pic1.installEventFilter(input);
 }
 
 } // namespace

@@ -176,4 +176,12 @@ void createElements(QLabel** elements, std::size_t first, std::size_t count) {
     }
 }
 
+QObject* adoptTableWatch(std::unique_ptr<QObject> watch, const QString& name) {
+    app::MainForm& form = *app::mainForm;
+    if (form.findChild<QObject*>(name) != nullptr) return nullptr;
+    watch->setObjectName(name);
+    watch->setParent(&form);
+    return watch.release();
+}
+
 }  // namespace vantrel::table

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <array>
 #include <cstddef>
+#include <memory>
 
 namespace vantrel::table {
 
@@ -65,5 +66,9 @@ template <std::size_t N>
 void createElements(LabelArray<N>& array, std::size_t first) {
     createElements(array.data(), first, N);
 }
+
+// The table window's event watcher of this name: the window takes `watch` and owns it from then
+// on, unless it has a watcher of that name already; null then, and `watch` is dropped.
+QObject* adoptTableWatch(std::unique_ptr<QObject> watch, const QString& name);
 
 }  // namespace vantrel::table
