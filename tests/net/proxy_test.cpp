@@ -181,7 +181,7 @@ void PrintTo(const ScriptCase& row, std::ostream* out) {
 
 class ScriptedProxy : public ProxyTest, public ::testing::WithParamInterface<ScriptCase> {};
 
-TEST_P(ScriptedProxy, AnswersGiveThePartsBehaviour) {
+TEST_P(ScriptedProxy, EachProxyAnswerGetsItsOutcome) {
     const ScriptCase& row = GetParam();
     std::optional<Peer> proxy;
     if (row.listening) proxy.emplace();
