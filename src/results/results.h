@@ -79,8 +79,6 @@ InformationForm& Information();
 bool ScoreLoaded();
 bool HeroLoaded();
 
-// Centred over the table window, without a size change.
-void CentreOverTable(QWidget& window);
 
 // ---- settlement -------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "protocol/table_state.h"
 #include "protocol/wire/server_messages.h"
 #include "results/results.h"
+#include "table/select_form.h"
 #include "rules/card.h"
 #include "rules/hand.h"
 #include "sound/sound.h"
@@ -241,7 +242,7 @@ void ShowSettlement() {
     RunStep([] {
         if (app::windowHidden) return;
         ScoreForm& score = Score();
-        CentreOverTable(score);
+        table::centreOverTable(&score);
         score.show();
         score.raise();
     });

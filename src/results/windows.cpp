@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "results/results.h"
+#include "table/select_form.h"
 #include "table/image_catalogue.h"
 
 #include <QCoreApplication>
@@ -103,7 +104,7 @@ void OpenGame(int row) {
         const bool gained = line != nullptr && line->text().trimmed().toDouble() > 0;
         SetForeColour(score.ID[i], gained ? kRed : kYellow);
     }
-    CentreOverTable(score);
+    table::centreOverTable(&score);
     score.show();
     score.raise();
 }
@@ -186,7 +187,7 @@ ScoreForm& Score() {
     if (!scoreForm) {
         ReleaseWithApplication();
         scoreForm = std::make_unique<ScoreForm>();
-        CentreOverTable(*scoreForm);
+        table::centreOverTable(scoreForm.get());
     }
     return *scoreForm;
 }
@@ -195,7 +196,7 @@ HeroForm& Hero() {
     if (!heroForm) {
         ReleaseWithApplication();
         heroForm = std::make_unique<HeroForm>();
-        CentreOverTable(*heroForm);
+        table::centreOverTable(heroForm.get());
     }
     return *heroForm;
 }
@@ -213,13 +214,6 @@ bool ScoreLoaded() {
 }
 bool HeroLoaded() {
     return heroForm != nullptr;
-}
-
-void CentreOverTable(QWidget& window) {
-    if (!app::mainForm) return;
-    const QRect table = app::mainForm->geometry();
-    window.move(table.left() + (table.width() - window.width()) / 2,
-                table.top() + (table.height() - window.height()) / 2);
 }
 
 void HideBoards() {

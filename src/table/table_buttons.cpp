@@ -8,6 +8,7 @@
 #include "protocol/table_state.h"
 #include "protocol/wire/client_messages.h"
 #include "results/results.h"
+#include "table/select_form.h"
 #include "table/table.h"
 
 #include <QDesktopServices>
@@ -58,7 +59,7 @@ void toggleCentred(QWidget& window) {
         window.hide();
         return;
     }
-    results::CentreOverTable(window);
+    centreOverTable(&window);
     window.show();
     window.raise();
 }
@@ -114,7 +115,7 @@ void showLastResult() {
         }
         results::SetForeColour(score.ID[i], colour);
     }
-    results::CentreOverTable(score);
+    centreOverTable(&score);
     score.show();
     score.raise();
 }

@@ -8,6 +8,7 @@
 #include "protocol/dispatch/handlers.h"
 #include "protocol/wire/server_messages.h"
 #include "results/results.h"
+#include "table/select_form.h"
 #include "table/table.h"
 
 #include <optional>
@@ -83,7 +84,7 @@ void OnCoinsShort(const wire::TableStatus& status) {
         if (p != 0) continue;
 
         results::ScoreForm& score = results::Score();
-        results::CentreOverTable(score);
+        table::centreOverTable(&score);
         score.show();
         score.raise();
         const QString notice = (status.detail & protocol::ownSeatCode()) != 0
@@ -176,10 +177,10 @@ void BreakUpTable() {
     CloseSocket();
     if (!end::TableMinimised()) {
         results::HeroForm& hero = results::Hero();
-        results::CentreOverTable(hero);
+        table::centreOverTable(&hero);
         hero.show();
         results::ScoreForm& score = results::Score();
-        results::CentreOverTable(score);
+        table::centreOverTable(&score);
         score.show();
         score.raise();
     }

@@ -8,6 +8,7 @@
 #include "protocol/dispatch/handlers.h"
 #include "protocol/wire/server_messages.h"
 #include "results/results.h"
+#include "table/select_form.h"
 #include "table/table.h"
 
 #include <QFont>
@@ -147,7 +148,7 @@ void OnServerNotice(const wire::Frame& frame) {
     table.gameInProgress = false;
     if (!app::windowHidden) {
         results::HeroForm& hero = results::Hero();
-        results::CentreOverTable(hero);
+        table::centreOverTable(&hero);
         hero.show();
     }
     platform::SleepSeconds(2);
