@@ -61,8 +61,10 @@ void hideWildFrames(int position);
 // The own turn comes: the own play of the last round becomes the former one, off the table.
 void closeOwnTrick();
 
-// A PlayReport with cards: sounds, multiplier, and for another seat its play on the table.
+// A PlayReport with cards: sounds, and for another seat its play on the table.
 void showPlay(const wire::Frame& frame);
+// lblBeishu shows the table's multiplier, its font shrinking with the digits.
+void showMultiplier(std::int32_t multiplier);
 
 // The previous-round view: the former plays in place of the current ones for 3 seconds.
 void showFormerPlays();

@@ -79,21 +79,6 @@ void playSounds(int position, int kind) {
     sound::PlayEffectLater();
 }
 
-void showMultiplier(std::int32_t multiplier) {
-    if (multiplier == tableMultiplier) return;
-    tableMultiplier = multiplier;
-    const int digits = static_cast<int>(QString::number(multiplier).size());
-    if (digits <= 3)
-        setPointSize(lblBeishu, 18);
-    else if (digits == 4)
-        setPointSize(lblBeishu, 12);
-    else if (digits == 5)
-        setPointSize(lblBeishu, 9);
-    else if (digits == 6)
-        setPointSize(lblBeishu, 7);
-    lblBeishu->setText(QString::number(multiplier));
-}
-
 // The position's last play becomes its former play, off the table.
 void clearPlayArea(int position) {
     const auto p = std::size_t(position);
@@ -192,6 +177,21 @@ void hideWildFrames(int position) {
     }
 }
 
+void showMultiplier(std::int32_t multiplier) {
+    if (multiplier == tableMultiplier) return;
+    tableMultiplier = multiplier;
+    const int digits = static_cast<int>(QString::number(multiplier).size());
+    if (digits <= 3)
+        setPointSize(lblBeishu, 18);
+    else if (digits == 4)
+        setPointSize(lblBeishu, 12);
+    else if (digits == 5)
+        setPointSize(lblBeishu, 9);
+    else if (digits == 6)
+        setPointSize(lblBeishu, 7);
+    lblBeishu->setText(QString::number(multiplier));
+}
+
 void closeOwnTrick() {
     hidePlay(0, formerPlay[0]);
     formerPlay[0] = currentPlay[0];
@@ -227,7 +227,6 @@ void showPlay(const wire::Frame& frame) {
         tablePlay.tablePlayKind = rules::CombinationKind::none;
     const int kind = frame[at::kind];
     playSounds(position, kind);
-    showMultiplier(wire::ReadU32(frame, at::multiplier).value_or(tableMultiplier));
     if (position == 0) return;
     clearPlayArea(position);
     const int count = frame[at::playedCount];

@@ -51,6 +51,9 @@ int ReadyPicture(double coins);
 // AnNiu(2) gets its continue picture and its pressed mark: no ready until the next wait.
 void SpendStartButton();
 
+// The first frame that shows the table again after a rejoin takes the wait line away.
+void EndRejoinWait();
+
 // Shows `value` on lbwealth in the font size and place the wealth-label rule gives it; does not
 // change whether it is shown.
 void SetWealthLabel(std::int32_t value);

@@ -236,6 +236,7 @@ void OnReadyMark(const wire::Frame& frame) {
 void OnTableWait(const wire::Frame& frame) {
     const auto status = wire::Decode<wire::TableStatus>(frame);
     if (!status) FaultExit();
+    EndRejoinWait();
     if (table.nextGameArmed) {
         table.nextGameArmed = false;
         if (!table.watchMode) {
