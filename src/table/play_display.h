@@ -7,7 +7,7 @@
 // What others may call:
 //   - tablePlay: the play the next own play must beat (read by the rules; kind none = a lead).
 //   - ResetPlayDisplay (start-up), dealCards, layOutOwnHand, arrangeOwnHand, hidePlay,
-//     hideWildFrames, closeOwnTrick, showPlay, showFormerPlays, restoreCurrentPlays,
+//     showWildFrame, hideWildFrames, closeOwnTrick, showPlay, showFormerPlays, restoreCurrentPlays,
 //     StartShuffleDisplay, StopShuffleDisplay, showClock.
 //   - formerShown, Timerformer(), WebBrowser2().
 #pragma once
@@ -55,6 +55,9 @@ void arrangeOwnHand();
 
 // ---- plays -------------------------------------------------------------------------------------
 
+// A wild-card frame over the played card at `card`, with the rank the card stands for written
+// where the next card leaves it in view (nothing for 0, a rocket's cards).
+void showWildFrame(QLabel* frame, const QRect& card, int standsFor);
 // Hides the pictures of a position's play and the wild-card frames the position uses.
 void hidePlay(int position, const PlaySlots& play);
 void hideWildFrames(int position);

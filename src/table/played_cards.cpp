@@ -3,11 +3,14 @@
 #include "app/app.h"
 #include "protocol/table_state.h"
 #include "protocol/wire/wire.h"
+#include "rules/placing.h"
 #include "sound/sound.h"
 #include "table/play_display.h"
 #include "table/table.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QPointer>
 #include <QVariant>
 #include <chrono>
@@ -88,7 +91,7 @@ void clearPlayArea(int position) {
     hideWildFrames(position);
 }
 
-void placeWildFrame(int position, int left) {
+void placeWildFrame(int position, const QRect& card, int standsFor) {
     int frame = 0;
     for (const WildFrameList& list : wildFrames)
         frame += list.count;
@@ -98,12 +101,32 @@ void placeWildFrame(int position, int left) {
     if (own.count >= kWildFrameEntries) return;
     own.frames[std::size_t(own.count++)] = static_cast<std::int16_t>(frame);
     if (frame >= kFramesShown) return;
-    QLabel* picture = imgLzkuang[std::size_t(frame)];
-    // The frame is drawn for a full-size card; on a reduced screen it must shrink with the cards.
-    picture->setScaledContents(true);
-    picture->resize(cardImage[std::size_t(position)][0]->size());
-    picture->move(left, table.seats[std::size_t(position)].playAnchorY);
-    showInFront(picture);
+    showWildFrame(imgLzkuang[std::size_t(frame)], card, standsFor);
+}
+
+// The frame picture at `size` with `text` in a plate on the strip of the card that the next
+// card of the play leaves in view (0.22 of its width), below the card's own corner index.
+QPixmap framePicture(QSize size, const QString& text) {
+    QPixmap picture = windowPicture(QStringLiteral("imgLzkuang"))
+                          .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (text.isEmpty() || picture.isNull()) return picture;
+    const int strip = std::max(12, static_cast<int>(std::lround(0.22 * size.width())));
+    const QRectF plate(2, 0.45 * size.height(), strip - 3, 0.2 * size.height());
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(130, 60, 0), 1));
+    painter.setBrush(QColor(255, 226, 110));
+    painter.drawRoundedRect(plate, 3, 3);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(std::max(6, static_cast<int>(plate.height() * 0.7)));
+    // Two-character ranks ("10", the jokers) shrink until they fit the strip.
+    while (font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(text) > plate.width() - 2)
+        font.setPixelSize(font.pixelSize() - 1);
+    painter.setFont(font);
+    painter.setPen(QColor(160, 20, 20));
+    painter.drawText(plate, Qt::AlignCenter, text);
+    return picture;
 }
 
 void layOutPlay(int position, const wire::Frame& frame, int count) {
@@ -118,6 +141,7 @@ void layOutPlay(int position, const wire::Frame& frame, int count) {
         const std::uint8_t suitAndStood = frame[at::played + 4 * std::size_t(i)];
         const int rank = frame[at::played + 4 * std::size_t(i) + 1];
         const bool wild = (frame[at::played + 4 * std::size_t(i) + 2] & 0x0F) == 1;
+        const auto kind = static_cast<rules::CombinationKind>(frame[at::kind]);
         if (i < rules::kTablePlayCapacity)
             tablePlay.tablePlayCards[std::size_t(i)] =
                 wild ? (suitAndStood >> 4) * 256 : rank * 256 + (suitAndStood & 0x0F);
@@ -135,7 +159,9 @@ void layOutPlay(int position, const wire::Frame& frame, int count) {
         showInFront(picture);
         play.slots[std::size_t(i)] = static_cast<std::int16_t>(slot);
         shown = i + 1;
-        if (wild) placeWildFrame(position, left);
+        if (wild)
+            placeWildFrame(position, picture->geometry(),
+                           rules::standsFor(suitAndStood >> 4, kind));
     }
     // Only the recorded slots count, so later loops never read past the list.
     play.count = static_cast<std::int16_t>(shown);
@@ -167,6 +193,15 @@ void hidePlay(int position, const PlaySlots& play) {
     for (int i = 0; i < std::min<int>(play.count, kPlaySlots); ++i)
         if (isPicture(play.slots[std::size_t(i)]))
             cardImage[std::size_t(position)][std::size_t(play.slots[std::size_t(i)])]->hide();
+}
+
+void showWildFrame(QLabel* frame, const QRect& card, int standsFor) {
+    const QString text = QString::fromStdString(rules::cardText(standsFor)).trimmed();
+    frame->setScaledContents(true);
+    frame->setGeometry(card);
+    frame->setPixmap(framePicture(card.size(), text));
+    frame->setProperty("standsFor", text);
+    showInFront(frame);
 }
 
 void hideWildFrames(int position) {

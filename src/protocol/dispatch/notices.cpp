@@ -48,8 +48,8 @@ double SignedAmount(std::uint8_t subtract, double amount) {
 }
 
 void StartNextGameWait(bool shortWait) {
-    table::buttonPressed[2] = false;
     table.gameInProgress = false;
+    ReleaseStartButton();
     table.continueRequested = false;
     table.roundResetDone = false;
     if (table.watchMode) return;
