@@ -2,7 +2,7 @@
 // anything of the frame is applied. The client runs as a process of its own against a lobby
 // stand-in of this test.
 #include "lobby_stand_in.h"
-#include "protocol/dispatch/handlers.h"
+#include "app/exit_status.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ TEST(DispatchFaultTest, ADealWithABrokenRejoinKeyEndsTheClientAndRestoresTheLobb
     const int restoresBefore = lobby.restores();
 
     const ChildRun broken = runChild(QStringLiteral("broken"));
-    EXPECT_EQ(broken.exitCode, vantrel::dispatch::kExitDispatchFault)
+    EXPECT_EQ(broken.exitCode, vantrel::app::kExitDispatchFault)
         << broken.output.toStdString();
     EXPECT_FALSE(broken.output.contains(QStringLiteral("dealt"))) << broken.output.toStdString();
     EXPECT_EQ(lobby.restores(), restoresBefore + 1);
