@@ -29,6 +29,9 @@ constexpr std::uint8_t seatCode(int seat) {
 
 struct TableConfig {
     int botWaitMs = 3000;
+    // A newly seated player's first game waits at least this long, so the table is on screen
+    // for the start the client announces.
+    int startWaitMs = 0;
     int botDelayMs = 800;
     int turnSeconds = 15;
     int rejoinGraceSeconds = 90;
@@ -107,6 +110,7 @@ struct Table {
     std::int64_t multiplier = 1;
     Millis turnDeadline = -1;
     Millis botFillAt = -1;
+    Millis startNotBefore = -1; // the wait of the last player seated, -1 once it has passed
     // The last report of the running game per receiving seat, sent again after a rejoin.
     std::array<wire::Frame, kSeats> lastReport{};
     // Drained by the caller after every event.
