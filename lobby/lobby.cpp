@@ -19,9 +19,12 @@ constexpr std::pair<int, const char*> kClientEndSentences[] = {
     {app::kExitDispatchFault, "游戏处理服务器消息时出错，已关闭，请重新入座。"},
     {app::kExitLoginRefused, "账号或密码错误，游戏服务器拒绝登录，请核对后重新入座。"},
     {app::kExitRejoinRefused, "断线重连被游戏服务器拒绝，请重新入座。"},
-    {app::kExitRemovedFromTable, "您的座位已被游戏服务器撤销（例如金币不足或离开太久），请重新入座。"},
-    {app::kExitServerUnreachable, "连接不上游戏服务器（服务器未开启、已满或网络不通），请稍后再试。"},
-    {app::kExitStartFailed, "游戏服务器暂时无法为您安排座位（您可能已在另一张桌上），请稍后重新入座。"},
+    {app::kExitRemovedFromTable,
+     "您的座位已被游戏服务器撤销（例如金币不足或离开太久），请重新入座。"},
+    {app::kExitServerUnreachable,
+     "连接不上游戏服务器（服务器未开启、已满或网络不通），请稍后再试。"},
+    {app::kExitStartFailed,
+     "游戏服务器暂时无法为您安排座位（您可能已在另一张桌上），请稍后重新入座。"},
 };
 
 } // namespace

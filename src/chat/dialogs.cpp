@@ -132,7 +132,8 @@ HuifuForm::HuifuForm(QWidget* table) : QWidget(table) {
     List1.setObjectName(QStringLiteral("List1"));
     List1.setGeometry(6, kCloseSize + 6, width() - 12, height() - kCloseSize - 12);
     for (int list = 0; list < 2; ++list)
-        phrases_[std::size_t(list)] = ReadPhrases(PhraseFilePath(), kPhraseSections[std::size_t(list)]);
+        phrases_[std::size_t(list)] =
+            ReadPhrases(PhraseFilePath(), kPhraseSections[std::size_t(list)]);
     ShowList(kTextPhrases);
     // One click sends: a phrase list is there to be quick.
     QObject::connect(&List1, &QListWidget::itemClicked, this,

@@ -110,11 +110,11 @@ TEST(Lobby, AWrongPasswordIsExplainedByTheLobby) {
     ASSERT_NE(server.port, 0);
 
     QProcess lobby;
-    lobby.start(LobbyProgram(), {QStringLiteral("--client"), ClientProgram(),
-                                 QStringLiteral("--server-port"), QString::number(server.port),
-                                 QStringLiteral("--account"), QStringLiteral("alice"),
-                                 QStringLiteral("--password"), QStringLiteral("wrong-one"),
-                                 QStringLiteral("--exit-with-client")});
+    lobby.start(LobbyProgram(),
+                {QStringLiteral("--client"), ClientProgram(), QStringLiteral("--server-port"),
+                 QString::number(server.port), QStringLiteral("--account"), QStringLiteral("alice"),
+                 QStringLiteral("--password"), QStringLiteral("wrong-one"),
+                 QStringLiteral("--exit-with-client")});
     ASSERT_TRUE(lobby.waitForStarted());
     ASSERT_TRUE(WaitFor([&] { return lobby.state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(lobby.exitCode(), 1);

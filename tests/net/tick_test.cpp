@@ -280,8 +280,9 @@ TEST(ConnectionPoll, TwentySecondsWithoutAServerEndTheClient) {
         ASSERT_TRUE(WaitFor([&] { return client.state() == QProcess::NotRunning; }, 60000));
         EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(client.exitCode(), app::kExitServerUnreachable);
-        EXPECT_TRUE(QString::fromUtf8(client.readAllStandardError())
-                        .contains(QStringLiteral("messagebox: Vantrel: 连接服务器超时，请稍后重新入座！")));
+        EXPECT_TRUE(
+            QString::fromUtf8(client.readAllStandardError())
+                .contains(QStringLiteral("messagebox: Vantrel: 连接服务器超时，请稍后重新入座！")));
         EXPECT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf120")));
         // It polled, and tried again, all along: every fourth tick.
         EXPECT_TRUE(WaitFor([&] {

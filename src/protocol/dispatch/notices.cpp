@@ -90,7 +90,7 @@ void OnLoginReply(const wire::Frame& frame) {
                    : QStringLiteral("验证错误，请重新在大厅就座后进入游戏！"));
         app::RestoreLobby();
         app::EndProcess(reply.result == wire::sub::startFailed ? app::kExitStartFailed
-                                                                 : app::kExitLoginRefused);
+                                                               : app::kExitLoginRefused);
     }
     net::countdownsActive = true;
     app::PostToLobby(app::kReadyNotice);
