@@ -1,9 +1,9 @@
 // vantrel-lobby: the stand-in for the platform's lobby. It carries the lobby's window title,
 // launches the table client with the thirteen-field line, logs every window message it receives
 // (one line each: time and number), answers the restore and minimise commands, and when the
-// client ends says why on its status line and in its log. The lobby's own
-// messages to the table window (0x465, 0x303, 0x400, 0x16) are posted with --post or with a
-// "post <number>" line on standard input.
+// client ends says why on its status line and in its log. The lobby's own messages to the table
+// window (0x465, 0x303, 0x400, 0x16) are posted with --post or with a "post <number>" line on
+// standard input.
 #include "lobby/lobby.h"
 
 #include <CLI/CLI.hpp>
