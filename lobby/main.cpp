@@ -190,6 +190,8 @@ int main(int argc, char** argv) {
     if (!options.noLaunch) lobby.Launch();
     const int status = QCoreApplication::exec();
     if (lobby.client) {
+        // The lobby ends the client itself here: that end is not the client's to explain.
+        QObject::disconnect(lobby.client.get(), &QProcess::finished, nullptr, nullptr);
         lobby.client->kill();
         lobby.client->waitForFinished(2000);
     }
