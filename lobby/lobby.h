@@ -54,7 +54,7 @@ public:
     explicit LobbyWindow(const QString& title);
 
     void AddLogLine(const QString& line);
-    // The sentence on the status line, and the window in front of the table's place.
+    // The sentence on the status line; the window restored and brought to the front.
     void ShowClientEnd(int status);
 
     QLabel status{this};
