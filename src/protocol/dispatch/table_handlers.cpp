@@ -13,7 +13,7 @@ void FaultExit() {
     // Nothing of the frame has been drawn: the window goes before the lobby comes back.
     if (app::mainForm) app::mainForm->hide();
     app::RestoreLobby();
-    app::EndProcess(kExitDispatchFault);
+    app::EndProcess(app::kExitDispatchFault);
 }
 
 void InstallTableHandlers() {
