@@ -1,7 +1,7 @@
 // The exit question frmExit and the notice frmOtherExit of the leave paths.
 #include "app/app.h"
 #include "protocol/table_state.h"
-#include "table/select_form.h"
+#include "table/dialog_place.h"
 #include "table/table.h"
 
 #include <QFont>
@@ -147,19 +147,14 @@ void ToggleExitDialog() {
         return;
     }
     ExitForm& dialog = ExitDialog();
-    table::centreOverTable(&dialog);
     dialog.Label2.setVisible(protocol::table.gameInProgress && !protocol::table.watchMode);
-    dialog.show();
-    dialog.raise();
+    table::showCentredOverTable(dialog);
     for (QLabel* bubble : table::Speak)
         if (bubble != nullptr) bubble->clear();
 }
 
 void ShowOtherExit() {
-    OtherExitForm& dialog = OtherExitDialog();
-    table::centreOverTable(&dialog);
-    dialog.show();
-    dialog.raise();
+    table::showCentredOverTable(OtherExitDialog());
 }
 
 } // namespace vantrel::app

@@ -3,10 +3,10 @@
 #include "protocol/table_state.h"
 #include "protocol/wire/server_messages.h"
 #include "results/results.h"
-#include "table/select_form.h"
 #include "rules/card.h"
 #include "rules/hand.h"
 #include "sound/sound.h"
+#include "table/dialog_place.h"
 #include "table/image_catalogue.h"
 #include "table/table.h"
 
@@ -241,10 +241,7 @@ void ShowSettlement() {
     });
     RunStep([] {
         if (app::windowHidden) return;
-        ScoreForm& score = Score();
-        table::centreOverTable(&score);
-        score.show();
-        score.raise();
+        table::showCentredOverTable(Score());
     });
     RunStep([] {
         AddSysmsgLine(0, QStringLiteral("请点击【继续】按钮继续游戏！"), true);

@@ -64,6 +64,9 @@ void closeOwnTrick();
 // A PlayReport with cards: sounds, multiplier, and for another seat its play on the table.
 void showPlay(const wire::Frame& frame);
 
+// A position's play and its wild-card frames brought in front of the position's fan again.
+void raiseShownPlay(int position);
+
 // The previous-round view: the former plays in place of the current ones for 3 seconds.
 void showFormerPlays();
 // The Timerformer event: the current plays back on show.

@@ -1,11 +1,12 @@
 #include "table/select_form.h"
 
+#include "app/app.h"
+#include "table/dialog_place.h"
+#include "table/own_play.h"
+
 #include <QFont>
 #include <QMouseEvent>
 #include <memory>
-
-#include "app/app.h"
-#include "table/own_play.h"
 
 namespace vantrel::table {
 
@@ -82,14 +83,6 @@ RuleNotice::RuleNotice(QWidget* table) : QWidget(table) {
     Label1.setCursor(Qt::PointingHandCursor);
     Label1.onClick = hideRuleNotice;
     centreOverTable(this);
-}
-
-void centreOverTable(QWidget* window) {
-    const QWidget* table = app::mainForm.get();
-    if (table == nullptr) return;
-    const QRect frame = table->frameGeometry();
-    window->move(frame.x() + (frame.width() - window->width()) / 2,
-                 frame.y() + (frame.height() - window->height()) / 2);
 }
 
 }  // namespace vantrel::table
