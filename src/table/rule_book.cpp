@@ -7,6 +7,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -51,6 +52,9 @@ QWidget* makeRuleBook(QWidget& table) {
     text->setGeometry(kMargin, kCloseSize + kMargin, kBookSize.width() - 2 * kMargin,
                       kBookSize.height() - kCloseSize - 2 * kMargin);
     text->setMarkdown(ruleBookText());
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* title = new QLabel(window->windowTitle(), window.get()); // owned by the window
+    title->setGeometry(kMargin, 4, kBookSize.width() / 2, kCloseSize);
     auto* close = new ClickLabel(QStringLiteral("×"), window.get()); // owned by the window
     close->setObjectName(QStringLiteral("RuleBookClose"));
     close->setAlignment(Qt::AlignCenter);
@@ -81,6 +85,11 @@ QWidget* ruleBook() {
 }
 
 void openGameInfo() {
+    // Like the other dialog buttons, a second click puts the rule book away.
+    if (QWidget* book = ruleBook(); book != nullptr && book->isVisible()) {
+        book->hide();
+        return;
+    }
     const QUrl page(gameInfoAddress());
     // Only a web page is handed to the desktop.
     if (!isWebPage(page) || !app::mainForm) {

@@ -99,7 +99,7 @@ void clearTableButtonHover();
 QString gameInfoAddress();
 // The rules button: the information page in the desktop's web browser once the site answers;
 // the rule book that comes with the program, in a window over the table, when it does not answer
-// or no browser takes the page.
+// or no browser takes the page. A click while the rule book is shown puts it away.
 void openGameInfo();
 // The rule book window once shown; null before.
 QWidget* ruleBook();

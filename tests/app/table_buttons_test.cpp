@@ -232,11 +232,11 @@ TEST_P(RulesButton, OpensTheAnsweringPageOrElseTheRuleBook) {
     UrlCatcher browser({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
                         QStringLiteral("ftp")});
     Click(table::AnNiu[7]);
-    qunsetenv("VANTREL_WEB_ADDRESS");
     ASSERT_TRUE(WaitFor([&] {
         return !browser.opened.isEmpty() || (table::ruleBook() && table::ruleBook()->isVisible());
     }));
     if (row.opened) {
+        qunsetenv("VANTREL_WEB_ADDRESS");
         EXPECT_EQ(browser.opened, QStringList{page});
         EXPECT_EQ(table::ruleBook(), nullptr);
         return;
@@ -251,6 +251,11 @@ TEST_P(RulesButton, OpensTheAnsweringPageOrElseTheRuleBook) {
     EXPECT_TRUE(book.windowFlags().testFlag(Qt::FramelessWindowHint));
     Click(book.findChild<QLabel*>(QStringLiteral("RuleBookClose")));
     EXPECT_FALSE(book.isVisible());
+    Click(table::AnNiu[7]);
+    ASSERT_TRUE(WaitFor([&] { return book.isVisible(); }));
+    Click(table::AnNiu[7]);
+    EXPECT_FALSE(book.isVisible()) << "the rules button puts the shown rule book away";
+    qunsetenv("VANTREL_WEB_ADDRESS");
 }
 
 INSTANTIATE_TEST_SUITE_P(
