@@ -5,6 +5,7 @@
 #include "table/table.h"
 
 #include <QFont>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <memory>
 
@@ -94,6 +95,13 @@ bool ExitForm::eventFilter(QObject* watched, QEvent* event) {
         CloseExitDialog();
     }
     return false;
+}
+
+void ExitForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        ToggleExitDialog();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 OtherExitForm::OtherExitForm() : QWidget(mainForm.get()) {
