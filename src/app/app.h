@@ -178,6 +178,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The question takes the keyboard when it opens: Escape hides it again, as on the table.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The notice of the table's end; its text is set by whoever shows it. OK leaves the table.

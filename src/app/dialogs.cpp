@@ -1,10 +1,11 @@
 // The exit question frmExit and the notice frmOtherExit of the leave paths.
 #include "app/app.h"
 #include "protocol/table_state.h"
-#include "table/select_form.h"
+#include "table/dialog_place.h"
 #include "table/table.h"
 
 #include <QFont>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <memory>
 
@@ -96,6 +97,13 @@ bool ExitForm::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+void ExitForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        ToggleExitDialog();
+    else
+        QWidget::keyPressEvent(event);
+}
+
 OtherExitForm::OtherExitForm() : QWidget(mainForm.get()) {
     setObjectName(QStringLiteral("frmOtherExit"));
     DressDialog(*this, kOtherExitSize);
@@ -147,19 +155,14 @@ void ToggleExitDialog() {
         return;
     }
     ExitForm& dialog = ExitDialog();
-    table::centreOverTable(&dialog);
     dialog.Label2.setVisible(protocol::table.gameInProgress && !protocol::table.watchMode);
-    dialog.show();
-    dialog.raise();
+    table::showCentredOverTable(dialog);
     for (QLabel* bubble : table::Speak)
         if (bubble != nullptr) bubble->clear();
 }
 
 void ShowOtherExit() {
-    OtherExitForm& dialog = OtherExitDialog();
-    table::centreOverTable(&dialog);
-    dialog.show();
-    dialog.raise();
+    table::showCentredOverTable(OtherExitDialog());
 }
 
 } // namespace vantrel::app

@@ -4,6 +4,7 @@
 #include "chat/chat.h"
 #include "platform/platform.h"
 #include "profile/profile.h"
+#include "table/dialog_place.h"
 #include "table/image_catalogue.h"
 #include "table/table_controls.h"
 
@@ -13,7 +14,10 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 namespace vantrel::chat {
 
@@ -23,6 +27,8 @@ constexpr double kDialogOpacity = 200.0 / 255.0;
 constexpr QSize kTalkSize{330, 190};
 constexpr QSize kHuifuSize{220, 250};
 constexpr int kCloseSize = 18;
+constexpr std::size_t kTurnButtons = 3; // play, hint, pass
+constexpr int kTalkGap = 8;
 constexpr std::array<std::int16_t, 2> kPhraseButtonNormal = {506, 507};
 constexpr std::array<std::int16_t, 2> kPhraseButtonHover = {508, 509};
 constexpr std::array<const char*, 2> kPhraseCaptions = {"快捷短语（单击即发送）",
@@ -72,21 +78,54 @@ void WatchClose(QLabel& close) {
     close.installEventFilter(std::make_unique<CloseClick>(&close).release()); // owned by the label
 }
 
-// The history's place: a share of the table window's size, from its top left corner.
-void PlaceTalk(TalkForm& dialog) {
+// What the player must see on the own turn: the own cards and the pass, hint and play buttons,
+// in screen coordinates.
+std::vector<QRect> OwnTurnControls() {
+    std::vector<QRect> shown;
+    const auto add = [&shown](const QLabel* control) {
+        if (control != nullptr && control->isVisible())
+            shown.emplace_back(control->mapToGlobal(QPoint(0, 0)), control->size());
+    };
+    for (const QLabel* card : table::cardImage[0])
+        add(card);
+    for (std::size_t i = 0; i < kTurnButtons; ++i)
+        add(table::Operation[i]);
+    return shown;
+}
+
+// The history's place: a share of the table window's size from its top left corner. Where that
+// would hide the own cards or the turn buttons it opens beside them instead: right of them, left
+// of them, or else above them, the first of these that lies on the table.
+QPoint TalkPlace(const TalkForm& dialog) {
     const QWidget& table = *app::mainForm;
     const bool reduced = app::layoutScaleX < 1.0;
-    const double top = (reduced ? 0.6 : 0.66) * table.height();
-    const double left = (reduced ? 0.27 : 0.3) * table.width();
-    dialog.move(table.x() + int(left), table.y() + int(top));
+    const QRect tableArea = table.geometry();
+    const QRect wanted(tableArea.topLeft() + QPoint(int((reduced ? 0.27 : 0.3) * table.width()),
+                                                    int((reduced ? 0.6 : 0.66) * table.height())),
+                       dialog.size());
+    const std::vector<QRect> busy = OwnTurnControls();
+    const auto clear = [&busy](const QRect& place) {
+        return std::none_of(busy.begin(), busy.end(),
+                            [&place](const QRect& control) { return control.intersects(place); });
+    };
+    if (clear(wanted)) return wanted.topLeft();
+    const QRect held = std::accumulate(busy.begin(), busy.end(), QRect(), std::bit_or<QRect>());
+    const QSize size = dialog.size();
+    const int bottomAligned = held.bottom() + 1 - size.height();
+    const std::array<QRect, 3> beside = {{
+        {QPoint(held.right() + 1 + kTalkGap, bottomAligned), size},
+        {QPoint(held.left() - kTalkGap - size.width(), bottomAligned), size},
+        {QPoint(wanted.left(), held.top() - kTalkGap - size.height()), size},
+    }};
+    for (const QRect& place : beside)
+        if (tableArea.contains(place) && clear(place)) return place.topLeft();
+    return beside.back().topLeft();
 }
 
 // The phrase list opens just above the quick-phrase buttons.
-void PlaceHuifu(HuifuForm& dialog) {
-    const QWidget* anchor = table::imgword1;
-    if (anchor == nullptr) return;
-    const QPoint corner = anchor->mapToGlobal(QPoint(0, 0));
-    dialog.move(corner.x(), std::max(app::mainForm->y(), corner.y() - dialog.height() - 4));
+QPoint HuifuPlace(const HuifuForm& dialog) {
+    const QPoint corner = table::imgword1->mapToGlobal(QPoint(0, 0));
+    return {corner.x(), std::max(app::mainForm->y(), corner.y() - dialog.height() - 4)};
 }
 
 void SetPhraseButton(int button, const std::array<std::int16_t, 2>& pictures) {
@@ -151,7 +190,7 @@ void HuifuForm::ShowList(int list) {
 TalkForm& Talk() {
     if (talkForm.isNull()) {
         talkForm = std::make_unique<TalkForm>(app::mainForm.get()).release(); // the table owns it
-        PlaceTalk(*talkForm);
+        table::placeOnScreen(*talkForm, TalkPlace(*talkForm));
     }
     return *talkForm;
 }
@@ -170,9 +209,9 @@ bool HuifuLoaded() {
 
 void ShowTalk() {
     TalkForm& dialog = Talk();
-    PlaceTalk(dialog);
-    dialog.show();
-    dialog.raise();
+    table::placeOnScreen(dialog, TalkPlace(dialog));
+    // The chat box keeps the keyboard, so the player reads and types at once.
+    table::showOverTable(dialog, false);
 }
 
 void ToggleTalk() {
@@ -196,9 +235,9 @@ void OpenQuickPhrases(int list) {
     // The other button's list takes the place of the one shown.
     if (dialog.ShownList() != list) dialog.ShowList(list);
     if (!dialog.isHidden()) return;
-    PlaceHuifu(dialog);
-    dialog.show();
-    dialog.raise();
+    if (table::imgword1 != nullptr) table::placeOnScreen(dialog, HuifuPlace(dialog));
+    // The chat box keeps the keyboard: the list is used with the mouse.
+    table::showOverTable(dialog, false);
 }
 
 void ClearChatHistory() {

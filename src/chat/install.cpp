@@ -38,6 +38,16 @@ bool OnChatKey(const QKeyEvent& key) {
     case Qt::Key_F1:
         app::forward::Call(app::forward::HideTable);
         return true;
+    // The table's keys work while the box holds the keyboard, which it does whenever the table
+    // window is active: Escape for the exit question, Alt then C for the history.
+    case Qt::Key_Escape:
+    case Qt::Key_Alt:
+        table::onTableKey(key.key());
+        return key.key() == Qt::Key_Escape;
+    case Qt::Key_C:
+        if (!key.modifiers().testFlag(Qt::AltModifier)) return false;
+        table::onTableKey(Qt::Key_C);
+        return true;
     default:
         return false;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QTextBrowser>
@@ -35,6 +36,9 @@ std::filesystem::path ProgramDir();
 
 // Screen size in pixels as start-up sees it; VANTREL_SCREEN_SIZE=WxH fixes it (tests, headless).
 QSize ScreenSizePixels();
+// The part of that screen windows may cover (without panels and docks), in pixels; with
+// VANTREL_SCREEN_SIZE the whole fixed screen from its top left corner.
+QRect WorkAreaPixels();
 
 // ---- previous-instance test -------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "protocol/dispatch/end_handlers.h"
 #include "protocol/table_state.h"
 #include "results/results.h"
+#include "table/dialog_place.h"
 #include "table/table_controls.h"
 
 #include <QEvent>
@@ -54,7 +55,7 @@ void OpenInformation(int position) {
         left = x + double((position - 1) * std::lround(width) / 3); // integer division
         top = y + 0.11 * height;
     }
-    window.move(int(std::lround(left / twips)), int(std::lround(top / twips)));
+    table::placeOnScreen(window, {int(std::lround(left / twips)), int(std::lround(top / twips))});
 
     const std::array<QString, 9> values = {
         QString::fromStdString(player.nickname),
@@ -69,7 +70,8 @@ void OpenInformation(int position) {
     };
     for (std::size_t i = 0; i < values.size(); ++i)
         window.Inf[i]->setText(values[i]);
-    window.show();
+    // Shown while the mouse rests on an avatar: the keyboard stays where it was.
+    table::showOverTable(window, false);
 }
 
 void Install() {

@@ -7,6 +7,7 @@
 #include "rules/card.h"
 #include "rules/hand.h"
 #include "sound/sound.h"
+#include "table/dialog_place.h"
 #include "table/image_catalogue.h"
 #include "table/own_play.h"
 #include "table/select_form.h"
@@ -243,10 +244,7 @@ void ShowSettlement() {
     });
     RunStep([] {
         if (app::windowHidden) return;
-        ScoreForm& score = Score();
-        table::centreOverTable(&score);
-        score.show();
-        score.raise();
+        table::showCentredOverTable(Score());
     });
     RunStep([] {
         AddSysmsgLine(0, QString::fromUtf16(dispatch::kPressContinue), true);

@@ -1,6 +1,6 @@
 #include "app/app.h"
 #include "results/results.h"
-#include "table/select_form.h"
+#include "table/dialog_place.h"
 #include "table/image_catalogue.h"
 
 #include <QCoreApplication>
@@ -104,9 +104,7 @@ void OpenGame(int row) {
         const bool gained = line != nullptr && line->text().trimmed().toDouble() > 0;
         SetForeColour(score.ID[i], gained ? kRed : kYellow);
     }
-    table::centreOverTable(&score);
-    score.show();
-    score.raise();
+    table::showCentredOverTable(score);
 }
 
 } // namespace
@@ -187,7 +185,6 @@ ScoreForm& Score() {
     if (!scoreForm) {
         ReleaseWithApplication();
         scoreForm = std::make_unique<ScoreForm>();
-        table::centreOverTable(scoreForm.get());
     }
     return *scoreForm;
 }
@@ -196,7 +193,6 @@ HeroForm& Hero() {
     if (!heroForm) {
         ReleaseWithApplication();
         heroForm = std::make_unique<HeroForm>();
-        table::centreOverTable(heroForm.get());
     }
     return *heroForm;
 }

@@ -2,10 +2,10 @@
 
 #include "app/app.h"
 #include "sound/sound.h"
+#include "table/dialog_place.h"
 #include "table/image_catalogue.h"
 
 #include <QCoreApplication>
-#include <QScreen>
 #include <memory>
 
 namespace vantrel::sound {
@@ -14,8 +14,10 @@ namespace {
 
 constexpr double kDialogOpacity = 200.0 / 255.0;
 constexpr int kWidth = 220;
-constexpr int kHeight = 210;
 constexpr int kMargin = 16;
+// Without a window frame the dialog carries its title on its first line.
+constexpr int kTitleHeight = 24;
+constexpr int kHeight = 210 + kTitleHeight;
 constexpr int kCaptionWidth = 100;
 constexpr int kRowHeight = 26;
 constexpr int kRowStep = 36;
@@ -99,16 +101,19 @@ void SetPicture(QLabel* target, DialogPicture entry) {
 VosSet::VosSet() {
     setObjectName(QStringLiteral("VosSet"));
     setWindowTitle(QStringLiteral("音效设置"));
-    // A tool window with its caption and no close box: OK and Cancel are the ways out.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // Borderless like the other dialogs of the table: OK and Cancel are the ways out.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setWindowOpacity(kDialogOpacity);
     setFixedSize(kWidth, kHeight);
     setStyleSheet(QStringLiteral("QWidget { background: #1d4d2f; color: #fff4c8; }"));
+    title_.setText(windowTitle());
+    title_.setAlignment(Qt::AlignCenter);
+    title_.setGeometry(0, kMargin / 2, kWidth, kTitleHeight);
     const std::array<QString, kSettingRows> titles = {QStringLiteral("背景音乐"), QStringLiteral("游戏音效"),
                                                       QStringLiteral("语音"), QStringLiteral("桌面背景")};
     for (int row = 0; row < kSettingRows; ++row) {
         const auto k = std::size_t(row);
-        const int top = kMargin + row * kRowStep;
+        const int top = kTitleHeight + kMargin + row * kRowStep;
         Image1[k] = &captions_[k];
         Image1[k]->setParent(this);
         Image1[k]->setText(titles[k]);
@@ -157,13 +162,7 @@ void ToggleSoundSettings() {
         return;
     }
     dialog->ShowRowPictures();
-    const QRect table = app::mainForm ? app::mainForm->frameGeometry() : dialog->screen()->geometry();
-    dialog->show();
-    // Placed once shown, when its frame is known.
-    QRect frame = dialog->frameGeometry();
-    frame.moveCenter(table.center());
-    dialog->move(frame.topLeft());
-    dialog->raise();
+    table::showCentredOverTable(*dialog);
 }
 
 void HideSoundSettings() {

@@ -26,6 +26,7 @@ public:
     void ShowRowPictures();
 
 private:
+    QLabel title_{this};
     std::array<QLabel, kSettingRows> captions_;
     std::array<table::ClickLabel, kSettingRows> switches_;
     table::ClickLabel ok_{this};

@@ -1,14 +1,15 @@
 // Places every control of the table window that the game uses, for the 1024 x 768 design
 // surface: a left or a width is multiplied by layoutScaleX, a top or a height by layoutScaleY.
+#include "app/app.h"
+#include "protocol/table_state.h"
+#include "table/play_display.h"
+#include "table/table.h"
+
 #include <QFont>
 #include <QPixmap>
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
-
-#include "app/app.h"
-#include "protocol/table_state.h"
-#include "table/table.h"
 
 namespace vantrel::table {
 
@@ -86,6 +87,10 @@ constexpr int kButtonRowStep = 32;  // between the two rows
 constexpr double kOperationSpacing = 1.3;  // operation button widths from one left to the next
 constexpr int kOperationRightMargin = 10;
 constexpr int kBubbleRightMargin = 8;
+constexpr int kBubbleGap = 4;
+constexpr int kTopAlarmLeft = 590; // the right end of the top fan
+constexpr int kTopAlarmTop = 86;   // below the top row of seat panels
+constexpr int kSmallestClockType = 6;
 
 void layOutAvatars() {
     place(Tou[0], 10, 668, 85, 90);
@@ -142,9 +147,16 @@ void layOutLocationStrip() {
     place(imgword1, 640, 659, 57, 13);
     place(imgword2, 640, 675, 57, 13);
     place(imgLocation, 632, 654, 394, 39);
-    for (QWidget* control : {static_cast<QWidget*>(imgLocation), static_cast<QWidget*>(imgword1),
-                             static_cast<QWidget*>(imgword2), static_cast<QWidget*>(&location)})
+    // At its design place the strip ends two pixels past the table area on a screen 1024 or 800
+    // wide; the whole strip moves left until its right end shows.
+    const QLabel& area = app::mainForm->Pic1;
+    const int overhang =
+        std::max(0, imgLocation->geometry().right() - (area.x() + area.width() - 1));
+    const std::array<QWidget*, 4> strip = {imgLocation, imgword1, imgword2, &location};
+    for (QWidget* control : strip) {
+        control->move(control->x() - overhang, control->y());
         showInFront(control);
+    }
 }
 
 void layOutReadyMarks() {
@@ -157,8 +169,16 @@ void layOutReadyMarks() {
 
 void layOutClock() {
     place(Time_Img, 920, 668 + 90 + 20, 81, 38);
-    Number->setGeometry(Time_Img->x() + sx(48), Time_Img->y() + sy(5), sx(24), sy(24));
+    // The seconds reach to the clock's right edge, and their type is made small enough for three
+    // digits (the wait between games can count from 100 up) to show whole.
+    const int left = sx(48);
+    Number->setGeometry(Time_Img->x() + left, Time_Img->y() + sy(5), Time_Img->width() - left,
+                        sy(24));
     if (reducedScreen()) setPointSize(Number, 12);
+    while (Number->font().pointSize() > kSmallestClockType &&
+           Number->fontMetrics().horizontalAdvance(QStringLiteral("888")) >
+               Number->contentsRect().width())
+        setPointSize(Number, Number->font().pointSize() - 1);
 }
 
 void layOutOperationButtons() {
@@ -223,9 +243,12 @@ void layOutBubbles() {
     const QLabel& area = app::mainForm->Pic1;
     const int areaRight = area.x() + area.width();
     Speak[3]->move(std::min(sx(936), areaRight - Speak[3]->width() - sx(kBubbleRightMargin)), sy(280));
-    Speak[4]->move(Speak[1]->x() + sx(100), Speak[1]->y());
-    Speak[5]->move(Speak[2]->x(), Speak[2]->y() + sy(100));
-    Speak[6]->move(sx(936) - sx(100), Speak[3]->y());
+    // The one-card alarms at their design places would cover the seat's bubble (a bomb shows there
+    // with the alarm after a play that leaves one card) and the seat's played cards: a side seat's
+    // alarm stands above its bubble, the top seat's right of its fan and above its plays.
+    Speak[4]->move(Speak[1]->x(), Speak[1]->y() - Speak[4]->height() - sy(kBubbleGap));
+    Speak[5]->move(sx(kTopAlarmLeft), sy(kTopAlarmTop));
+    Speak[6]->move(Speak[3]->x(), Speak[3]->y() - Speak[6]->height() - sy(kBubbleGap));
     hideAll(Speak);
 }
 
@@ -383,6 +406,8 @@ void showFan(int position, int cards) {
         fan->resize(size.width, size.height);
     }
     showInFront(fan);
+    // A seat's play lies partly on its fan (the top seat's always does) and stays readable.
+    raiseShownPlay(position);
 }
 
 }  // namespace vantrel::table

@@ -69,6 +69,9 @@ void showPlay(const wire::Frame& frame);
 // lblBeishu shows the table's multiplier, its font shrinking with the digits.
 void showMultiplier(std::int32_t multiplier);
 
+// A position's play and its wild-card frames brought in front of the position's fan again.
+void raiseShownPlay(int position);
+
 // The previous-round view: the former plays in place of the current ones for 3 seconds.
 void showFormerPlays();
 // The Timerformer event: the current plays back on show.

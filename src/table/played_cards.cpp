@@ -227,6 +227,22 @@ void showMultiplier(std::int32_t multiplier) {
     lblBeishu->setText(QString::number(multiplier));
 }
 
+void raiseShownPlay(int position) {
+    const PlaySlots& play = currentPlay[std::size_t(position)];
+    for (int i = 0; i < std::min<int>(play.count, kPlaySlots); ++i) {
+        const std::int16_t slot = play.slots[std::size_t(i)];
+        if (!isPicture(slot)) continue;
+        QLabel* picture = cardImage[std::size_t(position)][std::size_t(slot)];
+        if (!picture->isHidden()) picture->raise();
+    }
+    const WildFrameList& frames = wildFrames[std::size_t(position)];
+    for (int i = 0; i < std::min<int>(frames.count, kFramesShown); ++i) {
+        const std::int16_t frame = frames.frames[std::size_t(i)];
+        if (frame >= 0 && frame < kFramesShown && !imgLzkuang[std::size_t(frame)]->isHidden())
+            imgLzkuang[std::size_t(frame)]->raise();
+    }
+}
+
 void closeOwnTrick() {
     hidePlay(0, formerPlay[0]);
     formerPlay[0] = currentPlay[0];

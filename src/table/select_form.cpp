@@ -1,12 +1,13 @@
 #include "table/select_form.h"
 
+#include "app/app.h"
+#include "table/dialog_place.h"
+#include "table/own_play.h"
+
 #include <QFont>
 #include <QMouseEvent>
 #include <algorithm>
 #include <memory>
-
-#include "app/app.h"
-#include "table/own_play.h"
 
 namespace vantrel::table {
 
@@ -92,14 +93,6 @@ void RuleNotice::setReason(const QString& reason) {
     setFixedSize(width, kNoticeHeight);
     Label2.setGeometry(0, 14, width, 30);
     Label1.setGeometry((width - 60) / 2, 56, 60, kLabelHeight);
-}
-
-void centreOverTable(QWidget* window) {
-    const QWidget* table = app::mainForm.get();
-    if (table == nullptr) return;
-    const QRect frame = table->frameGeometry();
-    window->move(frame.x() + (frame.width() - window->width()) / 2,
-                 frame.y() + (frame.height() - window->height()) / 2);
 }
 
 }  // namespace vantrel::table

@@ -47,7 +47,4 @@ public:
     ClickLabel Label1{this};  // hides the notice
 };
 
-// Places a tool window centred over the table window.
-void centreOverTable(QWidget* window);
-
 }  // namespace vantrel::table

@@ -1,20 +1,21 @@
 // The play submission: the raised cards read by the rules, the readings that beat the table,
 // the chooser when several remain, and the play message with the played pictures moved onto
 // the table.
+#include "app/app.h"
+#include "net/net.h"
+#include "protocol/table_state.h"
+#include "protocol/wire/client_messages.h"
+#include "table/dialog_place.h"
+#include "table/own_play.h"
+#include "table/play_display.h"
+#include "table/select_form.h"
+#include "table/table.h"
+
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
-
-#include "app/app.h"
-#include "net/net.h"
-#include "protocol/table_state.h"
-#include "protocol/wire/client_messages.h"
-#include "table/own_play.h"
-#include "table/play_display.h"
-#include "table/select_form.h"
-#include "table/table.h"
 
 namespace vantrel::table {
 
@@ -184,8 +185,7 @@ void listReadings(const rules::AcceptedReadings& accepted, const rules::Selectio
     }
     frmSelect->lbNext.setEnabled(listed >= 5);
     if (listed >= 2) {
-        frmSelect->show();
-        frmSelect->raise();
+        showOverTable(*frmSelect);
     } else if (listed == 1) {
         chooseListedReading(0);
     } else {
@@ -252,9 +252,7 @@ void showRuleNotice(const QString& reason) {
     if (!app::mainForm) return;
     if (!ChuPai) ChuPai = std::make_unique<RuleNotice>(app::mainForm.get()).release();
     ChuPai->setReason(reason);
-    centreOverTable(ChuPai);
-    ChuPai->show();
-    ChuPai->raise();
+    showCentredOverTable(*ChuPai);
 }
 
 void hideRuleNotice() {

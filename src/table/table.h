@@ -97,6 +97,12 @@ void onTableButtonHover(int index);
 void clearTableButtonHover();
 // The game's information page on the platform's web site.
 QString gameInfoAddress();
+// The rules button: the information page in the desktop's web browser once the site answers;
+// the rule book that comes with the program, in a window over the table, when it does not answer
+// or no browser takes the page. A click while the rule book is shown puts it away.
+void openGameInfo();
+// The rule book window once shown; null before.
+QWidget* ruleBook();
 
 // Once per table window, after its controls are made: the advertisement pane's page
 // notifications, and the mouse over the bottom and top strips and the wealth mark.

@@ -8,13 +8,13 @@
 #include "protocol/table_state.h"
 #include "protocol/wire/client_messages.h"
 #include "results/results.h"
-#include "table/select_form.h"
+#include "table/dialog_place.h"
+#include "table/own_play.h"
 #include "table/table.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QMouseEvent>
-#include <QUrl>
+#include <algorithm>
 #include <memory>
 
 namespace vantrel::table {
@@ -55,13 +55,10 @@ void setButtonPicture(int i, std::size_t entry) {
 }
 
 void toggleCentred(QWidget& window) {
-    if (window.isVisible()) {
+    if (window.isVisible())
         window.hide();
-        return;
-    }
-    centreOverTable(&window);
-    window.show();
-    window.raise();
+    else
+        showCentredOverTable(window);
 }
 
 void declareReady() {
@@ -115,16 +112,7 @@ void showLastResult() {
         }
         results::SetForeColour(score.ID[i], colour);
     }
-    centreOverTable(&score);
-    score.show();
-    score.raise();
-}
-
-void openGameInfo() {
-    const QUrl page(gameInfoAddress());
-    // Only a web page is handed to the desktop; an address of another kind is not opened.
-    if (page.scheme() == QStringLiteral("http") || page.scheme() == QStringLiteral("https"))
-        QDesktopServices::openUrl(page);
+    showCentredOverTable(score);
 }
 
 class ButtonInput : public QObject {
@@ -134,6 +122,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        // A button left by the mouse, or hidden or covered under it, gives its normal picture
+        // back at once: the strips around it need not be crossed.
+        if (type == QEvent::Leave) {
+            if (std::find(AnNiu.begin(), AnNiu.end(), watched) != AnNiu.end())
+                clearTableButtonHover();
+            if (std::find(Operation.begin(), Operation.end(), watched) != Operation.end())
+                clearOperationHover();
+            return false;
+        }
         if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
         if (watched == &app::mainForm->Pic1) {
             if (type == QEvent::MouseMove) clearTableButtonHover();
@@ -163,6 +160,8 @@ void watchButtons() {
         button->setCursor(Qt::PointingHandCursor);
         button->installEventFilter(input);
     }
+    for (QLabel* button : Operation)
+        button->installEventFilter(input);
     app::MainForm& form = *app::mainForm;
     form.Pic1.setMouseTracking(true);
     form.Pic1.installEventFilter(input);

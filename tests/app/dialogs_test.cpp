@@ -51,6 +51,10 @@ TEST_P(ExitQuestion, TheExitButtonAndEscapeToggleItWithTheWarningOnlyInAGame) {
     EXPECT_TRUE(dialog.isVisible());
     Key(&app::mainForm->Pic1, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
+    // Opened, the question holds the keyboard: Escape there hides it too.
+    Key(&app::mainForm->Pic1, Qt::Key_Escape);
+    Key(app::frmExit, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
 
     // Cancel unloads it; nothing else happens.
     Click(table::AnNiu[8]);

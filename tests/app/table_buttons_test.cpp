@@ -1,8 +1,12 @@
 // The nine table buttons AnNiu(0..8), clicked and hovered with real mouse events.
 #include "connected_table.h"
+#include "platform/platform.h"
 #include "url_catcher.h"
 
 #include <QListWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextBrowser>
 
 namespace vantrel::testing {
 namespace {
@@ -157,37 +161,110 @@ TEST_F(TableButtons, HistoryTogglesTheScoreboard) {
     EXPECT_FALSE(results::Hero().isVisible());
 }
 
+TEST_F(TableButtons, AButtonLeftByTheMouseGivesItsNormalPictureBack) {
+    QEvent leave(QEvent::Leave);
+    Move(table::AnNiu[6]);
+    EXPECT_EQ(PictureId(table::AnNiu[6]), table::buttonPictureIds[15]);
+    QCoreApplication::sendEvent(table::AnNiu[6], &leave);
+    EXPECT_FALSE(table::buttonHover[6]);
+    EXPECT_EQ(PictureId(table::AnNiu[6]), table::buttonPictureIds[14]);
+
+    QLabel* hint = table::Operation[1];
+    hint->setEnabled(true);
+    hint->show();
+    const int normal = PictureId(hint);
+    Move(hint);
+    ASSERT_TRUE(table::operationHover[1]);
+    EXPECT_NE(PictureId(hint), normal);
+    // Hidden under the mouse after a click, the button gets the same leave.
+    QCoreApplication::sendEvent(hint, &leave);
+    EXPECT_FALSE(table::operationHover[1]);
+    EXPECT_EQ(PictureId(hint), normal);
+}
+
+// Answers every request on 127.0.0.1 with a small page, as the platform's web site would.
+class WebSite {
+public:
+    WebSite() {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            QTcpSocket* client = server_.nextPendingConnection();
+            QObject::connect(client, &QTcpSocket::readyRead, client, [client] {
+                client->readAll();
+                client->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 2"
+                              "\r\nConnection: close\r\n\r\nok");
+                client->disconnectFromHost();
+            });
+        });
+    }
+    QString Address() const {
+        return QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort());
+    }
+
+private:
+    QTcpServer server_;
+};
+
+TEST_F(TableButtons, TheInformationPageIsOnTheServersHost) {
+    qunsetenv("VANTREL_WEB_ADDRESS");
+    EXPECT_EQ(table::gameInfoAddress(),
+              QStringLiteral("http://127.0.0.1/gameinfo/vantrel/index.php"));
+}
+
 struct RulesRow {
     const char* name;
-    const char* site; // VANTREL_WEB_ADDRESS, or nullptr for the server's host
-    const char* opened;
+    enum Site { kAnswering, kSilent, kOther } site;
+    const char* address; // for kOther
+    bool opened;         // the page handed to the browser; otherwise the rule book shown
 };
 
 class RulesButton : public ConnectedTable, public ::testing::WithParamInterface<RulesRow> {};
 
-TEST_P(RulesButton, OpensOnlyAWebPage) {
+TEST_P(RulesButton, OpensTheAnsweringPageOrElseTheRuleBook) {
     const RulesRow& row = GetParam();
-    if (row.site != nullptr)
-        qputenv("VANTREL_WEB_ADDRESS", row.site);
-    else
-        qunsetenv("VANTREL_WEB_ADDRESS");
+    WebSite site;
+    QString address = QString::fromUtf8(row.address);
+    if (row.site == RulesRow::kAnswering) address = site.Address();
+    if (row.site == RulesRow::kSilent)
+        address = QStringLiteral("http://127.0.0.1:%1/").arg(UnusedPort());
+    qputenv("VANTREL_WEB_ADDRESS", address.toUtf8());
+    const QString page = table::gameInfoAddress();
     UrlCatcher browser({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
                         QStringLiteral("ftp")});
     Click(table::AnNiu[7]);
+    ASSERT_TRUE(WaitFor([&] {
+        return !browser.opened.isEmpty() || (table::ruleBook() && table::ruleBook()->isVisible());
+    }));
+    if (row.opened) {
+        qunsetenv("VANTREL_WEB_ADDRESS");
+        EXPECT_EQ(browser.opened, QStringList{page});
+        EXPECT_EQ(table::ruleBook(), nullptr);
+        return;
+    }
+    EXPECT_TRUE(browser.opened.isEmpty());
+    const QWidget& book = *table::ruleBook();
+    const auto* text = book.findChild<QTextBrowser*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("The game as vantrel-server runs it")));
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("Wild cards")));
+    EXPECT_TRUE(platform::WorkAreaPixels().contains(book.geometry()));
+    EXPECT_TRUE(book.windowFlags().testFlag(Qt::FramelessWindowHint));
+    Click(book.findChild<QLabel*>(QStringLiteral("RuleBookClose")));
+    EXPECT_FALSE(book.isVisible());
+    Click(table::AnNiu[7]);
+    ASSERT_TRUE(WaitFor([&] { return book.isVisible(); }));
+    Click(table::AnNiu[7]);
+    EXPECT_FALSE(book.isVisible()) << "the rules button puts the shown rule book away";
     qunsetenv("VANTREL_WEB_ADDRESS");
-    EXPECT_EQ(browser.opened,
-              row.opened ? QStringList{QString::fromUtf8(row.opened)} : QStringList{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Sites, RulesButton,
-                         ::testing::Values(RulesRow{"ServerHost", nullptr,
-                                                    "http://127.0.0.1/gameinfo/vantrel/index.php"},
-                                           RulesRow{
-                                               "SiteWithSlash", "https://games.example/",
-                                               "https://games.example/gameinfo/vantrel/index.php"},
-                                           RulesRow{"NotAWebAddress", "file:///etc", nullptr},
-                                           RulesRow{"OtherScheme", "ftp://games.example", nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sites, RulesButton,
+    ::testing::Values(RulesRow{"SiteAnswers", RulesRow::kAnswering, nullptr, true},
+                      RulesRow{"NoServerAnswers", RulesRow::kSilent, nullptr, false},
+                      RulesRow{"NotAWebAddress", RulesRow::kOther, "file:///etc", false},
+                      RulesRow{"OtherScheme", RulesRow::kOther, "ftp://games.example", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vantrel::testing

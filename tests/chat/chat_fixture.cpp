@@ -51,7 +51,7 @@ void ChatTable::SetUp() {
     ASSERT_TRUE(programDir_.isValid());
     lobby_ = std::make_unique<LobbyStandIn>(QString::fromUtf8(kLobbyTitle));
     ASSERT_TRUE(lobby_->registered());
-    qputenv("VANTREL_SCREEN_SIZE", "1024x768");
+    qputenv("VANTREL_SCREEN_SIZE", ScreenSize());
     qputenv("VANTREL_PROGRAM_DIR", programDir_.path().toUtf8());
     namespace vt = vantrel;
     vt::app::mainForm.reset();

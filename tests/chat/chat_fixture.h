@@ -27,6 +27,8 @@ class ChatTable : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The screen the table window is started on.
+    virtual const char* ScreenSize() const { return "1024x768"; }
 
     // Writes the program folder's chat.txt from UTF-8 text, stored in code page 936.
     void WritePhraseFile(const QString& text) const;

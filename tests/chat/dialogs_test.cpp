@@ -5,9 +5,12 @@
 #include "chat_fixture.h"
 #include "net/net.h"
 #include "protocol/dispatch/dispatch.h"
+#include "protocol/table_state.h"
 #include "protocol/wire/server_messages.h"
+#include "rules/card.h"
 #include "table/image_catalogue.h"
 #include "table/own_play.h"
+#include "table/play_display.h"
 #include "table/table.h"
 
 #include <QFile>
@@ -63,6 +66,64 @@ TEST_F(ChatDialogs, AltThenCOnTheTableOpensTalk) {
     table::onTableMouseDown(Qt::LeftButton);
     EXPECT_FALSE(chat::Talk().isVisible()) << "a click on the table hides it";
 }
+
+TEST_F(ChatDialogs, EscapeAndAltCWorkWhileTheChatBoxHoldsTheKeyboard) {
+    int exitQuestions = 0;
+    table::ToggleExitDialog = [&exitQuestions] { ++exitQuestions; };
+    table::Chat->setFocus();
+    Key(table::Chat, Qt::Key_Escape);
+    EXPECT_EQ(exitQuestions, 1);
+    Key(table::Chat, Qt::Key_Alt, {}, Qt::AltModifier);
+    Key(table::Chat, Qt::Key_C, u"c"_qs, Qt::AltModifier);
+    table::ToggleExitDialog = nullptr;
+    ASSERT_TRUE(chat::TalkLoaded());
+    EXPECT_TRUE(chat::Talk().isVisible());
+    EXPECT_TRUE(table::Chat->text().isEmpty());
+    Type(u"c"_qs);
+    EXPECT_EQ(table::Chat->text(), u"c"_qs) << "a plain c is typed";
+}
+
+// The own turn: a hand of `cards` cards in the row and the pass, hint and play buttons shown.
+struct OwnTurnRow {
+    const char* name;
+    const char* screen;
+    int cards;
+};
+
+class TalkOnTheOwnTurn : public ChatTable, public ::testing::WithParamInterface<OwnTurnRow> {
+protected:
+    const char* ScreenSize() const override { return GetParam().screen; }
+};
+
+TEST_P(TalkOnTheOwnTurn, HistoryOpensClearOfTheOwnCardsAndTurnButtons) {
+    protocol::SeatRecord& own = protocol::table.seats[0];
+    own.cardCount = std::int16_t(GetParam().cards);
+    for (int j = 0; j < GetParam().cards; ++j)
+        own.cards[std::size_t(j)] = {rules::makeCard(3 + j, 1), std::int16_t(j)};
+    table::layOutOwnHand();
+    std::vector<const QWidget*> needed(table::cardImage[0].begin(),
+                                       table::cardImage[0].begin() + GetParam().cards);
+    for (std::size_t i = 0; i < 3; ++i) {
+        table::Operation[i]->show();
+        needed.push_back(table::Operation[i]);
+    }
+    Click(table::Lbchat);
+    const chat::TalkForm& talk = chat::Talk();
+    ASSERT_TRUE(talk.isVisible());
+    const QRect history = talk.geometry();
+    EXPECT_TRUE(app::mainForm->geometry().contains(history)) << "on the table";
+    for (const QWidget* control : needed)
+        EXPECT_FALSE(history.intersects(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())))
+            << control->objectName().toStdString();
+    own.cardCount = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hands, TalkOnTheOwnTurn,
+                         ::testing::Values(OwnTurnRow{"FullFive", "1024x768", 5},
+                                           OwnTurnRow{"FullFourteen", "1024x768", 14},
+                                           OwnTurnRow{"ReducedFive", "800x600", 5},
+                                           OwnTurnRow{"ReducedFourteen", "800x600", 14}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChatDialogs, QuickPhrasesFromTheProgramFolder) {
     WritePhraseFile(u"[Chat]\r\nNUM = 3\r\n1=大家好\r\n2= 快点吧，我等到花儿都谢了 \r\n3=再见\r\n"

@@ -52,6 +52,9 @@ TEST_F(SettingsTest, TheSettingsButtonShowsTheDialogCentredOverTheTableAndHidesI
     Open();
     const sound::VosSet& dialog = *SettingsDialog();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("音效设置"));
+    // Borderless like the other dialogs: no window-manager frame, so no maximise button.
+    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowTitleHint));
     EXPECT_LE((dialog.frameGeometry().center() - app::mainForm->frameGeometry().center()).manhattanLength(), 2);
     for (std::size_t row = 0; row < 3; ++row)
         EXPECT_EQ(PictureId(dialog.Command2[row]), table::dialogPictureIds[5]) << "switched on";

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -10,7 +11,10 @@
 
 #include "app/app.h"
 #include "protocol/table_state.h"
+#include "protocol/wire/server_messages.h"
+#include "protocol/wire/wire.h"
 #include "rules/card.h"
+#include "table/play_display.h"
 #include "table/table.h"
 #include "table_window.h"
 
@@ -60,11 +64,11 @@ const std::vector<Place>& places() {
         {"top name", [] { return Nid[2]; }, at(509, 15), at(398, 12)},
         {"right money", [] { return Cash[3]; }, at(852, 40), at(666, 31)},
         {"own level", [] { return Level[0]; }, at(181, 744), at(141, 581)},
-        {"location strip", [] { return imgLocation; }, {632, 654, 394, 39}, {494, 511, 308, 30}},
-        {"second phrase button", [] { return imgword2; }, {640, 675, 57, 13}, {500, 527, 45, 10}},
+        {"location strip ends inside the table", [] { return imgLocation; }, {630, 654, 394, 39}, {492, 511, 308, 30}},
+        {"second phrase button moves with the strip", [] { return imgword2; }, {638, 675, 57, 13}, {498, 527, 45, 10}},
         {"right ready mark", [] { return OK[3]; }, at(900, 280), at(703, 219)},
         {"clock", [] { return Time_Img; }, {920, 778, 81, 38}, {719, 608, 63, 30}},
-        {"clock seconds", [] { return Number; }, {968, 783, 24, 24}, {757, 612, 19, 19}},
+        {"clock seconds to the clock's right edge", [] { return Number; }, {968, 783, 33, 24}, {757, 612, 25, 19}},
         {"pass", [] { return Operation[2]; }, {400, 470, 60, 40}, {313, 367, 47, 31}},
         {"hint", [] { return Operation[1]; }, at(478, 470), at(374, 367)},
         {"play", [] { return Operation[0]; }, at(556, 470), at(435, 367)},
@@ -74,9 +78,9 @@ const std::vector<Place>& places() {
         {"top fan", [] { return shanImage[1]; }, at(430, 90), at(336, 70)},
         {"top bubble below the top avatar", [] { return Speak[2]; }, {406, 64, 129, 100}, {317, 50, 101, 78}},
         {"right bubble ends inside the table", [] { return Speak[3]; }, {885, 280, 131, 102}, {692, 219, 102, 80}},
-        {"left alarm", [] { return Speak[4]; }, at(108, 280), at(84, 219)},
-        {"top alarm", [] { return Speak[5]; }, {406, 164, 131, 102}, {317, 128, 102, 80}},
-        {"right alarm", [] { return Speak[6]; }, at(836, 280), at(653, 219)},
+        {"left alarm above the left bubble", [] { return Speak[4]; }, at(8, 174), at(6, 136)},
+        {"top alarm right of the top fan", [] { return Speak[5]; }, {590, 86, 131, 102}, {461, 67, 102, 80}},
+        {"right alarm above the right bubble", [] { return Speak[6]; }, at(885, 174), at(692, 136)},
         {"first system line", [] { return app::mainForm->Sysmsg[0]; }, {312, 696, 281, 13}, {244, 542, 220, 12}},
         {"second system line", [] { return app::mainForm->Sysmsg[1]; }, {312, 709, 281, 13}, {244, 554, 220, 12}},
         {"chat box", [] { return Chat; }, {312, 732, 250, 33}, {244, 572, 195, 26}},
@@ -312,6 +316,99 @@ TEST_F(LayoutTest, ResetCallsTheOtherModulesPieces) {
     table::ClearRejoinAttempts = nullptr;
     EXPECT_EQ(talkHidden, 1);
     EXPECT_EQ(attemptsCleared, 1);
+}
+
+TEST_F(LayoutTest, LocationStripShowsWholeInsideTheTableArea) {
+    for (const QSize screen : {kFullScreen, kSmallScreen}) {
+        start(screen);
+        const QRect strip = table::imgLocation->geometry();
+        EXPECT_TRUE(app::mainForm->Pic1.geometry().contains(strip)) << screen.width();
+        for (const QWidget* part :
+             {static_cast<QWidget*>(table::imgword1), static_cast<QWidget*>(table::imgword2),
+              static_cast<QWidget*>(&app::mainForm->Location)})
+            EXPECT_TRUE(strip.contains(part->geometry()))
+                << screen.width() << " " << part->objectName().toStdString();
+    }
+}
+
+TEST_F(LayoutTest, ClockSecondsShowThreeDigitsWhole) {
+    for (const QSize screen : {kFullScreen, kSmallScreen}) {
+        start(screen);
+        const QLabel* seconds = table::Number;
+        EXPECT_LE(seconds->fontMetrics().horizontalAdvance(QStringLiteral("120")),
+                  seconds->contentsRect().width())
+            << screen.width();
+        EXPECT_TRUE(table::Time_Img->geometry().contains(seconds->geometry())) << screen.width();
+    }
+}
+
+// The rectangle the shown cards of a position cover.
+QRect shownCards(int position) {
+    QRect covered;
+    for (const QLabel* card : table::cardImage[std::size_t(position)])
+        if (!card->isHidden()) covered |= card->geometry();
+    return covered;
+}
+
+// A bomb of four nines by the seat at `position`, leaving it `left` cards (own seat code 1).
+wire::Frame bombBy(int position, std::uint8_t left) {
+    wire::PlayReport report;
+    report.actor = std::uint8_t(1U << position);
+    report.turnKind = wire::sub::newTrick;
+    report.kind = 11;
+    report.playedCount = 4;
+    report.cardsLeft = left;
+    for (int suit : {1, 2, 4, 8})
+        report.played.push_back(rules::makeCard(9, suit));
+    report.multiplier = 4;
+    return wire::Encode(report);
+}
+
+TEST_F(LayoutTest, BombBubbleOneCardAlarmAndPlayKeepClearOfEachOther) {
+    for (const QSize screen : {kFullScreen, kSmallScreen}) {
+        start(screen);
+        protocol::SetOwnSeatCode(1);
+        const QRect area = app::mainForm->Pic1.geometry();
+        for (int p = 1; p <= 3; ++p) {
+            table::resetTable();
+            table::showPlay(bombBy(p, 1));
+            const QLabel* alarm = table::Speak[std::size_t(3 + p)];
+            ASSERT_FALSE(alarm->isHidden()) << p;
+            const QRect bomb = table::Speak[std::size_t(p)]->geometry();
+            const QRect cards = shownCards(p);
+            ASSERT_FALSE(cards.isEmpty()) << p;
+            const std::string where =
+                std::to_string(screen.width()) + " position " + std::to_string(p);
+            EXPECT_FALSE(bomb.intersects(alarm->geometry())) << where;
+            EXPECT_FALSE(bomb.intersects(cards)) << where;
+            EXPECT_FALSE(alarm->geometry().intersects(cards)) << where;
+            EXPECT_TRUE(area.contains(bomb)) << where;
+            EXPECT_TRUE(area.contains(alarm->geometry())) << where;
+        }
+    }
+    protocol::SetOwnSeatCode(0);
+}
+
+TEST_F(LayoutTest, APlayStaysInFrontOfItsSeatsFan) {
+    start(kFullScreen);
+    protocol::SetOwnSeatCode(1);
+    table::resetTable();
+    table::showPlay(bombBy(2, 6));
+    table::showFan(2, 7); // a draw refreshes the fan after the play
+    int covered = 0;
+    for (const QLabel* card : table::cardImage[2]) {
+        if (card->isHidden()) continue;
+        const QRect overlap = card->geometry() & table::shanImage[1]->geometry();
+        if (overlap.isEmpty()) continue;
+        ++covered;
+        // The cards overlap each other too: what shows there is one of the played cards.
+        const QWidget* seen = app::mainForm->childAt(overlap.center());
+        EXPECT_NE(std::find(table::cardImage[2].begin(), table::cardImage[2].end(), seen),
+                  table::cardImage[2].end())
+            << card->objectName().toStdString() << " under " << seen->objectName().toStdString();
+    }
+    EXPECT_GT(covered, 0) << "the top seat's play lies partly on its fan";
+    protocol::SetOwnSeatCode(0);
 }
 
 TEST_F(LayoutTest, UncoveredHandLiesWhereTheSeatPlays) {

@@ -8,7 +8,7 @@
 #include "protocol/dispatch/handlers.h"
 #include "protocol/wire/server_messages.h"
 #include "results/results.h"
-#include "table/select_form.h"
+#include "table/dialog_place.h"
 #include "table/table.h"
 
 #include <optional>
@@ -84,9 +84,7 @@ void OnCoinsShort(const wire::TableStatus& status) {
         if (p != 0) continue;
 
         results::ScoreForm& score = results::Score();
-        table::centreOverTable(&score);
-        score.show();
-        score.raise();
+        table::showCentredOverTable(score);
         const QString notice = (status.detail & protocol::ownSeatCode()) != 0
                                    ? QStringLiteral("您的金币不够，请更换房间或充值后继续游戏！")
                                    : QStringLiteral("您的金币不够，请领取低保或充值后继续游戏！");
@@ -176,13 +174,8 @@ void BreakUpTable() {
     }
     CloseSocket();
     if (!end::TableMinimised()) {
-        results::HeroForm& hero = results::Hero();
-        table::centreOverTable(&hero);
-        hero.show();
-        results::ScoreForm& score = results::Score();
-        table::centreOverTable(&score);
-        score.show();
-        score.raise();
+        table::showCentredOverTable(results::Hero());
+        table::showCentredOverTable(results::Score());
     }
     platform::SleepSeconds(2);
     results::gameCount = 0;

@@ -8,7 +8,7 @@
 #include "protocol/dispatch/handlers.h"
 #include "protocol/wire/server_messages.h"
 #include "results/results.h"
-#include "table/select_form.h"
+#include "table/dialog_place.h"
 #include "table/table.h"
 
 #include <QFont>
@@ -149,9 +149,7 @@ void OnServerNotice(const wire::Frame& frame) {
     const auto notice = Read<wire::ServerNotice>(frame);
     table.gameInProgress = false;
     if (!app::windowHidden) {
-        results::HeroForm& hero = results::Hero();
-        table::centreOverTable(&hero);
-        hero.show();
+        table::showCentredOverTable(results::Hero());
     }
     platform::SleepSeconds(2);
     if (SetOtherExitText) SetOtherExitText(QString::fromStdString(notice.text));
