@@ -1,0 +1,156 @@
+// Whole games as a person sees them: the server with three bots, the lobby window and the table
+// client on a real X server with a window manager, at the screen sizes the client supports. The
+// own turns are played with the mouse (hint, then play); after every frame the client handles,
+// each seat must show as many cards as it holds, the own turn must show live buttons, and every
+// dialog must lie on the screen and above the table.
+#include "proxy_support.h"
+#include "real_window.h"
+#include "support.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace vantrel::testing {
+namespace {
+
+constexpr int kGameMs = 240000;
+const QString kReconnecting = QStringLiteral("正在重连服务器，请等待...！");
+const QString kSettlement = QStringLiteral("战绩板");
+
+// A draw in which a seat with room in its hand got nothing: the stock ran out part-way.
+bool StockRanOutMidDraw(const std::vector<View>& views) {
+    for (std::size_t i = 1; i < views.size(); ++i) {
+        const View& before = views[i - 1];
+        const View& after = views[i];
+        if (after.Command() != QStringLiteral("Deal") || !before.Game()) continue;
+        bool someDrew = false, someMissed = false;
+        for (int p = 0; p < 4; ++p) {
+            if (after.Held(p) == before.Held(p) + 1)
+                someDrew = true;
+            else if (before.Held(p) < 14)
+                someMissed = true;
+        }
+        if (someDrew && someMissed) return true;
+    }
+    return false;
+}
+
+class WholeGame : public ::testing::TestWithParam<QSize> {};
+
+TEST_P(WholeGame, EverySeatShowsItsCardsTheOwnTurnIsLiveAndTheReportLiesOnTop) {
+    RealGame run(GetParam(), {});
+    ASSERT_TRUE(run.Up()) << run.table.Report().toStdString();
+    ASSERT_TRUE(run.table.WatchUntil(GameEnds, kGameMs)) << run.table.Report().toStdString();
+    const std::optional<XWindow> report = run.table.WaitForWindow(kSettlement, 20000);
+    EXPECT_TRUE(report) << run.table.Report().toStdString();
+    EXPECT_TRUE(run.table.Faults().isEmpty()) << run.table.Report().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, WholeGame,
+                         ::testing::Values(QSize(1280, 1024), QSize(1024, 768), QSize(800, 600)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return QStringLiteral("Screen%1x%2")
+                                 .arg(info.param.width())
+                                 .arg(info.param.height())
+                                 .toStdString();
+                         });
+
+TEST(RealWindowGame, TheStockRunsOutPartWayThroughARoundOfDraws) {
+    // Seed 7 deals a game long enough for the 34 cards of the stock to end inside a round.
+    RealGame run(QSize(1024, 768), {});
+    ASSERT_TRUE(run.Up()) << run.table.Report().toStdString();
+    ASSERT_TRUE(run.table.WatchUntil(GameEnds, kGameMs)) << run.table.Report().toStdString();
+    ASSERT_TRUE(StockRanOutMidDraw(run.table.Views())) << "the game ended before the stock ran out";
+    EXPECT_TRUE(run.table.Faults().isEmpty()) << run.table.Report().toStdString();
+}
+
+TEST(RealWindowGame, AfterARejoinEverySeatShowsItsCardsAndTheReconnectLineClears) {
+    const QString user = QStringLiteral("vantrel"), password = QStringLiteral("s3cr3t!");
+    auto proxy = std::make_unique<Microsocks>(user, password);
+    ASSERT_TRUE(proxy->Started());
+    const quint16 proxyPort = proxy->Port();
+    TableSetup setup;
+    setup.botDelayMs = 300;
+    setup.serverOptions = {QStringLiteral("--rejoin-grace"), QStringLiteral("60")};
+    setup.lobbyOptions = {QStringLiteral("--connect-mode"),   QStringLiteral("5"),
+                          QStringLiteral("--proxy-host"),     QStringLiteral("127.0.0.1"),
+                          QStringLiteral("--proxy-port"),     QString::number(proxyPort),
+                          QStringLiteral("--proxy-user"),     user,
+                          QStringLiteral("--proxy-password"), password};
+    RealGame run(QSize(1024, 768), setup);
+    ASSERT_TRUE(run.Up()) << run.table.Report().toStdString();
+    // Some tricks into the game, the proxy dies and comes back on its port.
+    int reports = 0;
+    ASSERT_TRUE(run.table.WatchUntil(
+        [&](const View& v) {
+            return v.Command() == QStringLiteral("PlayReport") && ++reports == 8;
+        },
+        kGameMs))
+        << run.table.Report().toStdString();
+    proxy->Stop();
+    proxy = std::make_unique<Microsocks>(user, password, proxyPort);
+    ASSERT_TRUE(proxy->Started());
+    ASSERT_TRUE(run.table.WatchUntil(
+        [](const View& v) { return v.Command() == QStringLiteral("RejoinReply"); }, 60000))
+        << run.table.Report().toStdString();
+    const std::size_t rejoined = run.table.Views().size();
+    // The first turn report after the rejoin shows the table as it stands.
+    ASSERT_TRUE(run.table.WatchUntil(
+        [](const View& v) { return v.Command() == QStringLiteral("PlayReport"); }, 30000))
+        << run.table.Report().toStdString();
+    const View& back = run.table.Views().back();
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_GT(back.Held(p), 0) << "position " << p;
+        EXPECT_EQ(back.Shown(p), back.Held(p)) << "position " << p;
+    }
+    EXPECT_FALSE(back.Lines().contains(kReconnecting)) << back.Lines().join('|').toStdString();
+    EXPECT_TRUE(run.table.WatchUntil(GameEnds, kGameMs)) << run.table.Report().toStdString();
+    EXPECT_GT(run.table.Views().size(), rejoined);
+    EXPECT_TRUE(run.table.Faults().isEmpty()) << run.table.Report().toStdString();
+}
+
+TEST(RealWindowGame, EveryDialogOpensOnTheScreenAboveTheTable) {
+    TableSetup setup;
+    setup.botDelayMs = 400;
+    RealGame run(QSize(1024, 768), setup);
+    ASSERT_TRUE(run.Up()) << run.table.Report().toStdString();
+    RealTable& table = run.table;
+    ASSERT_TRUE(table.WatchUntil(
+        [](const View& v) { return v.Command() == QStringLiteral("PlayReport"); }, kGameMs))
+        << table.Report().toStdString();
+    // The table buttons: chat 1, settings 3, history 6, rules 7, exit 8. Each opens a window of
+    // its own; a second click closes it again.
+    struct Dialog {
+        const char* what;
+        int button;
+    };
+    for (const Dialog& dialog :
+         {Dialog{"chat history", 1}, Dialog{"sound settings", 3}, Dialog{"history board", 6}}) {
+        const QRect button = table.Last().ButtonRect(dialog.button);
+        const std::optional<XWindow> opened = table.OpenWindow([&] { run.screen.Click(button); });
+        EXPECT_TRUE(opened) << dialog.what << " did not open";
+        run.screen.Click(button);
+    }
+    // The exit question, cancelled with its right-hand button.
+    const std::optional<XWindow> question =
+        table.OpenWindow([&] { run.screen.Click(table.Last().ButtonRect(8)); });
+    EXPECT_TRUE(question) << "the exit question did not open";
+    if (question) {
+        const QRect& f = question->frame;
+        run.screen.Click(QPoint(f.x() + f.width() * 7 / 10, f.bottom() - 30));
+        EXPECT_TRUE(WaitFor([&] {
+            for (const XWindow& window : run.screen.Stacking())
+                if (window.id == question->id) return false;
+            return true;
+        })) << "the exit question stays after its cancel button";
+    }
+    const std::optional<XWindow> rules =
+        table.OpenWindow([&] { run.screen.Click(table.Last().ButtonRect(7)); });
+    EXPECT_TRUE(rules) << "the rules button opens no window";
+    ASSERT_TRUE(table.WatchUntil(GameEnds, kGameMs)) << table.Report().toStdString();
+    EXPECT_TRUE(table.WaitForWindow(kSettlement, 20000)) << table.Report().toStdString();
+    EXPECT_TRUE(table.Faults().isEmpty()) << table.Report().toStdString();
+}
+
+} // namespace
+} // namespace vantrel::testing
