@@ -394,15 +394,19 @@ bool GameEnds(const View& view) {
 }
 
 QString RealTable::Report() {
+    QStringList commands;
+    for (const View& view : views_)
+        commands << view.Command();
     QStringList tail;
-    for (std::size_t i = views_.size() > 5 ? views_.size() - 5 : 0; i < views_.size(); ++i)
+    for (std::size_t i = views_.size() > 3 ? views_.size() - 3 : 0; i < views_.size(); ++i)
         tail << QString::fromUtf8(QJsonDocument(views_[i].line).toJson(QJsonDocument::Compact));
     QFile lobbyLog(QDir(folder_.path()).filePath(QStringLiteral("lobby.log")));
     lobbyLog.open(QIODevice::ReadOnly);
-    return QStringLiteral(
-               "faults:\n%1\nserver log (end):\n%2\nlobby log (end):\n%3\naudit (end):\n%4")
-        .arg(faults_.mid(0, 40).join('\n'), server_.Log().right(3000),
-             QString::fromUtf8(lobbyLog.readAll().right(2000)), tail.join('\n'));
+    return QStringLiteral("faults (%1):\n%2\nserver log (end):\n%3\nlobby log (end):\n%4\n"
+                          "frames: %5\naudit (end):\n%6")
+        .arg(QString::number(faults_.size()), faults_.mid(0, 40).join('\n'),
+             server_.Log().right(3000), QString::fromUtf8(lobbyLog.readAll().right(2000)),
+             commands.join(' '), tail.join('\n'));
 }
 
 } // namespace vantrel::testing

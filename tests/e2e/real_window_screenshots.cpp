@@ -1,7 +1,7 @@
 // Pictures of the whole X screen from real-window games at each screen size the client supports:
 // a game in progress, the exit question, a play with two wild cards showing their readings, and
 // the settlement report, saved as screen-<width>x<height>-{game,exit,wild,settlement}.png in the
-// folder given on the command line. The bots think for a second, so a picture shows the table
+// folder given on the command line. The bots think for 0.7 s, so a picture shows the table
 // as it stood when its moment came.
 #include "real_window.h"
 #include "support.h"
@@ -26,7 +26,7 @@ bool TwoWildCardsLie(const View& view) {
 QStringList ShootScreen(QSize size, const QDir& out) {
     TableSetup setup;
     setup.seed = 11;
-    setup.botDelayMs = 1000;
+    setup.botDelayMs = 700;
     setup.turnSeconds = 8;
     RealGame run(size, setup);
     if (!run.Up()) return {QStringLiteral("all (the screen or the table did not come up)")};

@@ -14,6 +14,7 @@ namespace vantrel::testing {
 namespace {
 
 constexpr int kGameMs = 240000;
+constexpr int kDoubleClickMs = 500;
 const QString kReconnecting = QStringLiteral("正在重连服务器，请等待...！");
 const QString kSettlement = QStringLiteral("战绩板");
 
@@ -35,25 +36,44 @@ bool StockRanOutMidDraw(const std::vector<View>& views) {
     return false;
 }
 
-class WholeGame : public ::testing::TestWithParam<QSize> {};
+// Clicks `at` and watches until the X server no longer shows `window`.
+bool ClosesOnClick(RealGame& run, const XWindow& window, QPoint at) {
+    // Two clicks on one spot within the double-click time are one double click to Qt.
+    Pump(kDoubleClickMs);
+    run.screen.Click(at);
+    return WaitFor([&] {
+        run.table.Watch();
+        for (const XWindow& shown : run.screen.Stacking())
+            if (shown.id == window.id) return false;
+        return true;
+    });
+}
+
+// A screen size and the seed of the server's shuffle, a different game at each size.
+struct Screen {
+    QSize size;
+    int seed;
+};
+
+class WholeGame : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(WholeGame, EverySeatShowsItsCardsTheOwnTurnIsLiveAndTheReportLiesOnTop) {
-    RealGame run(GetParam(), {});
+    TableSetup setup;
+    setup.seed = GetParam().seed;
+    RealGame run(GetParam().size, setup);
     ASSERT_TRUE(run.Up()) << run.table.Report().toStdString();
     ASSERT_TRUE(run.table.WatchUntil(GameEnds, kGameMs)) << run.table.Report().toStdString();
-    const std::optional<XWindow> report = run.table.WaitForWindow(kSettlement, 20000);
-    EXPECT_TRUE(report) << run.table.Report().toStdString();
+    EXPECT_TRUE(run.table.WaitForWindow(kSettlement, 20000)) << run.table.Report().toStdString();
     EXPECT_TRUE(run.table.Faults().isEmpty()) << run.table.Report().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(ScreenSizes, WholeGame,
-                         ::testing::Values(QSize(1280, 1024), QSize(1024, 768), QSize(800, 600)),
-                         [](const ::testing::TestParamInfo<QSize>& info) {
-                             return QStringLiteral("Screen%1x%2")
-                                 .arg(info.param.width())
-                                 .arg(info.param.height())
-                                 .toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ScreenSizes, WholeGame,
+    ::testing::Values(Screen{{1280, 1024}, 1}, Screen{{1024, 768}, 2}, Screen{{800, 600}, 3}),
+    [](const ::testing::TestParamInfo<Screen>& info) {
+        const QSize size = info.param.size;
+        return QStringLiteral("Screen%1x%2").arg(size.width()).arg(size.height()).toStdString();
+    });
 
 TEST(RealWindowGame, TheStockRunsOutPartWayThroughARoundOfDraws) {
     // Seed 7 deals a game long enough for the 34 cards of the stock to end inside a round.
@@ -129,7 +149,8 @@ TEST(RealWindowGame, EveryDialogOpensOnTheScreenAboveTheTable) {
         const QRect button = table.Last().ButtonRect(dialog.button);
         const std::optional<XWindow> opened = table.OpenWindow([&] { run.screen.Click(button); });
         EXPECT_TRUE(opened) << dialog.what << " did not open";
-        run.screen.Click(button);
+        // Closed again, so it covers nothing the next click aims at.
+        if (opened) ClosesOnClick(run, *opened, button.center());
     }
     // The exit question, cancelled with its right-hand button.
     const std::optional<XWindow> question =
@@ -137,12 +158,8 @@ TEST(RealWindowGame, EveryDialogOpensOnTheScreenAboveTheTable) {
     EXPECT_TRUE(question) << "the exit question did not open";
     if (question) {
         const QRect& f = question->frame;
-        run.screen.Click(QPoint(f.x() + f.width() * 7 / 10, f.bottom() - 30));
-        EXPECT_TRUE(WaitFor([&] {
-            for (const XWindow& window : run.screen.Stacking())
-                if (window.id == question->id) return false;
-            return true;
-        })) << "the exit question stays after its cancel button";
+        EXPECT_TRUE(ClosesOnClick(run, *question, {f.x() + f.width() * 7 / 10, f.bottom() - 30}))
+            << "the exit question stays after its cancel button";
     }
     const std::optional<XWindow> rules =
         table.OpenWindow([&] { run.screen.Click(table.Last().ButtonRect(7)); });
