@@ -55,6 +55,10 @@ struct Screen {
     int seed;
 };
 
+void PrintTo(const Screen& screen, std::ostream* out) {
+    *out << screen.size.width() << "x" << screen.size.height() << ", seed " << screen.seed;
+}
+
 class WholeGame : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(WholeGame, EverySeatShowsItsCardsTheOwnTurnIsLiveAndTheReportLiesOnTop) {
@@ -67,13 +71,16 @@ TEST_P(WholeGame, EverySeatShowsItsCardsTheOwnTurnIsLiveAndTheReportLiesOnTop) {
     EXPECT_TRUE(run.table.Faults().isEmpty()) << run.table.Report().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ScreenSizes, WholeGame,
-    ::testing::Values(Screen{{1280, 1024}, 1}, Screen{{1024, 768}, 2}, Screen{{800, 600}, 3}),
-    [](const ::testing::TestParamInfo<Screen>& info) {
-        const QSize size = info.param.size;
-        return QStringLiteral("Screen%1x%2").arg(size.width()).arg(size.height()).toStdString();
-    });
+// One name per screen for the test list.
+std::string ScreenName(const ::testing::TestParamInfo<Screen>& info) {
+    const QSize size = info.param.size;
+    return QStringLiteral("Screen%1x%2").arg(size.width()).arg(size.height()).toStdString();
+}
+
+const auto kScreens =
+    ::testing::Values(Screen{{1280, 1024}, 1}, Screen{{1024, 768}, 2}, Screen{{800, 600}, 3});
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, WholeGame, kScreens, ScreenName);
 
 TEST(RealWindowGame, TheStockRunsOutPartWayThroughARoundOfDraws) {
     // Seed 7 deals a game long enough for the 34 cards of the stock to end inside a round.
@@ -129,10 +136,12 @@ TEST(RealWindowGame, AfterARejoinEverySeatShowsItsCardsAndTheReconnectLineClears
     EXPECT_TRUE(run.table.Faults().isEmpty()) << run.table.Report().toStdString();
 }
 
-TEST(RealWindowGame, EveryDialogOpensOnTheScreenAboveTheTable) {
+class DialogGame : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(DialogGame, EveryDialogOpensOnTheScreenAboveTheTable) {
     TableSetup setup;
-    setup.botDelayMs = 400;
-    RealGame run(QSize(1024, 768), setup);
+    setup.seed = GetParam().seed;
+    RealGame run(GetParam().size, setup);
     ASSERT_TRUE(run.Up()) << run.table.Report().toStdString();
     RealTable& table = run.table;
     ASSERT_TRUE(table.WatchUntil(
@@ -168,6 +177,8 @@ TEST(RealWindowGame, EveryDialogOpensOnTheScreenAboveTheTable) {
     EXPECT_TRUE(table.WaitForWindow(kSettlement, 20000)) << table.Report().toStdString();
     EXPECT_TRUE(table.Faults().isEmpty()) << table.Report().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, DialogGame, kScreens, ScreenName);
 
 } // namespace
 } // namespace vantrel::testing
