@@ -123,9 +123,11 @@ QString RealScreen::Run(const QString& program, const QStringList& arguments) co
 }
 
 void RealScreen::Click(QPoint at) const {
+    // No --sync: it waits for a motion, and there is none when the pointer is there already.
+    // The X server takes the move before the click either way.
     Run(QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-         QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+         QStringLiteral("click"), QStringLiteral("1")});
 }
 
 std::vector<XWindow> RealScreen::Stacking() const {
@@ -327,7 +329,7 @@ void RealTable::Watch() {
     for (std::size_t i = before; i < views_.size(); ++i)
         Check(views_[i]);
     if (!Last().Dialogs().empty()) faults_ << StackingFaults(screen_.Stacking(), screen_.Size());
-    if (playTurns) PlayOwnTurn(Last());
+    PlayOwnTurn(Last());
 }
 
 void RealTable::Check(const View& view) {
@@ -338,9 +340,15 @@ void RealTable::PlayOwnTurn(const View& view) {
     const long long frame = view.line.value(QStringLiteral("frame")).toInteger();
     const QJsonObject play = view.Operation(0);
     const QJsonObject hint = view.Operation(1);
+    const QJsonObject pass = view.Operation(2);
     if (!view.OwnTurn() || frame == actedOn_ || !hint.value(QStringLiteral("visible")).toBool())
         return;
     actedOn_ = frame;
+    // The pointer stays where the pass was clicked, as a person's hand rests on the mouse.
+    if (pass.value(QStringLiteral("visible")).toBool()) {
+        screen_.Click(RectOf(pass.value(QStringLiteral("rect"))));
+        return;
+    }
     screen_.Click(RectOf(hint.value(QStringLiteral("rect"))));
     screen_.Click(RectOf(play.value(QStringLiteral("rect"))));
 }

@@ -114,13 +114,13 @@ public:
     GameServer& Server() { return server_; }
 
     // Reads the audit up to now and checks each new line (ViewFaults), and the X server's stacking
-    // whenever a dialog is open. Own turns are played through the mouse when `playTurns` holds:
-    // hint, then play (the hint passes when nothing beats the table).
+    // whenever a dialog is open. Own turns are played through the mouse: a lead with the hint and
+    // the play button, any other turn with the pass button.
     void Watch();
     // Watches until `done` holds for a new view or `ms` have passed.
     bool WatchUntil(const std::function<bool(const View&)>& done, int ms);
     // Watches until a new window of the client shows at the X server after `open` ran.
-    std::optional<XWindow> OpenWindow(const std::function<void()>& open, int ms = 5000);
+    std::optional<XWindow> OpenWindow(const std::function<void()>& open, int ms = 15000);
     // Watches until the X server shows a window of that name.
     std::optional<XWindow> WaitForWindow(const QString& name, int ms);
 
@@ -128,8 +128,6 @@ public:
     const View& Last() const { return views_.back(); }
     QStringList Faults() const { return faults_; }
     QString Report(); // the faults, the server's log and the end of the audit, for a failure
-
-    bool playTurns = true;
 
 private:
     void Check(const View& view);

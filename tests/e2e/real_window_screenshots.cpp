@@ -48,7 +48,7 @@ QStringList ShootScreen(QSize size, const QDir& out) {
         missing << QStringLiteral("game");
 
     const std::optional<XWindow> question =
-        table.OpenWindow([&] { run.screen.Click(table.Last().ButtonRect(8)); }, 15000);
+        table.OpenWindow([&] { run.screen.Click(table.Last().ButtonRect(8)); });
     if (!question || !shoot(QStringLiteral("exit"))) missing << QStringLiteral("exit");
     if (question)
         run.screen.Click(QPoint(question->frame.x() + question->frame.width() * 7 / 10,

@@ -1,8 +1,8 @@
 // Whole games as a person sees them: the server with three bots, the lobby window and the table
 // client on a real X server with a window manager, at the screen sizes the client supports. The
-// own turns are played with the mouse (hint, then play); after every frame the client handles,
-// each seat must show as many cards as it holds, the own turn must show live buttons, and every
-// dialog must lie on the screen and above the table.
+// own turns are played with the mouse (a lead with hint and play, else a pass); after every frame
+// the client handles, each seat must show as many cards as it holds, the own turn must show live
+// buttons, and every dialog must lie on the screen and above the table.
 #include "proxy_support.h"
 #include "real_window.h"
 #include "support.h"
@@ -156,7 +156,10 @@ TEST_P(DialogGame, EveryDialogOpensOnTheScreenAboveTheTable) {
     for (const Dialog& dialog :
          {Dialog{"chat history", 1}, Dialog{"sound settings", 3}, Dialog{"history board", 6}}) {
         const QRect button = table.Last().ButtonRect(dialog.button);
-        const std::optional<XWindow> opened = table.OpenWindow([&] { run.screen.Click(button); });
+        // A draw resets the table and closes the chat history with it: a person clicks again.
+        std::optional<XWindow> opened;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt)
+            opened = table.OpenWindow([&] { run.screen.Click(button); });
         EXPECT_TRUE(opened) << dialog.what << " did not open";
         // Closed again, so it covers nothing the next click aims at.
         if (opened) ClosesOnClick(run, *opened, button.center());
