@@ -147,8 +147,8 @@ TEST_P(DialogGame, EveryDialogOpensOnTheScreenAboveTheTable) {
     ASSERT_TRUE(table.WatchUntil(
         [](const View& v) { return v.Command() == QStringLiteral("PlayReport"); }, kGameMs))
         << table.Report().toStdString();
-    // The table buttons: chat 1, settings 3, history 6, rules 7, exit 8. Each opens a window of
-    // its own; a second click closes it again.
+    // The table buttons chat 1, settings 3 and history 6 each open a window of their own; a
+    // second click closes it again.
     struct Dialog {
         const char* what;
         int button;
@@ -173,9 +173,11 @@ TEST_P(DialogGame, EveryDialogOpensOnTheScreenAboveTheTable) {
         EXPECT_TRUE(ClosesOnClick(run, *question, {f.x() + f.width() * 7 / 10, f.bottom() - 30}))
             << "the exit question stays after its cancel button";
     }
+    // Without a web server the rules button (7) shows the bundled rule book in a window; the
+    // settlement report that a game's end brings up meanwhile is not it.
     const std::optional<XWindow> rules =
         table.OpenWindow([&] { run.screen.Click(table.Last().ButtonRect(7)); });
-    EXPECT_TRUE(rules) << "the rules button opens no window";
+    EXPECT_TRUE(rules && rules->name != kSettlement) << "the rules button opens no window";
     ASSERT_TRUE(table.WatchUntil(GameEnds, kGameMs)) << table.Report().toStdString();
     EXPECT_TRUE(table.WaitForWindow(kSettlement, 20000)) << table.Report().toStdString();
     EXPECT_TRUE(table.Faults().isEmpty()) << table.Report().toStdString();
