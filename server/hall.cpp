@@ -209,23 +209,6 @@ void seatAccount(Hall& h, ConnId conn, ConnInfo& ci, const Profile& profile, std
     drain(h, id);
 }
 
-PlayRequest toRequest(const wire::PlayCards& p) {
-    PlayRequest r;
-    r.kind = p.kind;
-    r.cardCount = p.cardCount;
-    r.wildCount = p.wildCount;
-    for (std::size_t i = 0; i < p.slots.size() && i < r.slots.size(); ++i)
-        r.slots[i] = p.slots[i];
-    for (std::size_t i = 0; i < p.wildCards.size() && i < r.wildRecords.size(); ++i) {
-        const auto w = static_cast<std::uint32_t>(p.wildCards[i]);
-        r.wildRecords[i] = {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8),
-                            static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 24)};
-    }
-    // More wild cards than the records carried can never be judged as a play.
-    if (p.wildCount > r.wildRecords.size()) r.wildCount = 0xFF;
-    return r;
-}
-
 void badFrame(Hall& h, ConnId conn, ConnInfo& ci, const std::string& why) {
     logWarning("connection " + std::to_string(conn) + ": " + why);
     if (++ci.badFrames >= kBadFrameLimit) {
@@ -257,7 +240,7 @@ void onSeatedFrame(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame,
             return;
         }
         const Verdict v = p->subCode == wire::sub::pass ? onPass(t, ci.seat, now)
-                                                        : onPlay(t, ci.seat, toRequest(*p), now);
+                                                        : onPlay(t, ci.seat, requestOf(*p), now);
         if (v == Verdict::ignored) badFrame(h, conn, ci, "play out of turn, ignored");
         break;
     }

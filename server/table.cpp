@@ -244,6 +244,23 @@ void onDisconnect(Table& t, int seat, Millis now) {
         t.turnDeadline = std::min(t.turnDeadline, now + turnTime(t, seat));
 }
 
+PlayRequest requestOf(const wire::PlayCards& p) {
+    PlayRequest r;
+    r.kind = p.kind;
+    r.cardCount = p.cardCount;
+    r.wildCount = p.wildCount;
+    for (std::size_t i = 0; i < p.slots.size() && i < r.slots.size(); ++i)
+        r.slots[i] = p.slots[i];
+    for (std::size_t i = 0; i < p.wildCards.size() && i < r.wildRecords.size(); ++i) {
+        const auto w = static_cast<std::uint32_t>(p.wildCards[i]);
+        r.wildRecords[i] = {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8),
+                            static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 24)};
+    }
+    // More wild cards than the records carried can never be judged as a play.
+    if (p.wildCount > r.wildRecords.size()) r.wildCount = 0xFF;
+    return r;
+}
+
 bool mayRejoin(const Table& t, int seat, std::int32_t rejoinKey, wire::EchoToken token,
                Millis now) {
     const Seat& s = t.seats[static_cast<std::size_t>(seat)];
@@ -277,29 +294,39 @@ void onRejoin(Table& t, int seat, Millis now) {
         send(t, seat, wire::Encode(wait));
         return;
     }
-    // Every hand as it is now, as later deal steps (the own one with its cards). Five cards
-    // go as four and one: a step of five would be read as the first deal of a game.
-    for (int k = 0; k < kSeats; ++k) {
-        const int holder = (seat + k) % kSeats;
-        const Seat& h = t.seats[static_cast<std::size_t>(holder)];
-        int given = 0;
-        while (given < h.cardCount) {
-            int step = h.cardCount - given;
-            if (step == wire::layout::deal::firstDeal) step = 4;
-            wire::Deal deal;
-            deal.cardsPerSeat = static_cast<std::uint8_t>(step);
-            if (holder == seat)
-                for (int i = given; i < given + step; ++i)
-                    deal.cards.push_back(h.hand[static_cast<std::size_t>(i)].code);
-            deal.caption = dealCaption(t);
-            deal.receivers = seatCode(holder);
-            deal.rejoinKey = s.rejoinKey;
-            send(t, seat, wire::Encode(deal));
-            given += step;
-        }
+    // Every hand as it is now, dealt again one card a step to every seat still holding more,
+    // the own card with it: seats share the client's picture slots step by step, so the slots
+    // stay as few as in a dealt game and later draws still have pictures.
+    int most = 0;
+    for (const Seat& h : t.seats)
+        most = std::max(most, h.cardCount);
+    for (int j = 0; j < most; ++j) {
+        wire::Deal deal;
+        deal.cardsPerSeat = 1;
+        for (int holder = 0; holder < kSeats; ++holder)
+            if (t.seats[static_cast<std::size_t>(holder)].cardCount > j)
+                deal.receivers |= seatCode(holder);
+        if (s.cardCount > j) deal.cards.push_back(s.hand[static_cast<std::size_t>(j)].code);
+        deal.caption = dealCaption(t);
+        deal.rejoinKey = s.rejoinKey;
+        send(t, seat, wire::Encode(deal));
     }
-    send(t, seat, t.lastReport[static_cast<std::size_t>(seat)]);
     if (t.turn == seat) t.turnDeadline = now + turnTime(t, seat);
+    // The running trick again, so the plays lying on the table come back; the last report
+    // opens the turn, and its clock shows the seconds that turn has left.
+    std::vector<wire::Frame> trick{t.trickOpening[static_cast<std::size_t>(seat)]};
+    trick.insert(trick.end(), t.trickReports.begin(), t.trickReports.end());
+    if (auto last = wire::Decode<wire::PlayReport>(trick.back()); last && t.turn >= 0) {
+        // A present human's deadline holds the slack for the client's own automatic action.
+        const Seat& turnSeat = t.seats[static_cast<std::size_t>(t.turn)];
+        const Millis slack =
+            turnSeat.kind == SeatKind::human && turnSeat.connected ? kTurnSlackMs : 0;
+        const Millis left = (t.turnDeadline - slack - now + 999) / 1000;
+        last->turnSeconds = static_cast<std::uint8_t>(std::clamp<Millis>(left, 2, 255));
+        trick.back() = wire::Encode(*last);
+    }
+    for (const wire::Frame& report : trick)
+        send(t, seat, report);
 }
 
 void onChat(Table& t, int seat, std::uint8_t target, std::string_view text, Millis) {

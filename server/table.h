@@ -5,6 +5,7 @@
 // the same game again.
 #pragma once
 
+#include "protocol/wire/client_messages.h"
 #include "protocol/wire/fields.h"
 #include "protocol/wire/frame.h"
 #include "rules/rules.h"
@@ -82,6 +83,7 @@ struct PlayRequest {
     std::array<std::uint8_t, 20> slots{};
     std::array<rules::WildRecord, 6> wildRecords{};
 };
+PlayRequest requestOf(const wire::PlayCards& play);
 
 enum class Verdict : std::uint8_t {
     played,  // judged and played
@@ -107,8 +109,11 @@ struct Table {
     std::int64_t multiplier = 1;
     Millis turnDeadline = -1;
     Millis botFillAt = -1;
-    // The last report of the running game per receiving seat, sent again after a rejoin.
-    std::array<wire::Frame, kSeats> lastReport{};
+    // The running trick as the players were told it, sent again after a rejoin so the plays
+    // lying on the table come back: the report that opened it (the opening of a game differs
+    // per receiving seat) and every report since.
+    std::array<wire::Frame, kSeats> trickOpening{};
+    std::vector<wire::Frame> trickReports;
     // Drained by the caller after every event.
     std::vector<Delivery> out;
     std::vector<SettledGame> settled;

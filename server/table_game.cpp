@@ -212,13 +212,18 @@ wire::PlayReport reportFor(const Table& t, int actor, int next, std::uint8_t tur
     return r;
 }
 
-// Every human gets the report; it is kept per seat so a rejoining client can be shown it.
+// Every human gets the report; the running trick's reports are kept so that a rejoining
+// client can be shown the plays lying on the table.
 void broadcastReport(Table& t, const wire::PlayReport& report) {
     const wire::Frame frame = wire::Encode(report);
-    for (int s = 0; s < kSeats; ++s) {
-        t.lastReport[static_cast<std::size_t>(s)] = frame;
-        send(t, s, frame);
+    if (report.turnKind == wire::sub::newTrick) {
+        t.trickOpening.fill(frame);
+        t.trickReports.clear();
+    } else {
+        t.trickReports.push_back(frame);
     }
+    for (int s = 0; s < kSeats; ++s)
+        send(t, s, frame);
 }
 
 void beginTurn(Table& t, int seat, Millis now) {
@@ -517,9 +522,10 @@ void startGame(Table& t, Millis now) {
         wire::PlayReport r = reportFor(t, s, leader, wire::sub::firstPlay);
         r.receivers = 0x0F;
         const wire::Frame frame = wire::Encode(r);
-        t.lastReport[static_cast<std::size_t>(s)] = frame;
+        t.trickOpening[static_cast<std::size_t>(s)] = frame;
         send(t, s, frame);
     }
+    t.trickReports.clear();
     beginTurn(t, leader, now);
 }
 

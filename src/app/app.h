@@ -131,6 +131,8 @@ inline const QString kTableTitle = QStringLiteral("Vantrel");
 
 void ClearSysmsg(int list);
 void AddSysmsg(int list, const QString& line);
+// Takes every line with this text out of the list, keeping the others.
+void RemoveSysmsg(int list, const QString& line);
 void MinimiseTableWindow();
 
 // Form events.

@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QResizeEvent>
 
 namespace vantrel::app {
@@ -55,6 +56,11 @@ void ClearSysmsg(int list) {
 
 void AddSysmsg(int list, const QString& line) {
     mainForm->Sysmsg[list]->addItem(line);
+}
+
+void RemoveSysmsg(int list, const QString& line) {
+    for (QListWidgetItem* item : mainForm->Sysmsg[list]->findItems(line, Qt::MatchExactly))
+        delete item;
 }
 
 void MinimiseTableWindow() {

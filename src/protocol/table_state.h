@@ -99,6 +99,8 @@ struct TableState {
     std::string wealthMultiplier;
     std::int16_t nextCardPicture = 0;
     bool rejoinDone = false;  // an accepted RejoinReply; read by the leave procedure
+    // From an accepted RejoinReply until the server has shown the table as it stands.
+    bool rejoinRebuilding = false;
 };
 
 // The one table of the process.

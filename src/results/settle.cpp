@@ -1,13 +1,15 @@
 #include "app/app.h"
 #include "net/net.h"
+#include "protocol/dispatch/handlers.h"
 #include "protocol/table_state.h"
 #include "protocol/wire/server_messages.h"
 #include "results/results.h"
-#include "table/select_form.h"
 #include "rules/card.h"
 #include "rules/hand.h"
 #include "sound/sound.h"
 #include "table/image_catalogue.h"
+#include "table/own_play.h"
+#include "table/select_form.h"
 #include "table/table.h"
 
 #include <algorithm>
@@ -247,12 +249,13 @@ void ShowSettlement() {
         score.raise();
     });
     RunStep([] {
-        AddSysmsgLine(0, QStringLiteral("请点击【继续】按钮继续游戏！"), true);
-        table::buttonPressed.at(2) = false;
+        AddSysmsgLine(0, QString::fromUtf16(dispatch::kPressContinue), true);
         table.gameInProgress = false;
+        dispatch::ReleaseStartButton();
+        table::showHandButtons();
         table.continueRequested = false;
         table.roundResetDone = false;
-        AddSysmsgLine(1, QStringLiteral("游戏将在15秒内开始"), true);
+        AddSysmsgLine(1, QString::fromUtf16(dispatch::kGameStartsSoon), true);
         table.settlementHold = false;
     });
     RunStep([] {

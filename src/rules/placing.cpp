@@ -86,6 +86,13 @@ std::optional<int> findSentReading(const Readings& readings, CombinationKind kin
     return std::nullopt;
 }
 
+int standsFor(int stoodForBits, CombinationKind kind) {
+    const int bits = stoodForBits & 0x0F;
+    if (kind == CombinationKind::rocket) return 0;
+    if (bits >= 3) return bits;
+    return kind == CombinationKind::pair && bits <= 1 ? kSmallJoker + bits : 0;
+}
+
 TablePlay tablePlayOf(const Reading& reading, std::span<const CardCode> selected,
                       const Placement& placement) {
     TablePlay table;

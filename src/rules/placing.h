@@ -51,6 +51,11 @@ std::optional<int> findSentReading(const Readings& readings, CombinationKind kin
                                    std::span<const CardCode> cardsByPosition,
                                    std::span<const WildRecord> wildRecords);
 
+// The rank a wild card of a reported play of `kind` stands for, from the four bits its record
+// carries (bits 4-7 of the first byte): 3 to 15 as they are, a joker rank in a pair from its
+// low four bits, and 0 for a rocket's cards, which stand for no rank.
+int standsFor(int stoodForBits, CombinationKind kind);
+
 // The play as the table records it: rank × 256 + suit bit for a natural card, stood-for
 // rank × 256 for a wild card, in placing order.
 TablePlay tablePlayOf(const Reading& reading, std::span<const CardCode> selected,

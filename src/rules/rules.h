@@ -12,12 +12,14 @@
 //  - hints.h    buildHintList, addBombHints, countHand, raiseCandidate (the hint button's
 //               cards for a candidate), leadHint.
 //  - placing.h  placeReading (positions, slots and wild records of a play message),
-//               findSentReading (which reading a received play names), tablePlayOf.
+//               findSentReading (which reading a received play names), tablePlayOf,
+//               standsFor (the rank a reported wild card stands for).
+//  - refusal.h  refusalReason (why a selection may not be played, for the rule notice).
 //
 // A play, as the client submits it and the server checks it:
 //   selection = selectionOf(hand, count, raised);
 //   readings  = classifySelection(table.tablePlayKind, selection.inUse(), count);
-//   accepted  = acceptedReadings(readings, table);     // empty: "不符合规则！"
+//   accepted  = acceptedReadings(readings, table);     // empty: "不符合规则！" + refusalReason
 //   placement = placeReading(readings.readings[accepted.index[k]], selection.inUse());
 #pragma once
 
@@ -26,3 +28,4 @@
 #include "rules/hand.h"
 #include "rules/hints.h"
 #include "rules/placing.h"
+#include "rules/refusal.h"

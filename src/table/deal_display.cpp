@@ -5,6 +5,7 @@
 #include "protocol/wire/wire.h"
 #include "rules/hand.h"
 #include "sound/sound.h"
+#include "table/own_play.h"
 #include "table/play_display.h"
 #include "table/table.h"
 
@@ -143,6 +144,7 @@ void dealCards(const wire::Frame& frame, int cards) {
     // The Deal itself carries no stock count: the picture its handler placed stays.
     if (frame[wire::offset::command] != static_cast<std::uint8_t>(wire::ServerCommand::Deal))
         showStock();
+    showHandButtons();
 }
 
 void layOutOwnHand() {

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVariant>
+#include <array>
 #include <memory>
 
 #include "app/app.h"
@@ -27,6 +28,14 @@ using protocol::table;
 
 enum OperationIndex : int { kPlay = 0, kHint = 1, kPass = 2, kArrange = 3, kFormer = 4, kRestore = 5 };
 
+// The keys of the buttons that serve the own hand, beside F1 (hide the table) on the same row.
+struct HandButtonKey {
+    int key;
+    int button;
+};
+constexpr std::array<HandButtonKey, 3> kHandButtonKeys = {
+    {{Qt::Key_F2, kArrange}, {Qt::Key_F3, kFormer}, {Qt::Key_F4, kRestore}}};
+
 // A click raises a card by a fifth of its height; the lead hint by a fixed 20 pixels.
 constexpr int kLeadHintLift = 20;
 
@@ -41,6 +50,12 @@ void playEffect(QStringView file) {
 std::uint16_t normalPicture(int i) { return operationPictureIds[std::size_t(i < 3 ? 3 * i : 2 * i + 3)]; }
 std::uint16_t hoverPicture(int i) { return operationPictureIds[std::size_t(i < 3 ? 3 * i + 1 : 2 * i + 4)]; }
 std::uint16_t disabledPicture(int i) { return operationPictureIds[std::size_t(3 * i + 2)]; }
+// The picture of a button the mouse is not over: play, hint and pass show whether they take a
+// click; the other three have no disabled picture.
+std::uint16_t restingPicture(int i) {
+    return i > kPass || Operation[std::size_t(i)]->isEnabled() ? normalPicture(i)
+                                                               : disabledPicture(i);
+}
 
 void setOperationPicture(int i, std::uint16_t id) {
     QLabel* button = Operation[std::size_t(i)];
@@ -78,10 +93,9 @@ void pass() {
     table.selectionOpen = false;
     for (int i = kPlay; i <= kPass; ++i) Operation[std::size_t(i)]->hide();
     lowerRaisedCards();
-    for (int i = kPlay; i <= kPass; ++i) {
+    // The buttons' watcher gives each its disabled picture.
+    for (int i = kPlay; i <= kPass; ++i)
         Operation[std::size_t(i)]->setEnabled(false);
-        setOperationPicture(i, disabledPicture(i));
-    }
 }
 
 void raiseLeadHint() {
@@ -142,6 +156,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        // Whoever enables or disables a button, its picture follows.
+        if (type == QEvent::EnabledChange) {
+            if (const int i = indexIn(Operation, watched); i >= 0) {
+                operationHover[std::size_t(i)] = false;
+                setOperationPicture(i, restingPicture(i));
+            }
+            return false;
+        }
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove)
             mouse(watched, type, static_cast<QMouseEvent*>(event));
         else if (type == QEvent::KeyPress)
@@ -157,6 +179,8 @@ private:
             if (press) onCardMouseDown(slot, event->button());
         } else if (const int i = indexIn(Operation, watched); i >= 0) {
             const auto* button = static_cast<const QWidget*>(watched);
+            // A disabled button takes neither hover nor click.
+            if (!button->isEnabled()) return;
             if (type == QEvent::MouseMove)
                 onOperationHover(i);
             else if (type == QEvent::MouseButtonRelease && event->button() == Qt::LeftButton &&
@@ -229,6 +253,18 @@ void lowerRaisedCards() {
 
 void ResetHints() { hints = {}; }
 
+void showHandButtons() {
+    // Arrange, previous round and restore serve the own cards, so they stand while a game is
+    // played and the own seat holds cards.
+    const bool shown = table.gameInProgress && table.seats[0].cardCount > 0;
+    for (int i = kArrange; i <= kRestore; ++i) {
+        QLabel* button = Operation[std::size_t(i)];
+        button->setEnabled(shown);
+        button->setVisible(shown);
+        if (shown) button->raise();
+    }
+}
+
 // ---- input ------------------------------------------------------------------------------------
 
 void onCardMouseDown(int slot, Qt::MouseButton button) {
@@ -279,7 +315,7 @@ void onOperationHover(int index) {
 void clearOperationHover() {
     for (int i = 0; i < static_cast<int>(Operation.size()); ++i) {
         operationHover[std::size_t(i)] = false;
-        setOperationPicture(i, normalPicture(i));
+        setOperationPicture(i, restingPicture(i));
     }
 }
 
@@ -311,6 +347,9 @@ void onTableKey(int key) {
             letterMark = false;
             if (key == Qt::Key_Escape) app::forward::Call(ToggleExitDialog);
             if (key == Qt::Key_F1) app::forward::Call(app::forward::HideTable);
+            for (const HandButtonKey& entry : kHandButtonKeys)
+                if (key == entry.key && !Operation[std::size_t(entry.button)]->isHidden())
+                    onOperationClick(entry.button);
             return;
     }
     if (altMark && letterMark) {

@@ -11,6 +11,7 @@
 //     area is laid out, watches the own cards, the operation buttons and the table pictures for
 //     the mouse and the keys.
 //   - ResetHints: the own turn's PlayReport empties the hint list and its cursor.
+//   - showHandButtons: the deal, the own play and the settlement, once the own hand has changed.
 //   - arrangementToggle: the deal sets it, so the first press of the arrange button sorts by rank.
 //   - the hooks below, which the modules owning those windows assign.
 //   - the procedures, for the tests and for callers that act as a click would.
@@ -72,6 +73,10 @@ inline std::function<void()> HideBoardWindows;  // Score and Hero, at a click on
 
 void InstallOwnPlay();
 void ResetHints();
+// Arrange, previous round and restore (Operation(3..5), keys F2, F3, F4) shown and enabled while
+// a game is played and the own seat holds cards, hidden otherwise; after every change of the
+// own hand's size.
+void showHandButtons();
 
 // The selection as the pictures show it, and moving pictures up and down.
 rules::RaisedMask raisedCards();
@@ -84,7 +89,8 @@ void chooseListedReading(int k);  // a click on lbSelect(k)
 void turnChooserPage();           // a click on lbNext
 void cancelChooser();             // a click on lbCancel
 void closeChooser();
-void showRuleNotice();
+// "不符合规则！" followed by `reason` (the rules' words, or empty) on one line.
+void showRuleNotice(const QString& reason);
 void hideRuleNotice();
 
 // Input.

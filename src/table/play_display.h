@@ -7,7 +7,7 @@
 // What others may call:
 //   - tablePlay: the play the next own play must beat (read by the rules; kind none = a lead).
 //   - ResetPlayDisplay (start-up), dealCards, layOutOwnHand, arrangeOwnHand, hidePlay,
-//     hideWildFrames, closeOwnTrick, showPlay, showFormerPlays, restoreCurrentPlays,
+//     showWildFrame, hideWildFrames, closeOwnTrick, showPlay, showFormerPlays, restoreCurrentPlays,
 //     StartShuffleDisplay, StopShuffleDisplay, showClock.
 //   - formerShown, Timerformer(), WebBrowser2().
 #pragma once
@@ -55,14 +55,19 @@ void arrangeOwnHand();
 
 // ---- plays -------------------------------------------------------------------------------------
 
+// A wild-card frame over the played card at `card`, with the rank the card stands for written
+// where the next card leaves it in view (nothing for 0, a rocket's cards).
+void showWildFrame(QLabel* frame, const QRect& card, int standsFor);
 // Hides the pictures of a position's play and the wild-card frames the position uses.
 void hidePlay(int position, const PlaySlots& play);
 void hideWildFrames(int position);
 // The own turn comes: the own play of the last round becomes the former one, off the table.
 void closeOwnTrick();
 
-// A PlayReport with cards: sounds, multiplier, and for another seat its play on the table.
+// A PlayReport with cards: sounds, and for another seat its play on the table.
 void showPlay(const wire::Frame& frame);
+// lblBeishu shows the table's multiplier, its font shrinking with the digits.
+void showMultiplier(std::int32_t multiplier);
 
 // The previous-round view: the former plays in place of the current ones for 3 seconds.
 void showFormerPlays();

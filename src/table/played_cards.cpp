@@ -3,11 +3,14 @@
 #include "app/app.h"
 #include "protocol/table_state.h"
 #include "protocol/wire/wire.h"
+#include "rules/placing.h"
 #include "sound/sound.h"
 #include "table/play_display.h"
 #include "table/table.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QPointer>
 #include <QVariant>
 #include <chrono>
@@ -79,21 +82,6 @@ void playSounds(int position, int kind) {
     sound::PlayEffectLater();
 }
 
-void showMultiplier(std::int32_t multiplier) {
-    if (multiplier == tableMultiplier) return;
-    tableMultiplier = multiplier;
-    const int digits = static_cast<int>(QString::number(multiplier).size());
-    if (digits <= 3)
-        setPointSize(lblBeishu, 18);
-    else if (digits == 4)
-        setPointSize(lblBeishu, 12);
-    else if (digits == 5)
-        setPointSize(lblBeishu, 9);
-    else if (digits == 6)
-        setPointSize(lblBeishu, 7);
-    lblBeishu->setText(QString::number(multiplier));
-}
-
 // The position's last play becomes its former play, off the table.
 void clearPlayArea(int position) {
     const auto p = std::size_t(position);
@@ -103,7 +91,7 @@ void clearPlayArea(int position) {
     hideWildFrames(position);
 }
 
-void placeWildFrame(int position, int left) {
+void placeWildFrame(int position, const QRect& card, int standsFor) {
     int frame = 0;
     for (const WildFrameList& list : wildFrames)
         frame += list.count;
@@ -113,12 +101,32 @@ void placeWildFrame(int position, int left) {
     if (own.count >= kWildFrameEntries) return;
     own.frames[std::size_t(own.count++)] = static_cast<std::int16_t>(frame);
     if (frame >= kFramesShown) return;
-    QLabel* picture = imgLzkuang[std::size_t(frame)];
-    // The frame is drawn for a full-size card; on a reduced screen it must shrink with the cards.
-    picture->setScaledContents(true);
-    picture->resize(cardImage[std::size_t(position)][0]->size());
-    picture->move(left, table.seats[std::size_t(position)].playAnchorY);
-    showInFront(picture);
+    showWildFrame(imgLzkuang[std::size_t(frame)], card, standsFor);
+}
+
+// The frame picture at `size` with `text` in a plate on the strip of the card that the next
+// card of the play leaves in view (0.22 of its width), below the card's own corner index.
+QPixmap framePicture(QSize size, const QString& text) {
+    QPixmap picture = windowPicture(QStringLiteral("imgLzkuang"))
+                          .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (text.isEmpty() || picture.isNull()) return picture;
+    const int strip = std::max(12, static_cast<int>(std::lround(0.22 * size.width())));
+    const QRectF plate(2, 0.45 * size.height(), strip - 3, 0.2 * size.height());
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(130, 60, 0), 1));
+    painter.setBrush(QColor(255, 226, 110));
+    painter.drawRoundedRect(plate, 3, 3);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(std::max(6, static_cast<int>(plate.height() * 0.7)));
+    // Two-character ranks ("10", the jokers) shrink until they fit the strip.
+    while (font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(text) > plate.width() - 2)
+        font.setPixelSize(font.pixelSize() - 1);
+    painter.setFont(font);
+    painter.setPen(QColor(160, 20, 20));
+    painter.drawText(plate, Qt::AlignCenter, text);
+    return picture;
 }
 
 void layOutPlay(int position, const wire::Frame& frame, int count) {
@@ -133,6 +141,7 @@ void layOutPlay(int position, const wire::Frame& frame, int count) {
         const std::uint8_t suitAndStood = frame[at::played + 4 * std::size_t(i)];
         const int rank = frame[at::played + 4 * std::size_t(i) + 1];
         const bool wild = (frame[at::played + 4 * std::size_t(i) + 2] & 0x0F) == 1;
+        const auto kind = static_cast<rules::CombinationKind>(frame[at::kind]);
         if (i < rules::kTablePlayCapacity)
             tablePlay.tablePlayCards[std::size_t(i)] =
                 wild ? (suitAndStood >> 4) * 256 : rank * 256 + (suitAndStood & 0x0F);
@@ -150,7 +159,9 @@ void layOutPlay(int position, const wire::Frame& frame, int count) {
         showInFront(picture);
         play.slots[std::size_t(i)] = static_cast<std::int16_t>(slot);
         shown = i + 1;
-        if (wild) placeWildFrame(position, left);
+        if (wild)
+            placeWildFrame(position, picture->geometry(),
+                           rules::standsFor(suitAndStood >> 4, kind));
     }
     // Only the recorded slots count, so later loops never read past the list.
     play.count = static_cast<std::int16_t>(shown);
@@ -184,12 +195,36 @@ void hidePlay(int position, const PlaySlots& play) {
             cardImage[std::size_t(position)][std::size_t(play.slots[std::size_t(i)])]->hide();
 }
 
+void showWildFrame(QLabel* frame, const QRect& card, int standsFor) {
+    const QString text = QString::fromStdString(rules::cardText(standsFor)).trimmed();
+    frame->setScaledContents(true);
+    frame->setGeometry(card);
+    frame->setPixmap(framePicture(card.size(), text));
+    frame->setProperty("standsFor", text);
+    showInFront(frame);
+}
+
 void hideWildFrames(int position) {
     const WildFrameList& list = wildFrames[std::size_t(position)];
     for (int i = 0; i < std::min<int>(list.count, kFramesShown); ++i) {
         const std::int16_t frame = list.frames[std::size_t(i)];
         if (frame >= 0 && frame < kFramesShown) imgLzkuang[std::size_t(frame)]->hide();
     }
+}
+
+void showMultiplier(std::int32_t multiplier) {
+    if (multiplier == tableMultiplier) return;
+    tableMultiplier = multiplier;
+    const int digits = static_cast<int>(QString::number(multiplier).size());
+    if (digits <= 3)
+        setPointSize(lblBeishu, 18);
+    else if (digits == 4)
+        setPointSize(lblBeishu, 12);
+    else if (digits == 5)
+        setPointSize(lblBeishu, 9);
+    else if (digits == 6)
+        setPointSize(lblBeishu, 7);
+    lblBeishu->setText(QString::number(multiplier));
 }
 
 void closeOwnTrick() {
@@ -227,7 +262,6 @@ void showPlay(const wire::Frame& frame) {
         tablePlay.tablePlayKind = rules::CombinationKind::none;
     const int kind = frame[at::kind];
     playSounds(position, kind);
-    showMultiplier(wire::ReadU32(frame, at::multiplier).value_or(tableMultiplier));
     if (position == 0) return;
     clearPlayArea(position);
     const int count = frame[at::playedCount];

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QMouseEvent>
+#include <algorithm>
 #include <memory>
 
 #include "app/app.h"
@@ -19,6 +20,8 @@ constexpr int kLabelHeight = 22;
 // Label 0 stands one row down, so a ninth reading's page (label 4 a row above label 0) fits.
 constexpr int kLabel0Top = kMargin + kLabelHeight * 6 / 5;
 constexpr int kRowStep = kLabelHeight * 6 / 5;
+constexpr int kNoticeWidth = 200;
+constexpr int kNoticeHeight = 90;
 
 void dressAsTool(QWidget* window, int width, int height) {
     window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -69,19 +72,26 @@ SelectForm::SelectForm(QWidget* table, int readingCount) : QWidget(table) {
 
 RuleNotice::RuleNotice(QWidget* table) : QWidget(table) {
     setObjectName(QStringLiteral("ChuPai"));
-    dressAsTool(this, 200, 90);
-    Label2.setText(QStringLiteral("不符合规则！"));
+    dressAsTool(this, kNoticeWidth, kNoticeHeight);
     Label2.setAlignment(Qt::AlignCenter);
-    Label2.setGeometry(0, 14, 200, 30);
     QFont font = Label2.font();
     font.setPointSize(14);
     Label2.setFont(font);
     Label1.setText(QStringLiteral("确 定"));
     Label1.setAlignment(Qt::AlignCenter);
-    Label1.setGeometry(70, 56, 60, kLabelHeight);
     Label1.setCursor(Qt::PointingHandCursor);
     Label1.onClick = hideRuleNotice;
+    setReason(QString());
     centreOverTable(this);
+}
+
+void RuleNotice::setReason(const QString& reason) {
+    Label2.setText(QStringLiteral("不符合规则！") + reason);
+    const int width =
+        std::max(kNoticeWidth, Label2.fontMetrics().horizontalAdvance(Label2.text()) + 2 * kMargin);
+    setFixedSize(width, kNoticeHeight);
+    Label2.setGeometry(0, 14, width, 30);
+    Label1.setGeometry((width - 60) / 2, 56, 60, kLabelHeight);
 }
 
 void centreOverTable(QWidget* window) {

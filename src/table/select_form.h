@@ -40,7 +40,10 @@ class RuleNotice : public QWidget {
 public:
     explicit RuleNotice(QWidget* table);
 
-    QLabel Label2{this};      // "不符合规则！"
+    // Label2 reads "不符合规则！" and then `reason` on the same line; the notice widens to fit.
+    void setReason(const QString& reason);
+
+    QLabel Label2{this};      // "不符合规则！" and the reason
     ClickLabel Label1{this};  // hides the notice
 };
 

@@ -59,16 +59,23 @@ wire::Frame playMessage(const rules::Placement& placement) {
 }
 
 // A wild card on the table gets one of the six frames while frames are left.
-void frameWildCard(const QLabel& card) {
+void frameWildCard(const QLabel& card, int standsFor) {
     int used = 0;
     for (const WildFrameList& list : wildFrames) used += list.count;
     if (used >= static_cast<int>(imgLzkuang.size())) return;
     WildFrameList& own = wildFrames[0];
     own.frames[std::size_t(own.count++)] = static_cast<std::int16_t>(used);
-    QLabel* frame = imgLzkuang[std::size_t(used)];
-    frame->move(card.pos());
-    frame->show();
-    frame->raise();
+    showWildFrame(imgLzkuang[std::size_t(used)], card.geometry(), standsFor);
+}
+
+// The notice with the rules' reason for refusing the raised cards.
+void refuse(const rules::Selection& selection) {
+    if (selection.count > kMaxPlayedCards) {
+        showRuleNotice(QStringLiteral("一次最多出%1张").arg(kMaxPlayedCards));
+        return;
+    }
+    showRuleNotice(QString::fromStdString(
+        rules::refusalReason(selection.inUse(), table.seats[0].cardCount, tablePlay)));
 }
 
 void showOwnPlay(const rules::Selection& selection, const rules::Placement& placement) {
@@ -76,9 +83,16 @@ void showOwnPlay(const rules::Selection& selection, const rules::Placement& plac
     const int n = placement.cardCount;
     const QSize played = cardImage[1][0]->size();
     const double start = cardRowStart(own.playAnchorX, n);
+    int wildPlaced = 0;
     for (int j = 0; j < n; ++j) {
         const int entry = selection.positions[std::size_t(placement.taken[std::size_t(j)])];
         const rules::HandCard& card = own.cards[std::size_t(entry)];
+        // The wild records follow the placed wild cards in order; each carries its stood-for rank.
+        const bool wild = rules::isWild(card.code) && wildPlaced < placement.wildCount;
+        const int standsFor =
+            wild ? rules::standsFor(placement.wildRecords[std::size_t(wildPlaced++)][0] >> 4,
+                                    placement.kind)
+                 : 0;
         currentPlay[0].slots[std::size_t(j)] = card.pictureSlot;
         formerPlay[0].slots[std::size_t(j)] = card.pictureSlot;
         QLabel* picture = ownPicture(card.pictureSlot);
@@ -90,7 +104,7 @@ void showOwnPlay(const rules::Selection& selection, const rules::Placement& plac
         // A wild card shows its own face, not the rank it stands for.
         setCardPicture(0, card.pictureSlot, static_cast<std::int16_t>(cardPictureIndex(card.code)));
         picture->raise();
-        if (rules::isWild(card.code)) frameWildCard(*picture);
+        if (wild) frameWildCard(*picture, standsFor);
     }
     currentPlay[0].count = static_cast<std::int16_t>(n);
 }
@@ -123,7 +137,7 @@ void sendReading(int r, const rules::Selection& selection) {
     const std::optional<rules::Placement> placement =
         rules::placeReading(readings.readings[std::size_t(r)], selection.inUse());
     if (!placement) {
-        showRuleNotice();
+        refuse(selection);
         return;
     }
     table.countdown = app::turnSeconds;
@@ -140,6 +154,7 @@ void sendReading(int r, const rules::Selection& selection) {
     showOwnPlay(selection, *placement);
     takeOutOfHand(selection);
     closeUpHand();
+    showHandButtons();
     hideRuleNotice();
 }
 
@@ -147,10 +162,10 @@ void playIfAccepted(int r, const rules::Selection& selection) {
     if (r >= 0 && r < readings.readingCount && rules::accepts(readings.readings[std::size_t(r)], tablePlay))
         sendReading(r, selection);
     else
-        showRuleNotice();
+        refuse(selection);
 }
 
-void listReadings(const rules::AcceptedReadings& accepted) {
+void listReadings(const rules::AcceptedReadings& accepted, const rules::Selection& selection) {
     unload(frmSelect);
     frmSelect = std::make_unique<SelectForm>(app::mainForm.get(), readings.readingCount).release();
     int listed = 0;
@@ -175,7 +190,7 @@ void listReadings(const rules::AcceptedReadings& accepted) {
         chooseListedReading(0);
     } else {
         unload(frmSelect);
-        showRuleNotice();
+        refuse(selection);
     }
 }
 
@@ -186,19 +201,19 @@ void submitPlay() {
     const rules::Selection selection = currentSelection();
     if (selection.count == 0) return;
     if (selection.count > kMaxPlayedCards) {
-        showRuleNotice();
+        refuse(selection);
         return;
     }
     readings = rules::classifySelection(tablePlay.tablePlayKind, selection.inUse(), table.seats[0].cardCount);
     if (readings.readingCount == 0) {
-        showRuleNotice();
+        refuse(selection);
         return;
     }
     if (readings.readingCount == 1) {
         playIfAccepted(0, selection);
         return;
     }
-    listReadings(rules::acceptedReadings(readings, tablePlay));
+    listReadings(rules::acceptedReadings(readings, tablePlay), selection);
 }
 
 void chooseListedReading(int k) {
@@ -233,9 +248,10 @@ void cancelChooser() {
 
 void closeChooser() { unload(frmSelect); }
 
-void showRuleNotice() {
+void showRuleNotice(const QString& reason) {
     if (!app::mainForm) return;
     if (!ChuPai) ChuPai = std::make_unique<RuleNotice>(app::mainForm.get()).release();
+    ChuPai->setReason(reason);
     centreOverTable(ChuPai);
     ChuPai->show();
     ChuPai->raise();

@@ -232,6 +232,7 @@ void InstallTableButtons() {
     };
     forward::EnableStartButton = [] {
         AnNiu[kStart]->setEnabled(true);
+        AnNiu[kStart]->show();
         setButtonPicture(kStart, kStartFace);
         Time_Img->hide();
         Number->hide();

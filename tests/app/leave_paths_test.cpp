@@ -219,7 +219,7 @@ TEST_P(HideKey, HidesTheDialogsAndTurnsOnAutomaticTurns) {
     app::ToggleExitDialog();
     results::Score().show();
     results::Hero().show();
-    table::showRuleNotice();
+    table::showRuleNotice(QString());
 
     Key(&app::mainForm->Pic1, Qt::Key_F1);
 

@@ -8,6 +8,8 @@
 #include "table_fixture.h"
 
 #include <QFont>
+#include <QImage>
+#include <QPixmap>
 #include <QTimer>
 #include <cmath>
 #include <memory>
@@ -94,6 +96,37 @@ TEST_F(PlayTest, AThreeCardPlayIsCentredOnItsAnchorWithItsWildFrame) {
     EXPECT_FALSE(cardImage[1][3]->isHidden());
     EXPECT_EQ(table::formerPlay[1].count, 3);
     EXPECT_EQ(table::currentPlay[1].slots[0], 3);
+}
+
+TEST_F(PlayTest, WildCardsShowTheRanksTheyStandForWhereTheNextCardLeavesThemInView) {
+    // Q-K-A made of a queen and two wild threes, on both screen sizes.
+    for (const QSize screen : {kFullScreen, kSmallScreen}) {
+        SCOPED_TRACE(screen.width());
+        Start(screen);
+        SeatEveryone();
+        Send(Play(kLeft, 2, 3,
+                  {Played(12, kSpade), Played(3, kHeart, true, 13), Played(3, kClub, true, 14)},
+                  4));
+        const std::vector<QString> standsFor = {QStringLiteral("K"), QStringLiteral("A")};
+        for (std::size_t f = 0; f < standsFor.size(); ++f) {
+            SCOPED_TRACE(f);
+            const QLabel* frame = table::imgLzkuang[f];
+            const QLabel* card = cardImage[1][f + 1];
+            EXPECT_FALSE(frame->isHidden());
+            EXPECT_EQ(frame->geometry(), card->geometry());
+            EXPECT_EQ(frame->property("standsFor").toString(), standsFor[f]);
+            // The plate with the rank lies in the strip the next card leaves uncovered, where
+            // the bare frame picture is clear.
+            const QImage picture = frame->pixmap().toImage();
+            ASSERT_EQ(picture.size(), card->size());
+            const QPoint plate(static_cast<int>(0.11 * picture.width()),
+                               static_cast<int>(0.55 * picture.height()));
+            EXPECT_EQ(picture.pixelColor(plate).alpha(), 255);
+            const QImage bare =
+                table::windowPicture(QStringLiteral("imgLzkuang")).scaled(picture.size()).toImage();
+            EXPECT_EQ(bare.pixelColor(plate).alpha(), 0);
+        }
+    }
 }
 
 struct MultiplierRow {

@@ -7,6 +7,8 @@
 #include "table/table.h"
 #include "table_fixture.h"
 
+#include <QListWidget>
+#include <QStringList>
 #include <QTimer>
 #include <cmath>
 #include <vector>
@@ -78,6 +80,43 @@ TEST_F(TurnTest, FirstDealStepShowsTheOwnRowAndFiveCardFans) {
         EXPECT_EQ(PictureId(table::shanImage[std::size_t(p - 1)]), 264);
         EXPECT_FALSE(table::shanImage[std::size_t(p - 1)]->isHidden());
     }
+}
+
+QStringList Lines(int list) {
+    QStringList lines;
+    const QListWidget* widget = app::mainForm->Sysmsg[std::size_t(list)];
+    for (int row = 0; row < widget->count(); ++row)
+        lines << widget->item(row)->text();
+    return lines;
+}
+
+using WaitPrompts = TableTest;
+
+TEST_F(WaitPrompts, AGamesFirstDealTakesThemAndTheContinueButtonOffTheTable) {
+    SeatEveryone();
+    // As a settlement leaves the lines, beside a line that stays.
+    app::AddSysmsg(0, QStringLiteral("请点击【继续】按钮继续游戏！"));
+    app::AddSysmsg(1, QStringLiteral("欢迎进入http://127.0.0.1"));
+    app::AddSysmsg(1, QStringLiteral("游戏将在15秒内开始"));
+    EXPECT_FALSE(table::AnNiu[2]->isHidden());
+
+    wire::Deal first;
+    first.cardsPerSeat = 5;
+    first.cards = std::vector<rules::CardCode>(5, Card(4, kClub));
+    Send(first);
+    EXPECT_EQ(Lines(0), QStringList{});
+    EXPECT_EQ(Lines(1), QStringList{QStringLiteral("欢迎进入http://127.0.0.1")});
+    EXPECT_TRUE(table::AnNiu[2]->isHidden());
+
+    // A later deal step and the own profile arriving again mid-game leave them off.
+    wire::Deal later;
+    later.cardsPerSeat = 1;
+    later.receivers = kOwn;
+    later.cards = {Card(9, kHeart)};
+    Send(later);
+    Send(Player(kOwn, "me"));
+    EXPECT_TRUE(table::AnNiu[2]->isHidden());
+    EXPECT_EQ(Lines(0), QStringList{});
 }
 
 TEST_F(TurnTest, OnASmallScreenTheOwnCardsStandFurtherApart) {

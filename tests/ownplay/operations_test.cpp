@@ -1,17 +1,19 @@
 // The operation buttons, card clicks, keys of the table picture and the tick's automatic turn.
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
-
 #include "app/app.h"
 #include "app/forward.h"
 #include "net/net.h"
 #include "own_play_fixture.h"
+#include "protocol/dispatch/handlers.h"
 #include "protocol/table_state.h"
+#include "protocol/wire/wire.h"
 #include "table/own_play.h"
 #include "table/play_display.h"
 #include "table/select_form.h"
 #include "table/table.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace vantrel::testing {
 namespace {
@@ -172,6 +174,93 @@ TEST_F(OwnPlayTest, HoverMarksAndTheirReset) {
     for (int i = 0; i < 6; ++i) EXPECT_FALSE(table::operationHover[std::size_t(i)]);
     EXPECT_EQ(table::Operation[kPlay]->property("pictureId").toInt(), table::operationPictureIds[0]);
     EXPECT_EQ(table::Operation[kArrange]->property("pictureId").toInt(), table::operationPictureIds[9]);
+}
+
+int PictureOf(int button) {
+    return table::Operation[std::size_t(button)]->property("pictureId").toInt();
+}
+
+void Move(QWidget* target) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+}
+
+TEST_F(OwnPlayTest, AfterAPassTheNextOwnTurnShowsTheButtonsEnabledInTheirOwnPictures) {
+    Table(CombinationKind::single, {9});
+    Hand({Card(15, kHearts, 1), Card(10, kSpades, 2)});
+    Click(table::Operation[kPass]);
+    for (int i : {kPlay, kHint, kPass}) {
+        EXPECT_FALSE(table::Operation[std::size_t(i)]->isEnabled()) << i;
+        EXPECT_EQ(PictureOf(i), table::operationPictureIds[std::size_t(3 * i + 2)]) << i;
+    }
+    // The grey play button takes no click, even while the turn is still open.
+    Raise({0});
+    Click(table::Operation[kPlay]);
+    EXPECT_EQ(Queued(), std::vector<wire::Frame>{PassFrame()});
+
+    // The next seat passes too and the turn comes round again, without the mouse crossing the felt.
+    wire::PlayReport report;
+    report.actor = 4;
+    report.next = kOwnSeat;
+    report.turnKind = 2;
+    report.multiplier = 1;
+    report.turnSeconds = 20;
+    dispatch::OnPlayReport(wire::Encode(report));
+    for (int i : {kPlay, kHint, kPass}) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(table::Operation[std::size_t(i)]->isHidden());
+        EXPECT_TRUE(table::Operation[std::size_t(i)]->isEnabled());
+        EXPECT_EQ(PictureOf(i), table::operationPictureIds[std::size_t(3 * i)]);
+    }
+    Move(table::Operation[kPlay]);
+    EXPECT_EQ(PictureOf(kPlay), table::operationPictureIds[1]);
+    Click(table::Operation[kPlay]);
+    ASSERT_EQ(Queued().size(), 2U);
+    EXPECT_EQ(Queued()[1][15], 2);
+}
+
+TEST_F(OwnPlayTest, HandButtonsStandWhileTheOwnSeatHoldsCardsAndAnswerTheirKeys) {
+    QWidget* pic1 = &app::mainForm->Pic1;
+    for (int i : {kArrange, kFormer, kRestore})
+        EXPECT_TRUE(table::Operation[std::size_t(i)]->isHidden()) << i;
+    for (protocol::SeatRecord& seat : protocol::table.seats)
+        seat.cardCount = 0;
+    protocol::table.nextCardPicture = 0;
+    wire::Deal deal;
+    deal.cardsPerSeat = 5;
+    deal.cards = {Card(7, kHearts, 1), Card(3, kSpades, 2), Card(6, kClubs, 3), Card(5, kSpades, 4),
+                  Card(4, kDiamonds, 5)};
+    table::dealCards(wire::Encode(deal), 5);
+    for (int i : {kArrange, kFormer, kRestore}) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(table::Operation[std::size_t(i)]->isHidden());
+        EXPECT_TRUE(table::Operation[std::size_t(i)]->isEnabled());
+    }
+
+    // F2 arranges (the first press after a deal by rank, largest first), F4 puts raised cards
+    // back, F3 shows the previous round.
+    table::arrangementToggle = true;
+    Key(pic1, Qt::Key_F2);
+    std::vector<int> ranks;
+    for (rules::CardCode code : HandCodes())
+        ranks.push_back(rules::rankOf(code));
+    EXPECT_EQ(ranks, (std::vector<int>{7, 6, 5, 4, 3}));
+    Raise({1, 2});
+    Key(pic1, Qt::Key_F4);
+    EXPECT_EQ(table::raisedCards(), 0);
+    Key(pic1, Qt::Key_F3);
+    EXPECT_FALSE(table::formerShown);
+    table::restoreCurrentPlays();
+
+    // Leading with the whole hand empties it: nothing is left to arrange or put back.
+    Raise({0, 1, 2, 3, 4});
+    table::submitPlay();
+    ASSERT_EQ(Queued().size(), 1U);
+    for (int i : {kArrange, kFormer, kRestore})
+        EXPECT_TRUE(table::Operation[std::size_t(i)]->isHidden()) << i;
+    Key(pic1, Qt::Key_F3);
+    EXPECT_TRUE(table::formerShown);
 }
 
 TEST_F(OwnPlayTest, KeysOfTheTablePicture) {

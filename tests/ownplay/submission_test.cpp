@@ -163,12 +163,31 @@ TEST_F(OwnPlayTest, PlayMessageOfFiveSixAndAWildJokerReadAsFiveSixSeven) {
     EXPECT_TRUE(table::Number->isHidden());
 }
 
+TEST_F(OwnPlayTest, EachWildCardPlayedShowsTheRankItStandsForInAFrameOfItsOwnSize) {
+    // Q with two wild threes on J-Q-K: only Q-K-A beats it, the threes stand for K and A.
+    Table(CombinationKind::straight, {11, 12, 13});
+    Hand({Card(12, kSpades, 1), Card(3, kHearts, 2, true), Card(3, kClubs, 3, true),
+          Card(9, kDiamonds, 4)});
+    Raise({0, 1, 2});
+    table::submitPlay();
+    ASSERT_EQ(Queued().size(), 1U);
+    const std::vector<QString> standsFor = {QStringLiteral("K"), QStringLiteral("A")};
+    for (std::size_t f = 0; f < standsFor.size(); ++f) {
+        SCOPED_TRACE(f);
+        const QLabel* frame = table::imgLzkuang[f];
+        EXPECT_FALSE(frame->isHidden());
+        EXPECT_EQ(frame->geometry(), table::cardImage[0][f + 1]->geometry());
+        EXPECT_EQ(frame->property("standsFor").toString(), standsFor[f]);
+    }
+}
+
 struct RefusedCase {
     const char* name;
     CombinationKind tableKind;
     std::vector<int> tableRanks;
     std::vector<rules::CardCode> hand;
     std::vector<int> raised;
+    const char* notice;
 };
 
 void PrintTo(const RefusedCase& row, std::ostream* os) { *os << row.name; }
@@ -187,7 +206,11 @@ TEST_P(RefusedPlay, ShowsTheRuleNoticeSendsNothingAndKeepsTheCardsRaised) {
     table::submitPlay();
 
     EXPECT_TRUE(NoticeShown());
-    EXPECT_EQ(table::ChuPai->Label2.text(), QStringLiteral("不符合规则！"));
+    // The reason follows on the same line, and the notice is wide enough to show all of it.
+    const QLabel& line = table::ChuPai->Label2;
+    EXPECT_EQ(line.text(), QString::fromUtf8(row.notice));
+    EXPECT_GE(line.width(), line.fontMetrics().horizontalAdvance(line.text()));
+    EXPECT_LE(line.geometry().right(), table::ChuPai->width());
     EXPECT_TRUE(Queued().empty());
     EXPECT_EQ(table::raisedCards(), mask);
     EXPECT_TRUE(protocol::table.selectionOpen);
@@ -202,12 +225,31 @@ std::vector<rules::CardCode> ThirteenCards() {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, RefusedPlay,
-    ::testing::Values(
-        RefusedCase{"NoCombination", CombinationKind::none, {}, {Card(9, kSpades, 1), Card(5, kHearts, 2), Card(4, kClubs, 3)}, {0, 1}},
-        RefusedCase{"DoesNotBeatTheTable", CombinationKind::pair, {10, 10}, {Card(9, kSpades, 1), Card(9, kHearts, 2), Card(4, kClubs, 3)}, {0, 1}},
-        RefusedCase{"SameKindTwoRanksHigher", CombinationKind::single, {6}, {Card(8, kSpades, 1), Card(4, kClubs, 3)}, {0}},
-        // A play report carries twelve cards at most.
-        RefusedCase{"MoreThanTwelveCards", CombinationKind::none, {}, ThirteenCards(), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}),
+    ::testing::Values(RefusedCase{"NoCombination",
+                                  CombinationKind::none,
+                                  {},
+                                  {Card(9, kSpades, 1), Card(5, kHearts, 2), Card(4, kClubs, 3)},
+                                  {0, 1},
+                                  "不符合规则！牌型不符"},
+                      RefusedCase{"DoesNotBeatTheTable",
+                                  CombinationKind::pair,
+                                  {10, 10},
+                                  {Card(9, kSpades, 1), Card(9, kHearts, 2), Card(4, kClubs, 3)},
+                                  {0, 1},
+                                  "不符合规则！需要 一对 J 或 2"},
+                      RefusedCase{"SameKindTwoRanksHigher",
+                                  CombinationKind::single,
+                                  {6},
+                                  {Card(8, kSpades, 1), Card(4, kClubs, 3)},
+                                  {0},
+                                  "不符合规则！需要 一张 7 或 2"},
+                      // A play report carries twelve cards at most.
+                      RefusedCase{"MoreThanTwelveCards",
+                                  CombinationKind::none,
+                                  {},
+                                  ThirteenCards(),
+                                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+                                  "不符合规则！一次最多出12张"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OwnPlayTest, AChoiceMadeAfterTheTableChangedShowsTheNotice) {

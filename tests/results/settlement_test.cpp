@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "net/net.h"
 #include "protocol/dispatch/end_handlers.h"
+#include "protocol/dispatch/handlers.h"
 #include "protocol/table_state.h"
 #include "results/results.h"
 #include "table/table.h"
@@ -92,6 +93,8 @@ TEST_P(Settlement, FourthResultShowsTheWholeGoldenReport) {
     const auto frames = GoldenFrames();
     results::ScoreForm& score = results::Score();
     results::HeroForm& hero = results::Hero();
+    // As the game's first deal left the table: no start button while the game is played.
+    vantrel::dispatch::ClearWaitPrompts();
 
     for (int i = 0; i < 3; ++i)
         vantrel::dispatch::OnGameResult(frames[std::size_t(i)]);
@@ -139,6 +142,8 @@ TEST_P(Settlement, FourthResultShowsTheWholeGoldenReport) {
     // The table between games.
     EXPECT_EQ(Sysmsg(0), QStringList{"请点击【继续】按钮继续游戏！"});
     EXPECT_EQ(Sysmsg(1), QStringList{"游戏将在15秒内开始"});
+    EXPECT_FALSE(vantrel::table::AnNiu[2]->isHidden());
+    EXPECT_FALSE(vantrel::table::buttonPressed[2]);
     EXPECT_FALSE(table.settlementHold);
     EXPECT_EQ(table.seatedCount, 0);
     EXPECT_TRUE(vantrel::net::tickSlots[vantrel::net::kContinueSlot].armed);

@@ -130,5 +130,37 @@ TEST(PlaceReading, ReadingThatDoesNotFitTheCards) {
     EXPECT_FALSE(placeReading(three.readings[0], selection.inUse())) << "count differs";
 }
 
+// What the table shows a reported wild card as: the rank of its position in the play.
+TEST(StandsFor, TheRankOfThePositionFromTheRecordsFourBits) {
+    struct Row {
+        const char* name;
+        std::vector<CardCode> cards;
+        K table;
+        std::vector<int> expected; // per wild card, in placing order
+    };
+    const Row rows[] = {
+        {"straight_q_k_a", {N(12), W(3), W(3, kHearts)}, K::straight, {13, 14}},
+        {"pair_of_twos", {N(15), W(9)}, K::pair, {15}},
+        {"wild_three_by_its_own_rank", {W(3)}, K::single, {3}},
+        {"pair_with_a_small_joker", {N(16), W(8)}, K::pair, {16}},
+        {"pair_with_a_big_joker", {N(17), W(8)}, K::pair, {17}},
+        {"rocket", {W(16), W(17)}, K::none, {0, 0}},
+    };
+    for (const Row& row : rows) {
+        const Selection selection = selectAll(handOf(row.cards));
+        const Readings readings = classifySelection(row.table, selection.inUse(), 8);
+        ASSERT_GE(readings.readingCount, 1) << row.name;
+        const Reading& reading =
+            readings.readings[static_cast<std::size_t>(readings.readingCount - 1)];
+        const auto placement = placeReading(reading, selection.inUse());
+        ASSERT_TRUE(placement) << row.name;
+        std::vector<int> got;
+        for (int i = 0; i < placement->wildCount; ++i)
+            got.push_back(standsFor(placement->wildRecords[static_cast<std::size_t>(i)][0] >> 4,
+                                    placement->kind));
+        EXPECT_EQ(got, row.expected) << row.name;
+    }
+}
+
 } // namespace
 } // namespace vantrel::rules

@@ -10,6 +10,8 @@
 //   - FaultExit: the fault path, for any handler.
 //   - SetWealthLabel: lbwealth with a value, placed by the wealth-label rule.
 //   - AvatarNumber, ReadyPicture: the avatar and ready-mark rules.
+//   - SpendStartButton, ReleaseStartButton, ClearWaitPrompts and the wait's prompts: the start
+//     button and the system lines around a game.
 //   - the procedures other modules provide, below.
 #pragma once
 
@@ -50,6 +52,19 @@ int ReadyPicture(double coins);
 
 // AnNiu(2) gets its continue picture and its pressed mark: no ready until the next wait.
 void SpendStartButton();
+// AnNiu(2) takes a click again (its pressed mark cleared); it stands on the table unless a game
+// is being played.
+void ReleaseStartButton();
+
+// The prompts of the wait between games in the system lines.
+inline constexpr char16_t kGameStartsSoon[] = u"游戏将在15秒内开始";
+inline constexpr char16_t kPressContinue[] = u"请点击【继续】按钮继续游戏！";
+// A game's first deal: the wait's prompts leave the system lines and AnNiu(2) the table, so
+// nothing asks for a start while the game is played.
+void ClearWaitPrompts();
+
+// The first frame that shows the table again after a rejoin takes the wait line away.
+void EndRejoinWait();
 
 // Shows `value` on lbwealth in the font size and place the wealth-label rule gives it; does not
 // change whether it is shown.

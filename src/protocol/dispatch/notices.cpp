@@ -23,6 +23,7 @@ namespace {
 using protocol::table;
 
 constexpr int kKeepAliveMs = 5000;
+const QString kRejoinWaitLine = QStringLiteral("正在重连服务器，请等待...！");
 
 template <class T> T Read(const wire::Frame& frame) {
     std::optional<T> message = wire::Decode<T>(frame);
@@ -47,8 +48,8 @@ double SignedAmount(std::uint8_t subtract, double amount) {
 }
 
 void StartNextGameWait(bool shortWait) {
-    table::buttonPressed[2] = false;
     table.gameInProgress = false;
+    ReleaseStartButton();
     table.continueRequested = false;
     table.roundResetDone = false;
     if (table.watchMode) return;
@@ -166,9 +167,16 @@ void OnRejoinReply(const wire::Frame& frame) {
     }
     net::countdownsActive = true;
     table.rejoinDone = true;
+    table.rejoinRebuilding = true;
     end::ClearLine(0);
     end::ClearLine(1);
-    end::AddLine(0, QStringLiteral("正在重连服务器，请等待...！"));
+    end::AddLine(0, kRejoinWaitLine);
+}
+
+void EndRejoinWait() {
+    if (!table.rejoinRebuilding) return;
+    table.rejoinRebuilding = false;
+    app::RemoveSysmsg(0, kRejoinWaitLine);
 }
 
 void OnOwnCoinsChange(const wire::Frame& frame) {

@@ -119,6 +119,23 @@ void SpendStartButton() {
     table::buttonPressed[kStartButton] = true;
 }
 
+void ReleaseStartButton() {
+    table::buttonPressed[kStartButton] = false;
+    if (!table.gameInProgress) table::AnNiu[kStartButton]->show();
+}
+
+void ClearWaitPrompts() {
+    table::AnNiu[kStartButton]->hide();
+    for (QListWidget* lines : app::mainForm->Sysmsg) {
+        for (int row = lines->count() - 1; row >= 0; --row) {
+            const QString line = lines->item(row)->text();
+            if (line == QString::fromUtf16(kGameStartsSoon) ||
+                line == QString::fromUtf16(kPressContinue))
+                delete lines->takeItem(row);
+        }
+    }
+}
+
 int AvatarNumber(std::string_view code) {
     if (code.size() != 2 && code.size() != 3) return 0;
     // The digits are read as a number the way a leading-digits reader does: "1x" is 1.
@@ -179,7 +196,7 @@ void OnPlayerInfo(const wire::Frame& frame) {
     const std::uint8_t seatCode = info.seat & 0x0F;
     const int p = protocol::position(seatCode);
     const auto at = std::size_t(p);
-    if (p == 0) table::buttonPressed[kStartButton] = false;
+    if (p == 0) ReleaseStartButton();
 
     if (++table.seatedCount == 4 && table.dealtSinceLogin == 0) {
         app::mainForm->showNormal();
@@ -203,7 +220,7 @@ void OnPlayerInfo(const wire::Frame& frame) {
         net::LeaveReset();
         table.roundResetDone = true;
         app::ClearSysmsg(0);
-        app::AddSysmsg(0, QStringLiteral("游戏将在15秒内开始"));
+        app::AddSysmsg(0, QString::fromUtf16(kGameStartsSoon));
     }
     if (table.infoCount == 3) {
         table.infoCount = 4;
@@ -236,6 +253,7 @@ void OnReadyMark(const wire::Frame& frame) {
 void OnTableWait(const wire::Frame& frame) {
     const auto status = wire::Decode<wire::TableStatus>(frame);
     if (!status) FaultExit();
+    EndRejoinWait();
     if (table.nextGameArmed) {
         table.nextGameArmed = false;
         if (!table.watchMode) {

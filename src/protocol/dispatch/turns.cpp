@@ -45,16 +45,17 @@ bool startsTrick(int turnKind) {
            turnKind == wire::sub::handEmptied;
 }
 
-// True when every receiving seat keeps room for `cards` more cards (first: the hands are emptied
-// first), so a deal step never writes past a hand.
-bool dealFits(std::uint8_t receivers, int cards, bool first) {
+// True when every receiving seat keeps room for `cards` more cards (opening: the hands are
+// emptied first), so a deal step never writes past a hand.
+bool dealFits(std::uint8_t receivers, int cards, bool opening) {
     for (int k = 0; k < protocol::kPositions; ++k) {
-        const bool receives = first || (receivers & (1 << k)) != 0;
+        const bool receives = opening || (receivers & (1 << k)) != 0;
         if (!receives) continue;
         const int held =
-            first ? 0
-                  : table.seats[std::size_t(protocol::position(static_cast<std::uint8_t>(1 << k)))]
-                        .cardCount;
+            opening
+                ? 0
+                : table.seats[std::size_t(protocol::position(static_cast<std::uint8_t>(1 << k)))]
+                      .cardCount;
         if (held + cards > protocol::kHandCapacity) return false;
     }
     return true;
@@ -128,13 +129,9 @@ void placeStock() {
     showInFront(stock);
 }
 
-} // namespace
-
-void OnDeal(const wire::Frame& frame) {
-    const auto deal = wire::Decode<wire::Deal>(frame);
-    const bool first = deal && deal->cardsPerSeat == wire::layout::deal::firstDeal;
-    if (!deal || !dealFits(deal->receivers, deal->cardsPerSeat, first)) FaultExit();
-
+// The table made ready for a game: the previous game's table cleared, the start button spent,
+// the stock on show.
+void openGame(const wire::Deal& deal) {
     table.settlementHold = false;
     table.dealtSinceLogin = 1;
     table.shuffleOn = false;
@@ -148,22 +145,20 @@ void OnDeal(const wire::Frame& frame) {
         app::MinimiseLobby();
         app::mainForm->activateWindow();
     }
-    rejoinKey = deal->rejoinKey;
     table.nextGameArmed = true;
     if (CloseExitQuestion) CloseExitQuestion();
     net::Disarm(net::kContinueSlot);
     net::Disarm(net::kTurnSlot);
     if (SetArrangeToggle) SetArrangeToggle();
-    for (int p = 1; p < protocol::kPositions; ++p)
-        table::OK[std::size_t(p)]->hide();
-    if (first) {
-        table.nextCardPicture = 0;
-        for (protocol::SeatRecord& seat : table.seats)
-            seat.cardCount = 0;
-    }
+    // The deal answers every ready mark, the own one too: none stands during a game.
+    for (QLabel* mark : table::OK)
+        mark->hide();
     placeStock();
-    table.dealCaption = deal->caption;
-    table::dealCards(frame, deal->cardsPerSeat);
+    table.dealCaption = deal.caption;
+}
+
+// What the settlement compares with at the end, taken once the cards are out.
+void captureGameStart() {
     showInFront(table::imgBeishu);
     table::lblBeishu->setText(QStringLiteral("1"));
     showInFront(table::lblBeishu);
@@ -171,6 +166,30 @@ void OnDeal(const wire::Frame& frame) {
         table.wealthDoubling != 0 ? table::lbwealth->text().toStdString() : "1";
     for (int p = 0; p < protocol::kPositions; ++p)
         table.initialCash[std::size_t(p)] = table::Cash[std::size_t(p)]->text().toStdString();
+}
+
+} // namespace
+
+// Only the first deal step of a game opens it. A later step is a draw in the middle of a game
+// and adds cards without touching the rest of the table: opening the game again there would
+// clear every seat that draws nothing, the own turn and the multiplier. A later step that finds
+// no game running is the table being rebuilt after a rejoin, so it opens the game first.
+void OnDeal(const wire::Frame& frame) {
+    const auto deal = wire::Decode<wire::Deal>(frame);
+    const bool first = deal && deal->cardsPerSeat == wire::layout::deal::firstDeal;
+    const bool opens = first || !table.gameInProgress;
+    if (!deal || !dealFits(deal->receivers, deal->cardsPerSeat, opens)) FaultExit();
+
+    rejoinKey = deal->rejoinKey;
+    if (opens) {
+        openGame(*deal);
+        // The hands start empty, also when a rejoin deals them again.
+        table.nextCardPicture = 0;
+        for (protocol::SeatRecord& seat : table.seats)
+            seat.cardCount = 0;
+    }
+    table::dealCards(frame, deal->cardsPerSeat);
+    if (opens) captureGameStart();
 }
 
 void OnPlayReport(const wire::Frame& frame) {
@@ -181,6 +200,7 @@ void OnPlayReport(const wire::Frame& frame) {
                        (r.actor & protocol::ownSeatCode()) != 0;
     if (deals && !dealFits(r.receivers, r.dealtCount, false)) FaultExit();
 
+    EndRejoinWait();
     const int actor = protocol::position(r.actor & 0x0F);
     const int next = protocol::position(r.next & 0x0F);
     for (int i = 4; i <= 6; ++i)
@@ -234,6 +254,8 @@ void OnPlayReport(const wire::Frame& frame) {
         table.countdown = app::windowHidden ? 1 : r.turnSeconds < 2 ? 12 : r.turnSeconds;
         table::showClock(table.countdown, kGreen);
     }
+    // Every report carries the table's multiplier, so a pass shows it as well as a play.
+    if (r.multiplier >= 1) table::showMultiplier(r.multiplier);
     if (r.playedCount != 0) table::showPlay(frame);
     if (actor != 0 && r.playedCount == 0 && table.reportCount != 1)
         showBubble(actor, kBubbles[std::size_t(actor - 1)].pass);
