@@ -1,10 +1,15 @@
-// The lobby stand-in: what it launches the client with, and the log of what it receives.
+// The lobby stand-in: what it launches the client with, the log of what it receives, and its
+// window: a status line that tells the player why the table closed, above the log.
 #pragma once
 
 #include "platform/platform.h"
 
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QStringList>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <cstdint>
 #include <string>
 
@@ -36,5 +41,27 @@ QString LogLine(double seconds, const platform::WindowMessage& message);
 
 // A message number written as decimal or as 0x-hexadecimal; 0 when it is neither.
 std::uint32_t ParseMessageNumber(const QString& text);
+
+// What the lobby tells the player when the table client has ended with `status` (the client's
+// exit status; -1 when it did not end by itself). Every status of the client has its sentence.
+QString ClientEndSentence(int status);
+// The log line of the client's end: time, status and the sentence.
+QString ClientEndLine(double seconds, int status);
+
+// The lobby's window, titled with the lobby's title.
+class LobbyWindow : public QWidget {
+public:
+    explicit LobbyWindow(const QString& title);
+
+    void AddLogLine(const QString& line);
+    // The sentence on the status line; the window restored and brought to the front.
+    void ShowClientEnd(int status);
+
+    QLabel status{this};
+    QPlainTextEdit log{this};
+
+private:
+    QVBoxLayout layout_{this};
+};
 
 } // namespace vantrel::lobby

@@ -1,14 +1,14 @@
 // vantrel-lobby: the stand-in for the platform's lobby. It carries the lobby's window title,
 // launches the table client with the thirteen-field line, logs every window message it receives
-// (one line each: time and number) and answers the restore and minimise commands. The lobby's own
-// messages to the table window (0x465, 0x303, 0x400, 0x16) are posted with --post or with a
-// "post <number>" line on standard input.
+// (one line each: time and number), answers the restore and minimise commands, and when the
+// client ends says why on its status line and in its log. The lobby's own messages to the table
+// window (0x465, 0x303, 0x400, 0x16) are posted with --post or with a "post <number>" line on
+// standard input.
 #include "lobby/lobby.h"
 
 #include <CLI/CLI.hpp>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -35,14 +35,14 @@ struct Lobby {
     Options options;
     QElapsedTimer clock;
     vantrel::platform::WindowEndpoint endpoint;
-    std::unique_ptr<QPlainTextEdit> window; // absent when headless
+    std::unique_ptr<vantrel::lobby::LobbyWindow> window; // absent when headless
     std::unique_ptr<QProcess> client;
     QByteArray stdinBuffer;
 
     void Log(const QString& line) {
         std::printf("%s\n", line.toUtf8().constData());
         std::fflush(stdout);
-        if (window) window->appendPlainText(line);
+        if (window) window->AddLogLine(line);
     }
 
     std::int64_t Receive(const WindowMessage& message) {
@@ -85,9 +85,8 @@ struct Lobby {
         QObject::connect(client.get(), &QProcess::finished, client.get(),
                          [this](int code, QProcess::ExitStatus status) {
                              const int shown = status == QProcess::NormalExit ? code : -1;
-                             Log(QStringLiteral("%1 client-exit %2")
-                                     .arg(clock.elapsed() / 1000.0, 0, 'f', 3)
-                                     .arg(shown));
+                             Log(vantrel::lobby::ClientEndLine(clock.elapsed() / 1000.0, shown));
+                             if (window) window->ShowClientEnd(shown);
                              if (options.exitWithClient) QCoreApplication::exit(shown == 0 ? 0 : 1);
                          });
         client->start(QString::fromStdString(options.client),
@@ -162,10 +161,7 @@ int main(int argc, char** argv) {
     }
     lobby.endpoint.SetProcedure([&lobby](const WindowMessage& m) { return lobby.Receive(m); });
     if (!options.headless) {
-        lobby.window = std::make_unique<QPlainTextEdit>();
-        lobby.window->setReadOnly(true);
-        lobby.window->setWindowTitle(title);
-        lobby.window->resize(480, 320);
+        lobby.window = std::make_unique<vantrel::lobby::LobbyWindow>(title);
         lobby.window->show();
     }
 
@@ -194,6 +190,8 @@ int main(int argc, char** argv) {
     if (!options.noLaunch) lobby.Launch();
     const int status = QCoreApplication::exec();
     if (lobby.client) {
+        // The lobby ends the client itself here: that end is not the client's to explain.
+        QObject::disconnect(lobby.client.get(), &QProcess::finished, nullptr, nullptr);
         lobby.client->kill();
         lobby.client->waitForFinished(2000);
     }

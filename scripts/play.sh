@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs the game from a build folder: the reference server with bots on 127.0.0.1, then the lobby
-# stand-in, which launches the table client against it. With no display everything runs headless
-# on the offscreen platform in hosted mode until the first game is settled (or
-# VANTREL_PLAY_SECONDS, default 240, pass): the settlement report is printed as the client shows
-# it and a picture of it is saved.
+# stand-in, which launches the table client against it. At a display the game is paced for a
+# person: 15-second turns, no hiding of the table after missed turns, and the first game starts
+# once the table has been on screen for the 15 seconds it announces; the lobby window stays open
+# after the table closes and says why. With no display everything runs headless on the offscreen
+# platform in hosted mode until the first game is settled (or VANTREL_PLAY_SECONDS, default 240,
+# pass): the settlement report is printed as the client shows it and a picture of it is saved.
 set -euo pipefail
 build=${1:-build/debug}
 bin="$build/bin"
@@ -20,9 +22,17 @@ cleanup() {
 trap cleanup EXIT
 export VANTREL_RUNTIME_DIR="$runtime"
 
+at_screen=""
+[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && at_screen=1
+if [ -n "$at_screen" ]; then
+  pace=(--turn-seconds "${VANTREL_TURN_SECONDS:-15}" --auto-turn-limit 0 --start-wait 15000)
+else
+  pace=(--turn-seconds "${VANTREL_TURN_SECONDS:-4}")
+fi
+
 # Coins live in the server's database between runs (VANTREL_SERVER_DB overrides its place).
 "$bin/vantrel-server" --open --port "$port" --db "${VANTREL_SERVER_DB:-$out_dir/server.db}" \
-  --bot-wait 1000 --bot-delay 400 --turn-seconds "${VANTREL_TURN_SECONDS:-4}" --seed "${VANTREL_SEED:-1}" > "$out_dir/server.log" 2>&1 &
+  --bot-wait 1000 --bot-delay 400 "${pace[@]}" --seed "${VANTREL_SEED:-1}" > "$out_dir/server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 100); do
   grep -q "listening on port" "$out_dir/server.log" && break
@@ -31,8 +41,9 @@ for _ in $(seq 100); do
 done
 echo "server: 127.0.0.1:$port (log: $out_dir/server.log)"
 
-args=(--client "$bin/vantrel" --server-host 127.0.0.1 --server-port "$port" --exit-with-client)
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+args=(--client "$bin/vantrel" --server-host 127.0.0.1 --server-port "$port")
+if [ -n "$at_screen" ]; then
+  # Closing the lobby window ends the run.
   "$bin/vantrel-lobby" "${args[@]}" < /dev/null
   exit
 fi
@@ -45,7 +56,7 @@ shot="$out_dir/settlement.png"
 rm -f "$shot"
 export VANTREL_SETTLEMENT_SHOT="$shot"
 echo "no display: headless lobby, table client offscreen in hosted mode"
-"$bin/vantrel-lobby" --headless --hosted --title Halvorn --caption "Vantrel" "${args[@]}" \
+"$bin/vantrel-lobby" --headless --hosted --title Halvorn --caption "Vantrel" "${args[@]}" --exit-with-client \
   < /dev/null > "$out_dir/lobby.log" 2>&1 &
 lobby_pid=$!
 deadline=$((SECONDS + ${VANTREL_PLAY_SECONDS:-240}))

@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
 
     HallConfig config;
     config.table.botWaitMs = o.botWaitMs;
+    config.table.startWaitMs = o.startWaitMs;
     config.table.botDelayMs = o.botDelayMs;
     config.table.turnSeconds = o.turnSeconds;
     config.table.rejoinGraceSeconds = o.rejoinGraceSeconds;

@@ -32,6 +32,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--bot-wait", o.botWaitMs, "Milliseconds before empty seats get bots")
         ->check(CLI::Range(0, 3600000))
         ->capture_default_str();
+    app.add_option("--start-wait", o.startWaitMs,
+                   "Milliseconds a newly seated player is given before the first game starts")
+        ->check(CLI::Range(0, 3600000))
+        ->capture_default_str();
     app.add_option("--bot-delay", o.botDelayMs, "Milliseconds a bot thinks before acting")
         ->check(CLI::Range(0, 60000))
         ->capture_default_str();

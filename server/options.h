@@ -17,6 +17,7 @@ struct Options {
     std::uint64_t seed = 0; // 0: seeded from the system's random source
     bool seedGiven = false;
     int botWaitMs = 3000;
+    int startWaitMs = 0;
     int botDelayMs = 800;
     int turnSeconds = 15;
     int autoTurnLimit = 3;

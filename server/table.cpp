@@ -118,6 +118,10 @@ void removeSeat(Table& t, int seat, Millis now) {
 
 void maybeStart(Table& t, Millis now) {
     if (t.phase != Phase::waiting) return;
+    if (t.startNotBefore >= 0) {
+        if (now < t.startNotBefore) return;
+        t.startNotBefore = -1;
+    }
     for (const Seat& s : t.seats) {
         if (s.kind == SeatKind::empty || !s.ready) return;
         if (s.kind == SeatKind::human && !s.connected) return;
@@ -188,6 +192,8 @@ void seatHuman(Table& t, int seat, const Profile& profile, Millis now, std::int6
     t.log.push_back("table " + std::to_string(t.id) + ": " + profile.account + " takes seat " +
                     std::to_string(seatCode(seat)));
     introduce(t, seat);
+    if (t.config.startWaitMs > 0)
+        t.startNotBefore = std::max(t.startNotBefore, now + t.config.startWaitMs);
     if (relief > 0) {
         s.profile.coins += relief;
         wire::OwnCoinsChange own;
@@ -386,7 +392,10 @@ Millis nextDeadline(const Table& t) {
         if (m >= 0 && (next < 0 || m < next)) next = m;
     };
     if (t.phase == Phase::playing) consider(t.turnDeadline);
-    if (t.phase == Phase::waiting) consider(t.botFillAt);
+    if (t.phase == Phase::waiting) {
+        consider(t.botFillAt);
+        consider(t.startNotBefore);
+    }
     for (const Seat& s : t.seats)
         if (s.kind == SeatKind::human && !s.connected && !s.leaving)
             consider(s.awaySince + Millis{t.config.rejoinGraceSeconds} * 1000);

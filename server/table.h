@@ -30,6 +30,9 @@ constexpr std::uint8_t seatCode(int seat) {
 
 struct TableConfig {
     int botWaitMs = 3000;
+    // A newly seated player's first game waits at least this long, so the table is on screen
+    // for the start the client announces.
+    int startWaitMs = 0;
     int botDelayMs = 800;
     int turnSeconds = 15;
     int rejoinGraceSeconds = 90;
@@ -109,6 +112,7 @@ struct Table {
     std::int64_t multiplier = 1;
     Millis turnDeadline = -1;
     Millis botFillAt = -1;
+    Millis startNotBefore = -1; // the wait of the last player seated, -1 once it has passed
     // The running trick as the players were told it, sent again after a rejoin so the plays
     // lying on the table come back: the report that opened it (the opening of a game differs
     // per receiving seat) and every report since.

@@ -3,6 +3,7 @@
 // process ends. Module state lives for the whole run; start-up sets it.
 #pragma once
 
+#include "app/exit_status.h"
 #include "platform/platform.h"
 #include "protocol/wire/frame.h"
 
@@ -70,18 +71,7 @@ bool LobbyExists();
 
 // ---- ending the process -----------------------------------------------------------------------
 
-enum ExitStatus : int {
-    kExitNormal = 0,
-    kExitStartupError = 1,
-    kExitAlreadyRunning = 2,
-    kExitNoCommandLine = 3,
-    kExitLobbyGone = 4,
-    kExitQueueOverflow = 5,
-    // 6 is the dispatcher's fault path.
-    kExitLoginRefused = 7,
-    kExitRejoinRefused = 8,
-    kExitRemovedFromTable = 9,
-};
+// With one of the statuses of app/exit_status.h.
 [[noreturn]] void EndProcess(int status);
 
 // ---- the table window -------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // The table chat: the input box Chat with its word filter and flood gate, private lines to one
-// player chosen by a click on an avatar, the quick-phrase dialog huifu with its phrases from
-// "chat.txt" in the program's folder, and the display of received lines in the ticker
+// player chosen by a click on an avatar, the quick-phrase dialog huifu with its two lists of
+// phrases from "chat.txt" in the program's folder, and the display of received lines in the ticker
 // Sysmsg(0..1), in the history list of the Talk dialog and by the blinking chat button.
 //
 // What others may call:
@@ -69,13 +69,28 @@ private:
     bool altMark_ = false; // Alt then C in the history hides the dialog
 };
 
-// The quick phrases: a double-click sends one.
+// The two phrase lists, one per quick-phrase button: imgword1 "快捷短语" opens the everyday
+// phrases of section "chat", imgword2 "语音短语" the phrases the server speaks, section "voice".
+enum PhraseList : int { kTextPhrases = 0, kVoicePhrases = 1 };
+inline constexpr std::array<const char*, 2> kPhraseSections = {"chat", "voice"};
+
+// The quick phrases: a click sends one. Both lists are read from the phrase file once, when the
+// dialog is loaded.
 class HuifuForm : public QWidget {
 public:
     explicit HuifuForm(QWidget* table);
 
+    // List1 shows the phrases of `list` under its caption.
+    void ShowList(int list);
+    int ShownList() const { return shown_; }
+
+    QLabel Caption{this};    // the list's name and how to send
     QLabel Label1{this};     // hides the dialog
-    QListWidget List1{this}; // the phrases of chat.txt
+    QListWidget List1{this}; // the phrases of the list shown
+
+private:
+    std::array<QStringList, 2> phrases_;
+    int shown_ = kTextPhrases;
 };
 
 // Created on first use, as children of the table window, and gone with it.
@@ -102,8 +117,10 @@ void ToggleTalk(); // Lbchat and the chat button
 void ShowTalk();   // Alt then C on the table picture
 void HideTalk();
 void HideHuifu();
-void OpenQuickPhrases();       // a click on imgword1 or imgword2
-void SendQuickPhrase(int row); // a double-click on List1(row)
+// A click on imgword1 (kTextPhrases) or imgword2 (kVoicePhrases): its list, in the dialog that
+// opens when hidden.
+void OpenQuickPhrases(int list);
+void SendQuickPhrase(int row); // a click on List1(row)
 void ClearChatHistory();
 void OnPhraseButtonHover(int button);  // 0 imgword1, 1 imgword2
 void ClearPhraseButtonHover();         // the mouse over imgLocation
@@ -116,9 +133,9 @@ void AddTickerLine(const QString& line);
 // One line into the history, wrapped, scrolled to the end.
 void AddHistoryLine(const QString& line);
 
-// The phrases of the phrase file: "num" phrases from section "chat"; none when the file is
+// The phrases of one section of the phrase file: its "num" phrases; none when the file is
 // missing, "num" is no number, or is not positive.
-QStringList ReadPhrases(const std::string& path);
+QStringList ReadPhrases(const std::string& path, const std::string& section = "chat");
 
 // ---- line building (no widgets) ---------------------------------------------------------------
 

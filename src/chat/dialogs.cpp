@@ -25,6 +25,8 @@ constexpr QSize kHuifuSize{220, 250};
 constexpr int kCloseSize = 18;
 constexpr std::array<std::int16_t, 2> kPhraseButtonNormal = {506, 507};
 constexpr std::array<std::int16_t, 2> kPhraseButtonHover = {508, 509};
+constexpr std::array<const char*, 2> kPhraseCaptions = {"快捷短语（单击即发送）",
+                                                        "语音短语（单击即发送）"};
 
 QPointer<TalkForm> talkForm;
 QPointer<HuifuForm> huifuForm;
@@ -125,11 +127,25 @@ HuifuForm::HuifuForm(QWidget* table) : QWidget(table) {
     PrepareDialog(*this, QStringLiteral("huifu"), kHuifuSize);
     PrepareClose(Label1, *this);
     WatchClose(Label1);
+    Caption.setObjectName(QStringLiteral("Caption"));
+    Caption.setGeometry(6, 3, width() - kCloseSize - 16, kCloseSize);
     List1.setObjectName(QStringLiteral("List1"));
     List1.setGeometry(6, kCloseSize + 6, width() - 12, height() - kCloseSize - 12);
-    List1.addItems(ReadPhrases(PhraseFilePath()));
-    QObject::connect(&List1, &QListWidget::itemDoubleClicked, this,
+    for (int list = 0; list < 2; ++list)
+        phrases_[std::size_t(list)] =
+            ReadPhrases(PhraseFilePath(), kPhraseSections[std::size_t(list)]);
+    ShowList(kTextPhrases);
+    // One click sends: a phrase list is there to be quick.
+    QObject::connect(&List1, &QListWidget::itemClicked, this,
                      [this](QListWidgetItem* item) { SendQuickPhrase(List1.row(item)); });
+}
+
+void HuifuForm::ShowList(int list) {
+    if (list != kTextPhrases && list != kVoicePhrases) return;
+    shown_ = list;
+    Caption.setText(QString::fromUtf8(kPhraseCaptions[std::size_t(list)]));
+    List1.clear();
+    List1.addItems(phrases_[std::size_t(list)]);
 }
 
 TalkForm& Talk() {
@@ -174,9 +190,11 @@ void HideHuifu() {
     if (HuifuLoaded()) huifu().hide();
 }
 
-void OpenQuickPhrases() {
+void OpenQuickPhrases(int list) {
     HideTalk();
     HuifuForm& dialog = huifu();
+    // The other button's list takes the place of the one shown.
+    if (dialog.ShownList() != list) dialog.ShowList(list);
     if (!dialog.isHidden()) return;
     PlaceHuifu(dialog);
     dialog.show();
@@ -213,18 +231,18 @@ void ShowChatButton(bool highlighted) {
                                    table::AnNiu[1]);
 }
 
-QStringList ReadPhrases(const std::string& path) {
+QStringList ReadPhrases(const std::string& path, const std::string& section) {
     QStringList phrases;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return phrases;
     profile::classIniFile file;
     file.INIFileName = path;
-    const std::string num = file.GetIniKey("chat", "num");
+    const std::string num = file.GetIniKey(section, "num");
     int count = 0;
     const auto [end, result] = std::from_chars(num.data(), num.data() + num.size(), count);
     if (result != std::errc() || end != num.data() + num.size()) count = 0;
     for (int i = 1; i <= std::min(count, kMaxPhrases); ++i)
-        phrases << QString::fromStdString(file.GetIniKey("chat", std::to_string(i)));
+        phrases << QString::fromStdString(file.GetIniKey(section, std::to_string(i)));
     return phrases;
 }
 

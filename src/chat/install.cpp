@@ -59,7 +59,7 @@ protected:
         for (int button = 0; button < 2; ++button) {
             if (watched != (button == 0 ? table::imgword1 : table::imgword2)) continue;
             if (event->type() == QEvent::MouseMove) OnPhraseButtonHover(button);
-            if (IsClick(watched, event)) OpenQuickPhrases();
+            if (IsClick(watched, event)) OpenQuickPhrases(button);
             return false;
         }
         if (!IsClick(watched, event)) return false;

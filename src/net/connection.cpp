@@ -68,6 +68,7 @@ void ConnectDirect(const QString& host, std::uint16_t port) {
     Winsock1->Connect();
     StartTick();
     Arm(kPollSlot);
+    Arm(kConnectDeadlineSlot);
 }
 
 } // namespace vantrel::net

@@ -62,6 +62,7 @@ enum SlotIndex : int {
     kReceiveSlot = 1,
     kPollSlot = 2,
     kChatBlinkSlot = 3,
+    kConnectDeadlineSlot = 4,
     kWatchSlot = 5,
     kTurnSlot = 6,
     kContinueSlot = 7,
@@ -73,6 +74,9 @@ struct Slot {
 };
 
 inline std::array<Slot, 8> tickSlots{};
+// A connection to the game server that has brought no frame after this many ticks (20 s) is
+// given up: the user is told and handed back to the lobby.
+inline constexpr std::uint16_t kConnectDeadlineTicks = 400;
 void Arm(int slot);    // armed, counter 0
 void Disarm(int slot); // disarmed, counter 0
 void DisarmAll();
@@ -102,7 +106,8 @@ void Tick();
 void OnKeepAlive();
 void OnSocketClose();
 
-// Closes the socket if open, connects to host:port, makes sure the tick runs and arms the poll.
+// Closes the socket if open, connects to host:port, makes sure the tick runs and arms the poll
+// and the connection deadline.
 void ConnectDirect(const QString& host, std::uint16_t port);
 void StartTick();
 void StopTimers(); // TimerBong and TimerKeepAlive

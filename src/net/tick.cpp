@@ -77,6 +77,8 @@ void ReceiveStep() {
                 if (app::viewAudit) app::viewAudit->Record(receivedFrame);
             }
             if (table.gameInProgress) deadCount = 0;
+            // The server has answered: the connection was made in time.
+            Disarm(kConnectDeadlineSlot);
         }
         slot.counter = RecvQueued() >= kFrameSize ? 1 : 0;
     }
@@ -93,10 +95,25 @@ void PollStep() {
             Winsock1->Send(loginFrame.data(), loginFrame.size());
             Arm(kWatchSlot);
             slot.armed = false;
+        } else if (Winsock1->State() == platform::StreamSocket::kClosed) {
+            // Refused: the server may still be starting. The socket is reset, as a refused one
+            // would not connect again, and the next poll finds the new attempt.
+            Winsock1->Close();
+            Winsock1->Connect();
         }
         slot.counter = 0;
     }
     ClearReached(kPollSlot, 4);
+}
+
+void ConnectDeadlineStep() {
+    if (Fires(kConnectDeadlineSlot, kConnectDeadlineTicks)) {
+        platform::ShowMessageBox(QStringLiteral("连接服务器超时，请稍后重新入座！"),
+                                 app::kTableTitle);
+        app::RestoreLobby();
+        app::EndProcess(app::kExitServerUnreachable);
+    }
+    ClearReached(kConnectDeadlineSlot, kConnectDeadlineTicks);
 }
 
 void ChatBlinkStep() {
@@ -232,6 +249,7 @@ void Tick() {
     SendStep();
     ReceiveStep();
     PollStep();
+    ConnectDeadlineStep();
     ChatBlinkStep();
     TurnStep();
     ContinueStep();

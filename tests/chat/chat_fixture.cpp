@@ -114,6 +114,12 @@ void ChatTable::Click(QWidget* control) {
     Post(control, QEvent::MouseButtonRelease, centre, Qt::LeftButton);
 }
 
+void ChatTable::ClickItem(QListWidget& list, int row) {
+    const QPointF centre = list.visualItemRect(list.item(row)).center();
+    Post(list.viewport(), QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    Post(list.viewport(), QEvent::MouseButtonRelease, centre, Qt::LeftButton);
+}
+
 void ChatTable::MoveOver(QWidget* control) {
     Post(control, QEvent::MouseMove, QPointF(control->width() / 2.0, control->height() / 2.0),
          Qt::NoButton);

@@ -37,6 +37,8 @@ protected:
     // Text typed into the input box, one character at a time.
     static void Type(const QString& text);
     static void Click(QWidget* control);
+    // A click on the middle of one row of a list.
+    static void ClickItem(QListWidget& list, int row);
     static void MoveOver(QWidget* control);
 
     static QStringList Lines(const QListWidget& list);

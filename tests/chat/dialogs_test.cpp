@@ -65,19 +65,29 @@ TEST_F(ChatDialogs, AltThenCOnTheTableOpensTalk) {
 }
 
 TEST_F(ChatDialogs, QuickPhrasesFromTheProgramFolder) {
-    WritePhraseFile(
-        u"[Chat]\r\nNUM = 3\r\n1=大家好\r\n2= 快点吧，我等到花儿都谢了 \r\n3=再见\r\n"_qs);
+    WritePhraseFile(u"[Chat]\r\nNUM = 3\r\n1=大家好\r\n2= 快点吧，我等到花儿都谢了 \r\n3=再见\r\n"
+                    u"[voice]\r\nnum=1\r\n1=你的牌打得太好了！\r\n"_qs);
     chat::ShowTalk();
-    Click(table::imgword2);
+    Click(table::imgword1);
     EXPECT_FALSE(chat::Talk().isVisible()) << "the phrase buttons hide the history";
     ASSERT_TRUE(chat::HuifuLoaded());
     chat::HuifuForm& dialog = chat::huifu();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(Lines(dialog.List1),
               (QStringList{u"大家好"_qs, u"快点吧，我等到花儿都谢了"_qs, u"再见"_qs}));
+    EXPECT_TRUE(dialog.Caption.text().contains(u"单击即发送"_qs));
 
+    // Each button has its own list; the other button's list takes the open dialog.
+    Click(table::imgword2);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Lines(dialog.List1), QStringList{u"你的牌打得太好了！"_qs});
+    EXPECT_TRUE(dialog.Caption.text().startsWith(u"语音短语"_qs));
+    Click(table::imgword1);
+    EXPECT_EQ(dialog.List1.count(), 3);
+
+    // One click on a phrase sends it.
     Click(table::Tou[3]);
-    Q_EMIT dialog.List1.itemDoubleClicked(dialog.List1.item(1));
+    ClickItem(dialog.List1, 1);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(table::Chat->text().isEmpty());
     EXPECT_TRUE(chat::privateMode.prefix.isEmpty());
@@ -109,7 +119,7 @@ TEST_F(ChatDialogs, PhraseFileMissingOrUnreadableGivesNoPhrases) {
         EXPECT_TRUE(chat::ReadPhrases(programDir_.filePath(u"chat.txt"_qs).toStdString()).isEmpty())
             << row.name;
     }
-    chat::OpenQuickPhrases();
+    chat::OpenQuickPhrases(chat::kTextPhrases);
     EXPECT_TRUE(chat::huifu().isVisible());
     EXPECT_EQ(chat::huifu().List1.count(), 0);
 }
@@ -136,7 +146,7 @@ TEST_F(ChatDialogs, ChatButtonBlinkPictures) {
 TEST_F(ChatDialogs, ClearAndHideHooks) {
     chat::AddHistoryLine(u"x"_qs);
     chat::ShowTalk();
-    chat::OpenQuickPhrases();
+    chat::OpenQuickPhrases(chat::kVoicePhrases);
     app::forward::Call(app::forward::ClearChatHistory);
     app::forward::Call(app::forward::HideTalk);
     app::forward::Call(app::forward::HideHuifu);

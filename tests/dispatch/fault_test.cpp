@@ -1,8 +1,8 @@
 // A fault inside a handler restores the lobby and ends the process with the fault status, before
 // anything of the frame is applied. The client runs as a process of its own against a lobby
 // stand-in of this test.
+#include "app/exit_status.h"
 #include "lobby_stand_in.h"
-#include "protocol/dispatch/handlers.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -39,8 +39,7 @@ TEST(DispatchFaultTest, ADealWithABrokenRejoinKeyEndsTheClientAndRestoresTheLobb
     const int restoresBefore = lobby.restores();
 
     const ChildRun broken = runChild(QStringLiteral("broken"));
-    EXPECT_EQ(broken.exitCode, vantrel::dispatch::kExitDispatchFault)
-        << broken.output.toStdString();
+    EXPECT_EQ(broken.exitCode, vantrel::app::kExitDispatchFault) << broken.output.toStdString();
     EXPECT_FALSE(broken.output.contains(QStringLiteral("dealt"))) << broken.output.toStdString();
     EXPECT_EQ(lobby.restores(), restoresBefore + 1);
 }

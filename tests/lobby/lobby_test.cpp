@@ -1,7 +1,11 @@
 #include "app/app.h"
+#include "game_server.h"
 #include "lobby/lobby.h"
 #include "support.h"
 
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace vantrel::testing {
@@ -63,6 +67,62 @@ TEST(Lobby, PostsItsOwnMessagesToTheTableWindow) {
     lobby.Command(QStringLiteral("post 22"));
     ASSERT_TRUE(WaitFor([&] { return received.size() == 4; }));
     EXPECT_EQ(received, (std::vector<std::uint32_t>{0x465, 0x303, 0x400, 0x16}));
+}
+
+TEST(Lobby, EveryWayTheClientEndsHasItsOwnSentence) {
+    const QString unknown = lobby::ClientEndSentence(app::kExitStatusCount);
+    EXPECT_TRUE(unknown.contains(QString::number(app::kExitStatusCount)));
+    QSet<QString> sentences{unknown, lobby::ClientEndSentence(-1)};
+    for (int status = 0; status < app::kExitStatusCount; ++status)
+        sentences.insert(lobby::ClientEndSentence(status));
+    EXPECT_EQ(sentences.size(), app::kExitStatusCount + 2);
+    EXPECT_EQ(lobby::ClientEndLine(2.5, app::kExitLoginRefused),
+              QStringLiteral("2.500 client-exit 7 ") +
+                  lobby::ClientEndSentence(app::kExitLoginRefused));
+}
+
+TEST(Lobby, TheWindowShowsWhyTheTableClosedInFront) {
+    lobby::LobbyWindow window(QStringLiteral("Halvorn"));
+    window.showMinimized();
+    window.ShowClientEnd(app::kExitServerUnreachable);
+    EXPECT_EQ(window.status.text(), lobby::ClientEndSentence(app::kExitServerUnreachable));
+    EXPECT_FALSE(window.status.isHidden());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+}
+
+// The lobby, with its window, launches the real client against the real server with a wrong
+// password: the client ends refused and the lobby says why.
+TEST(Lobby, AWrongPasswordIsExplainedByTheLobby) {
+    QTemporaryDir folder;
+    QProcess create;
+    create.start(QStringLiteral(VANTREL_SERVER_PROGRAM),
+                 {QStringLiteral("--db"), folder.filePath(QStringLiteral("server.db")),
+                  QStringLiteral("--create-account"), QStringLiteral("alice"),
+                  QStringLiteral("--hash-ops"), QStringLiteral("1"),
+                  QStringLiteral("--hash-memory-kib"), QStringLiteral("8")});
+    ASSERT_TRUE(create.waitForStarted());
+    create.write("right-one\n");
+    create.closeWriteChannel();
+    ASSERT_TRUE(create.waitForFinished(20000));
+    ASSERT_EQ(create.exitCode(), 0) << create.readAllStandardError().toStdString();
+    GameServer server(folder.path(), 1, 0);
+    ASSERT_NE(server.port, 0);
+
+    QProcess lobby;
+    lobby.start(LobbyProgram(),
+                {QStringLiteral("--client"), ClientProgram(), QStringLiteral("--server-port"),
+                 QString::number(server.port), QStringLiteral("--account"), QStringLiteral("alice"),
+                 QStringLiteral("--password"), QStringLiteral("wrong-one"),
+                 QStringLiteral("--exit-with-client")});
+    ASSERT_TRUE(lobby.waitForStarted());
+    ASSERT_TRUE(WaitFor([&] { return lobby.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(lobby.exitCode(), 1);
+    const QString log = QString::fromUtf8(lobby.readAllStandardOutput());
+    EXPECT_TRUE(log.contains(QStringLiteral(" client-exit 7 ") +
+                             lobby::ClientEndSentence(app::kExitLoginRefused)))
+        << log.toStdString();
+    EXPECT_TRUE(server.Log().contains(QStringLiteral("wrong password for alice")));
 }
 
 } // namespace

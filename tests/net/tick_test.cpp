@@ -2,6 +2,8 @@
 #include "client_fixture.h"
 
 #include <QListWidget>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
@@ -228,6 +230,66 @@ TEST(ConnectionPoll, PostsConnectingEvery200MsThenReadyAndLoginInTheSameTick) {
     std::copy(account.begin(), account.end(), want.begin() + 16);
     std::copy(password.begin(), password.end(), want.begin() + 32);
     EXPECT_EQ(login, want);
+}
+
+// Nothing listens when the client starts; the server comes up a second later. The polls keep
+// trying, so the client reaches it with no help from the lobby.
+TEST(ConnectionPoll, AServerThatComesUpLaterIsReached) {
+    LobbyProcess lobby;
+    const quint16 port = UnusedPort();
+    LineFields fields;
+    fields.port = port;
+    StartClient(LaunchLine(fields));
+    ASSERT_TRUE(WaitFor([] { return net::Winsock1->State() == 0; })); // refused
+    for (int poll = 0; poll < 5; ++poll) {
+        ManualTick(4);
+        Pump(40);
+    }
+    Peer peer(port);
+    ASSERT_TRUE(WaitFor([&] {
+        ManualTick();
+        return peer.Received().size() >= 272;
+    }));
+    EXPECT_EQ(FrameOf(peer.Received())[3], 18);
+    EXPECT_TRUE(net::tickSlots[net::kConnectDeadlineSlot].armed);
+
+    // The first frame from the server ends the wait for it.
+    wire::Frame frame{};
+    frame[3] = 77;
+    peer.Write(frame);
+    ASSERT_TRUE(WaitFor([] { return net::RecvQueued() == 272; }));
+    ManualTick(2);
+    EXPECT_FALSE(net::tickSlots[net::kConnectDeadlineSlot].armed);
+}
+
+// Twenty seconds of ticks without a server: the user is told in a message box titled with the
+// table's title, the lobby is restored and the client ends with its own status.
+TEST(ConnectionPoll, TwentySecondsWithoutAServerEndTheClient) {
+    // A runtime folder of its own: an in-process client of another test may hold the lock.
+    QTemporaryDir runtime;
+    const QByteArray saved = qgetenv("VANTREL_RUNTIME_DIR");
+    qputenv("VANTREL_RUNTIME_DIR", runtime.path().toUtf8());
+    {
+        LobbyProcess lobby;
+        QProcess client;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VANTREL_MESSAGEBOX"), QStringLiteral("log"));
+        client.setProcessEnvironment(environment);
+        client.start(QStringLiteral(VANTREL_DEADLINE_CHILD), {QString::number(UnusedPort())});
+        ASSERT_TRUE(client.waitForStarted());
+        ASSERT_TRUE(WaitFor([&] { return client.state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(client.exitCode(), app::kExitServerUnreachable);
+        EXPECT_TRUE(
+            QString::fromUtf8(client.readAllStandardError())
+                .contains(QStringLiteral("messagebox: Vantrel: 连接服务器超时，请稍后重新入座！")));
+        EXPECT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf120")));
+        // It polled, and tried again, all along: every fourth tick.
+        EXPECT_TRUE(WaitFor([&] {
+            return lobby.Messages(QStringLiteral("0x16")).size() == net::kConnectDeadlineTicks / 4;
+        }));
+    }
+    qputenv("VANTREL_RUNTIME_DIR", saved);
 }
 
 } // namespace

@@ -207,7 +207,7 @@ TEST_F(EndHandlersDeathTest, TheServerRefusingOrRemovingTheClientEndsTheProcess)
     wire::LoginReply firewall{};
     firewall.result = wire::sub::startFailed;
     EXPECT_EXIT(dispatch::OnLoginReply(wire::Encode(firewall)),
-                ::testing::ExitedWithCode(vantrel::app::kExitLoginRefused), "");
+                ::testing::ExitedWithCode(vantrel::app::kExitStartFailed), "");
     wire::LoginReply refused{};
     refused.result = 0;
     EXPECT_EXIT(dispatch::OnLoginReply(wire::Encode(refused)),

@@ -290,6 +290,43 @@ TEST(JudgedPlays, ALeaderWhoPassesHasTheLeadHintPlayed) {
     EXPECT_LT(h.t.seats[0].cardCount, before);
 }
 
+// Bots sit after a second; the first game still waits until every seated player has had the
+// start wait since sitting down.
+TEST(StartWait, TheFirstGameStartsNoSoonerThanTheWaitAfterEachPlayerSits) {
+    struct Row {
+        const char* name;
+        int startWaitMs;
+        std::vector<Millis> seatedAt; // humans at seats 0, 1, ...
+        Millis startsAt;
+    };
+    const Row rows[] = {
+        {"no wait: when the bots sit", 0, {0}, 1000},
+        {"one player", 15000, {0}, 15000},
+        {"a second player restarts the wait", 15000, {0, 500}, 15500},
+    };
+    for (const Row& row : rows) {
+        TableConfig config;
+        config.startWaitMs = row.startWaitMs;
+        config.botWaitMs = 1000;
+        config.botDelayMs = 0;
+        Table t = makeTable(1, config, 3);
+        for (std::size_t s = 0; s < row.seatedAt.size(); ++s) {
+            onTimer(t, row.seatedAt[s]);
+            seatHuman(t, static_cast<int>(s), human("p" + std::to_string(s)), row.seatedAt[s]);
+        }
+        for (Millis now = nextDeadline(t); now >= 0 && now < row.startsAt; now = nextDeadline(t)) {
+            onTimer(t, now);
+            EXPECT_EQ(t.phase, Phase::waiting) << row.name << " at " << now;
+        }
+        EXPECT_EQ(nextDeadline(t), row.startsAt) << row.name;
+        onTimer(t, row.startsAt - 1);
+        EXPECT_EQ(t.phase, Phase::waiting) << row.name;
+        onTimer(t, row.startsAt);
+        EXPECT_EQ(t.phase, Phase::playing) << row.name;
+        EXPECT_EQ(freeSeat(t), -1) << row.name;
+    }
+}
+
 TEST(Chat, LinesReachTheTableOrOnlyTheAddressee) {
     Harness h(1, {0, 1, 2});
     onChat(h.t, 0, 0, "都来了", h.now);

@@ -24,10 +24,7 @@
 
 namespace vantrel::dispatch {
 
-// The exit status of a process ended by a fault inside a handler.
-inline constexpr int kExitDispatchFault = 6;
-
-// The lobby restored and the process ended at once, with kExitDispatchFault.
+// The lobby restored and the process ended at once, with app::kExitDispatchFault.
 [[noreturn]] void FaultExit();
 
 // The key the client sends back with a rejoin; from every Deal.

@@ -90,7 +90,8 @@ void OnLoginReply(const wire::Frame& frame) {
                    ? QStringLiteral("启动游戏失败，请检查您的防火墙，并重新在大厅就座后进入游戏！")
                    : QStringLiteral("验证错误，请重新在大厅就座后进入游戏！"));
         app::RestoreLobby();
-        app::EndProcess(app::kExitLoginRefused);
+        app::EndProcess(reply.result == wire::sub::startFailed ? app::kExitStartFailed
+                                                               : app::kExitLoginRefused);
     }
     net::countdownsActive = true;
     app::PostToLobby(app::kReadyNotice);

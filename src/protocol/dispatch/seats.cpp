@@ -126,13 +126,9 @@ void ReleaseStartButton() {
 
 void ClearWaitPrompts() {
     table::AnNiu[kStartButton]->hide();
-    for (QListWidget* lines : app::mainForm->Sysmsg) {
-        for (int row = lines->count() - 1; row >= 0; --row) {
-            const QString line = lines->item(row)->text();
-            if (line == QString::fromUtf16(kGameStartsSoon) ||
-                line == QString::fromUtf16(kPressContinue))
-                delete lines->takeItem(row);
-        }
+    for (int list = 0; list < 2; ++list) {
+        app::RemoveSysmsg(list, QString::fromUtf16(kGameStartsSoon));
+        app::RemoveSysmsg(list, QString::fromUtf16(kPressContinue));
     }
 }
 

@@ -4,7 +4,6 @@
 #include "protocol/dispatch/dispatch.h"
 #include "protocol/dispatch/handlers.h"
 #include "protocol/table_state.h"
-#include "protocol/wire/server_messages.h"
 #include "table/play_display.h"
 #include "table/table.h"
 
@@ -14,17 +13,12 @@ void FaultExit() {
     // Nothing of the frame has been drawn: the window goes before the lobby comes back.
     if (app::mainForm) app::mainForm->hide();
     app::RestoreLobby();
-    app::EndProcess(kExitDispatchFault);
+    app::EndProcess(app::kExitDispatchFault);
 }
 
 void InstallTableHandlers() {
     using wire::ServerCommand;
-    SetHandler(ServerCommand::Deal, [](const wire::Frame& frame) {
-        OnDeal(frame);
-        // The game has begun: the prompts of the wait before it are stale.
-        if (frame[wire::layout::deal::cardsPerSeat] == wire::layout::deal::firstDeal)
-            ClearWaitPrompts();
-    });
+    SetHandler(ServerCommand::Deal, OnDeal);
     SetHandler(ServerCommand::PlayReport, OnPlayReport);
     SetHandler(ServerCommand::TableStatus, [](const wire::Frame& frame) {
         if (frame[wire::offset::subCode] == wire::sub::tableWait)

@@ -155,6 +155,7 @@ void openGame(const wire::Deal& deal) {
         mark->hide();
     placeStock();
     table.dealCaption = deal.caption;
+    ClearWaitPrompts();
 }
 
 // What the settlement compares with at the end, taken once the cards are out.
