@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/forward.h"
+#include "app/view_audit.h"
 #include "net/net.h"
 #include "protocol/table_state.h"
 #include "protocol/wire/wire.h"
@@ -171,6 +172,8 @@ void StartUp(const std::string& commandLine) {
         lobbyTitle = QStringLiteral("Halvorn");
     }
     // 15.
+    if (const QString audit = qEnvironmentVariable("VANTREL_VIEW_AUDIT"); !audit.isEmpty())
+        viewAudit = std::make_unique<ViewAudit>(audit);
     mainForm->show();
     forward::Call(forward::LayOutSeats);
     protocol::SetOwnSeatCode(0);

@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/forward.h"
+#include "app/view_audit.h"
 #include "net/net.h"
 #include "protocol/dispatch/dispatch.h"
 #include "protocol/table_state.h"
@@ -69,10 +70,12 @@ void ReceiveStep() {
                 receivedFrame[i] = recvRing[(head + i) % kRingSize];
             recvRead = (head + kFrameSize) % kRingSize;
             // A departure must not be shown before the settlement of the game it ends.
-            if (receivedFrame[wire::offset::command] == kPlayerLeft && table.settlementHold)
+            if (receivedFrame[wire::offset::command] == kPlayerLeft && table.settlementHold) {
                 recvRead = head;
-            else
+            } else {
                 dispatch::Dispatch(receivedFrame);
+                if (app::viewAudit) app::viewAudit->Record(receivedFrame);
+            }
             if (table.gameInProgress) deadCount = 0;
             // The server has answered: the connection was made in time.
             Disarm(kConnectDeadlineSlot);

@@ -8,16 +8,22 @@ namespace vantrel::testing {
 
 GameServer::GameServer(const QString& folder, int seed, int botDelayMs, const QStringList& more)
     : port(UnusedPort()), database_(QDir(folder).filePath(QStringLiteral("server.db"))) {
+    const QList<std::pair<QString, QString>> defaults = {
+        {QStringLiteral("--port"), QString::number(port)},
+        {QStringLiteral("--db"), database_},
+        {QStringLiteral("--seed"), QString::number(seed)},
+        {QStringLiteral("--turn-seconds"), QStringLiteral("2")},
+        {QStringLiteral("--bot-wait"), QStringLiteral("0")},
+        {QStringLiteral("--bot-delay"), QString::number(botDelayMs)},
+        {QStringLiteral("--auto-turn-limit"), QStringLiteral("0")},
+        {QStringLiteral("--hash-ops"), QStringLiteral("1")},
+        {QStringLiteral("--hash-memory-kib"), QStringLiteral("8")}};
+    QStringList arguments{QStringLiteral("--open")};
+    // The server takes each option once: one given in `more` replaces the default.
+    for (const auto& [option, value] : defaults)
+        if (!more.contains(option)) arguments << option << value;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(VANTREL_SERVER_PROGRAM),
-                  QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--open"),
-                              QStringLiteral("--db"), database_, QStringLiteral("--seed"),
-                              QString::number(seed), QStringLiteral("--turn-seconds"), QStringLiteral("2"),
-                              QStringLiteral("--bot-wait"), QStringLiteral("0"), QStringLiteral("--bot-delay"),
-                              QString::number(botDelayMs), QStringLiteral("--auto-turn-limit"),
-                              QStringLiteral("0"), QStringLiteral("--hash-ops"), QStringLiteral("1"),
-                              QStringLiteral("--hash-memory-kib"), QStringLiteral("8")} +
-                      more);
+    process.start(QStringLiteral(VANTREL_SERVER_PROGRAM), arguments + more);
     process.waitForStarted();
     if (!WaitForLog(QStringLiteral("listening on"), 10000)) port = 0;
 }

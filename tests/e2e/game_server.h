@@ -11,6 +11,7 @@ namespace vantrel::testing {
 class GameServer {
 public:
     // The launch line carries the port as a signed 16-bit number, so the port is one below 32768.
+    // An option in `more` takes the place of the default of that name.
     GameServer(const QString& folder, int seed, int botDelayMs, const QStringList& more = {});
     ~GameServer();
     GameServer(const GameServer&) = delete;

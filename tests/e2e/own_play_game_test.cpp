@@ -5,18 +5,17 @@
 // first trick) and a pass otherwise. A relay in this process carries the bytes
 // between client and server and cuts the frames of both directions, so the test sees each turn
 // the server opens for the client and the client's answer to it.
+#include "game_server.h"
+#include "protocol/wire/wire.h"
+#include "support.h"
+
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
-
-#include "protocol/wire/wire.h"
-#include "game_server.h"
-#include "support.h"
 
 namespace vantrel::testing {
 namespace {
@@ -54,19 +53,23 @@ private:
     void Accept() {
         client_.reset(server_.nextPendingConnection());
         upstream_ = std::make_unique<QTcpSocket>();
-        QObject::connect(client_.get(), &QTcpSocket::readyRead, [this] { Carry(*client_, *upstream_, true); });
-        QObject::connect(upstream_.get(), &QTcpSocket::readyRead, [this] { Carry(*upstream_, *client_, false); });
-        QObject::connect(upstream_.get(), &QTcpSocket::connected, [this] { Carry(*client_, *upstream_, true); });
+        QObject::connect(client_.get(), &QTcpSocket::readyRead,
+                         [this] { Carry(*client_, *upstream_, true); });
+        QObject::connect(upstream_.get(), &QTcpSocket::readyRead,
+                         [this] { Carry(*upstream_, *client_, false); });
+        QObject::connect(upstream_.get(), &QTcpSocket::connected,
+                         [this] { Carry(*client_, *upstream_, true); });
         upstream_->connectToHost(QHostAddress::LocalHost, serverPort_);
     }
     void Carry(QTcpSocket& from, QTcpSocket& to, bool fromClient) {
-        if (to.state() != QAbstractSocket::ConnectedState) return;  // the bytes wait in `from`
+        if (to.state() != QAbstractSocket::ConnectedState) return; // the bytes wait in `from`
         const QByteArray bytes = from.readAll();
         to.write(bytes);
         Stream& stream = fromClient ? up_ : down_;
         const std::size_t before = stream.frames.size();
         stream.Add(bytes);
-        for (std::size_t i = before; i < stream.frames.size(); ++i) events_.push_back({fromClient, stream.frames[i]});
+        for (std::size_t i = before; i < stream.frames.size(); ++i)
+            events_.push_back({fromClient, stream.frames[i]});
     }
 
     quint16 serverPort_;
@@ -77,7 +80,9 @@ private:
     std::vector<Event> events_;
 };
 
-bool Is(const wire::Frame& frame, auto command) { return frame[wire::offset::command] == static_cast<std::uint8_t>(command); }
+bool Is(const wire::Frame& frame, auto command) {
+    return frame[wire::offset::command] == static_cast<std::uint8_t>(command);
+}
 
 TEST(OwnPlayGame, EveryOwnTurnIsAnsweredByAPlayTheServerAcceptsUntilTheFirstResult) {
     QTemporaryDir folder;
@@ -85,8 +90,9 @@ TEST(OwnPlayGame, EveryOwnTurnIsAnsweredByAPlayTheServerAcceptsUntilTheFirstResu
     ASSERT_NE(server.port, 0) << server.Log().toStdString();
     Relay relay(server.port);
     LobbyProcess lobby({QStringLiteral("--client"), ClientProgram(), QStringLiteral("--hosted"),
-                        QStringLiteral("--server-port"), QString::number(relay.Port()), QStringLiteral("--account"),
-                        QStringLiteral("ownplayer"), QStringLiteral("--password"), QStringLiteral("pw123456")});
+                        QStringLiteral("--server-port"), QString::number(relay.Port()),
+                        QStringLiteral("--account"), QStringLiteral("ownplayer"),
+                        QStringLiteral("--password"), QStringLiteral("pw123456")});
 
     const auto resultArrived = [&] {
         for (const Event& e : relay.Events())
@@ -117,7 +123,8 @@ TEST(OwnPlayGame, EveryOwnTurnIsAnsweredByAPlayTheServerAcceptsUntilTheFirstResu
         if (e.fromClient && Is(e.frame, wire::ClientCommand::PlayCards)) {
             EXPECT_TRUE(turnOpen) << "a play message outside the own turn";
             EXPECT_EQ(e.frame[6], own);
-            EXPECT_EQ(e.frame[15], leading ? wire::sub::play : wire::sub::pass) << "own turn " << ownTurns;
+            EXPECT_EQ(e.frame[15], leading ? wire::sub::play : wire::sub::pass)
+                << "own turn " << ownTurns;
             if (e.frame[15] == wire::sub::play) ++plays;
             turnOpen = false;
             continue;
@@ -129,7 +136,8 @@ TEST(OwnPlayGame, EveryOwnTurnIsAnsweredByAPlayTheServerAcceptsUntilTheFirstResu
             EXPECT_FALSE(turnOpen) << "the server acted for the client in own turn " << ownTurns;
         }
         turnOpen = report->next == own;
-        leading = report->turnKind == wire::sub::firstPlay || report->turnKind == wire::sub::newTrick ||
+        leading = report->turnKind == wire::sub::firstPlay ||
+                  report->turnKind == wire::sub::newTrick ||
                   report->turnKind == wire::sub::handEmptied;
         if (turnOpen) {
             ++ownTurns;
@@ -139,9 +147,11 @@ TEST(OwnPlayGame, EveryOwnTurnIsAnsweredByAPlayTheServerAcceptsUntilTheFirstResu
     std::printf("own turns %d, leads %d, plays %d\n", ownTurns, leads, plays);
     EXPECT_GT(ownTurns, 0);
     EXPECT_EQ(plays, leads);
-    EXPECT_FALSE(server.Log().contains(QStringLiteral("refused play"))) << server.Log().toStdString();
-    EXPECT_FALSE(server.Log().contains(QStringLiteral("may not pass"))) << server.Log().toStdString();
+    EXPECT_FALSE(server.Log().contains(QStringLiteral("refused play")))
+        << server.Log().toStdString();
+    EXPECT_FALSE(server.Log().contains(QStringLiteral("may not pass")))
+        << server.Log().toStdString();
 }
 
-}  // namespace
-}  // namespace vantrel::testing
+} // namespace
+} // namespace vantrel::testing

@@ -13,25 +13,25 @@ namespace {
 
 TEST(ProxyGame, ProxyDiesMidGameAndTheClientRejoinsThroughItsReturn) {
     QTemporaryDir folder;
-    GameServer server(folder.path(), 7, 300, {QStringLiteral("--rejoin-grace"), QStringLiteral("60")});
+    GameServer server(folder.path(), 7, 300,
+                      {QStringLiteral("--rejoin-grace"), QStringLiteral("60")});
     ASSERT_NE(server.port, 0) << server.Log().toStdString();
     const QString user = QStringLiteral("vantrel"), password = QStringLiteral("s3cr3t!");
     auto proxy = std::make_unique<Microsocks>(user, password);
     ASSERT_TRUE(proxy->Started());
     const quint16 proxyPort = proxy->Port();
-    LobbyProcess lobby({QStringLiteral("--client"), ClientProgram(), QStringLiteral("--hosted"),
-                        QStringLiteral("--server-port"), QString::number(server.port),
-                        QStringLiteral("--account"), QStringLiteral("proxyplayer"),
-                        QStringLiteral("--password"), QStringLiteral("pw123456"),
-                        QStringLiteral("--connect-mode"), QStringLiteral("5"),
-                        QStringLiteral("--proxy-host"), QStringLiteral("127.0.0.1"),
-                        QStringLiteral("--proxy-port"), QString::number(proxyPort),
-                        QStringLiteral("--proxy-user"), user,
-                        QStringLiteral("--proxy-password"), password});
+    LobbyProcess lobby(
+        {QStringLiteral("--client"), ClientProgram(), QStringLiteral("--hosted"),
+         QStringLiteral("--server-port"), QString::number(server.port), QStringLiteral("--account"),
+         QStringLiteral("proxyplayer"), QStringLiteral("--password"), QStringLiteral("pw123456"),
+         QStringLiteral("--connect-mode"), QStringLiteral("5"), QStringLiteral("--proxy-host"),
+         QStringLiteral("127.0.0.1"), QStringLiteral("--proxy-port"), QString::number(proxyPort),
+         QStringLiteral("--proxy-user"), user, QStringLiteral("--proxy-password"), password});
 
     ASSERT_TRUE(server.WaitForLog(QStringLiteral("proxyplayer logged in"), 30000))
         << server.Log().toStdString() << lobby.Lines().join('\n').toStdString();
-    ASSERT_TRUE(server.WaitForLog(QStringLiteral("game 1 starts"), 30000)) << server.Log().toStdString();
+    ASSERT_TRUE(server.WaitForLog(QStringLiteral("game 1 starts"), 30000))
+        << server.Log().toStdString();
     // Bots think for 300 ms, so the game outlasts the outage of about 3 s.
     Pump(1500);
 
@@ -41,9 +41,11 @@ TEST(ProxyGame, ProxyDiesMidGameAndTheClientRejoinsThroughItsReturn) {
 
     ASSERT_TRUE(server.WaitForLog(QStringLiteral("proxyplayer rejoins"), 30000))
         << server.Log().toStdString() << lobby.Lines().join('\n').toStdString();
-    EXPECT_TRUE(server.WaitForLog(QStringLiteral("game 1 won by"), 240000)) << server.Log().toStdString();
+    EXPECT_TRUE(server.WaitForLog(QStringLiteral("game 1 won by"), 240000))
+        << server.Log().toStdString();
     const QString log = server.Log();
-    EXPECT_GT(log.indexOf(QStringLiteral("game 1 won by")), log.indexOf(QStringLiteral("proxyplayer rejoins")))
+    EXPECT_GT(log.indexOf(QStringLiteral("game 1 won by")),
+              log.indexOf(QStringLiteral("proxyplayer rejoins")))
         << "the game ended before the client was back" << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("rejoin refused"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("refused play"))) << log.toStdString();

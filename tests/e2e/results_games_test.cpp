@@ -3,16 +3,15 @@
 // must equal the server's: the database for the player's account, the server's settlement line
 // for the bots (they are not accounts). The records file in the program folder holds one section
 // per game.
+#include "game_server.h"
 #include "platform/platform.h"
 #include "profile/profile.h"
-#include "game_server.h"
 #include "support.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
-
 #include <map>
 
 namespace vantrel::testing {
@@ -33,7 +32,8 @@ std::map<QString, QString> ReportedMoney(const QStringList& lines, int game) {
     std::map<QString, QString> money;
     const QRegularExpression header(QStringLiteral("^\\[(.*)\\] (.*)$"));
     qsizetype at = lines.indexOf(QStringLiteral("战绩板 ") + QString::number(game));
-    for (++at; at > 0 && at < lines.size() && !lines[at].startsWith(QStringLiteral("战绩板")); ++at) {
+    for (++at; at > 0 && at < lines.size() && !lines[at].startsWith(QStringLiteral("战绩板"));
+         ++at) {
         const QRegularExpressionMatch match = header.match(lines[at]);
         if (match.hasMatch()) money[match.captured(1)] = match.captured(2);
     }
@@ -98,7 +98,8 @@ TEST(ResultsGames, ThreeGamesGiveThreeReportsThreeRecordsAndTheServersMoney) {
         ASSERT_EQ(bots.size(), 3u) << server.Log().toStdString();
         for (const auto& [nickname, coins] : bots) {
             ASSERT_EQ(shownMoney.count(nickname), 1u) << nickname.toStdString();
-            EXPECT_EQ(shownMoney.at(nickname), coins) << "game " << game << " " << nickname.toStdString();
+            EXPECT_EQ(shownMoney.at(nickname), coins)
+                << "game " << game << " " << nickname.toStdString();
         }
     }
     qunsetenv("VANTREL_SETTLEMENT_PRINT");

@@ -1,0 +1,103 @@
+// Pictures of the whole X screen from real-window games at each screen size the client supports:
+// a game in progress, the exit question, a play with two wild cards showing their readings, and
+// the settlement report, saved as screen-<width>x<height>-{game,exit,wild,settlement}.png in the
+// folder given on the command line. The bots think for 0.7 s, so a picture shows the table
+// as it stood when its moment came.
+#include "real_window.h"
+#include "support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+
+namespace vantrel::testing {
+namespace {
+
+constexpr int kGameMs = 300000;
+constexpr int kGamesForAWildPair = 3;
+
+bool TwoWildCardsLie(const View& view) {
+    for (int p = 0; p < 4; ++p)
+        if (view.WildShown(p) >= 2) return true;
+    return false;
+}
+
+// Pictures of one screen size; the names of those it could not take.
+QStringList ShootScreen(QSize size, const QDir& out) {
+    TableSetup setup;
+    setup.seed = 11;
+    setup.botDelayMs = 700;
+    setup.turnSeconds = 8;
+    RealGame run(size, setup);
+    if (!run.Up()) return {QStringLiteral("all (the screen or the table did not come up)")};
+    RealTable& table = run.table;
+    const QString prefix = QStringLiteral("screen-%1x%2-").arg(size.width()).arg(size.height());
+    const auto shoot = [&](const QString& what) {
+        return run.screen.Shot(out.filePath(prefix + what + QStringLiteral(".png")));
+    };
+    QStringList missing;
+
+    // A few turns in: cards on the table and in every hand.
+    int reports = 0;
+    if (!table.WatchUntil(
+            [&](const View& v) {
+                return v.Command() == QStringLiteral("PlayReport") && ++reports == 6;
+            },
+            kGameMs) ||
+        !shoot(QStringLiteral("game")))
+        missing << QStringLiteral("game");
+
+    const std::optional<XWindow> question =
+        table.OpenWindow([&] { run.screen.Click(table.Last().ButtonRect(8)); });
+    if (!question || !shoot(QStringLiteral("exit"))) missing << QStringLiteral("exit");
+    if (question)
+        run.screen.Click(QPoint(question->frame.x() + question->frame.width() * 7 / 10,
+                                question->frame.bottom() - 30));
+
+    bool wild = false;
+    bool settled = false;
+    for (int game = 0; game < kGamesForAWildPair && !(wild && settled); ++game) {
+        const bool ended = table.WatchUntil(
+            [&](const View& v) {
+                if (!wild && v.Game() && TwoWildCardsLie(v)) wild = shoot(QStringLiteral("wild"));
+                return GameEnds(v);
+            },
+            kGameMs);
+        if (!ended) break;
+        if (!settled && table.WaitForWindow(QStringLiteral("战绩板"), 20000))
+            settled = shoot(QStringLiteral("settlement"));
+        // The next game starts once the client's countdown between games has pressed ready.
+        table.WatchUntil([](const View& v) { return v.Command() == QStringLiteral("Deal"); },
+                         60000);
+    }
+    if (!wild) missing << QStringLiteral("wild");
+    if (!settled) missing << QStringLiteral("settlement");
+    const QStringList faults = table.Faults();
+    if (!faults.isEmpty())
+        std::printf("%dx%d: %lld things a person would see wrong, first: %s\n", size.width(),
+                    size.height(), static_cast<long long>(faults.size()),
+                    faults.first().toUtf8().constData());
+    return missing;
+}
+
+} // namespace
+} // namespace vantrel::testing
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(out.path());
+    int failed = 0;
+    for (const QSize size : {QSize(1280, 1024), QSize(1024, 768), QSize(800, 600)}) {
+        const QStringList missing = vantrel::testing::ShootScreen(size, out);
+        std::printf("%dx%d: %s\n", size.width(), size.height(),
+                    missing.isEmpty() ? "all pictures taken"
+                                      : ("missing " + missing.join(", ")).toUtf8().constData());
+        if (!missing.isEmpty()) failed = 1;
+    }
+    return failed;
+}
