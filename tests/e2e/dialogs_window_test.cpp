@@ -3,15 +3,15 @@
 // and again. Each dialog is opened by a click through the X server on its table button, then
 // the X server is asked where it lies and how the windows are stacked: every dialog must lie
 // wholly on the screen and above the table window.
+#include "real_window.h"
 #include "support.h"
 
 #include <QPoint>
 #include <QProcessEnvironment>
 #include <QRect>
-#include <QRegularExpression>
 #include <QSize>
 #include <QStandardPaths>
-#include <algorithm>
+#include <QTemporaryDir>
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -21,131 +21,17 @@
 namespace vantrel::testing {
 namespace {
 
-constexpr int kToolMilliseconds = 10000;
 constexpr int kWindowMilliseconds = 15000;
 
-// Runs an X client tool against `display`; its standard output, empty when it failed.
-QString RunTool(const QString& display, const QString& program, const QStringList& arguments) {
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    tool.setProcessEnvironment(environment);
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(kToolMilliseconds) || tool.exitCode() != 0) return {};
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
-// An Xvfb server of its own (display number chosen by the server), with openbox on it or not.
-class XServer {
-public:
-    XServer(QSize screen, bool windowManager) {
-        server_.start(QStringLiteral("Xvfb"),
-                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                       QStringLiteral("0"),
-                       QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QByteArray number;
-        WaitFor(
-            [&] {
-                number += server_.readAllStandardOutput();
-                return number.contains('\n') || server_.state() == QProcess::NotRunning;
-            },
-            kWindowMilliseconds);
-        if (!number.contains('\n')) return;
-        display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-        if (!windowManager) {
-            ready_ = true;
-            return;
-        }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display_);
-        manager_.setProcessEnvironment(environment);
-        manager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        // The manager is up once it has announced itself on the root window.
-        ready_ = WaitFor(
-            [&] {
-                return Tool(QStringLiteral("xprop"),
-                            {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                    .contains(QStringLiteral("window id"));
-            },
-            kWindowMilliseconds);
-    }
-    ~XServer() {
-        for (QProcess* process : {&manager_, &server_}) {
-            if (process->state() == QProcess::NotRunning) continue;
-            process->terminate();
-            if (!process->waitForFinished(3000)) process->kill();
-            process->waitForFinished(3000);
-        }
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    bool Ready() const { return ready_; }
-    const QString& Display() const { return display_; }
-    QString Tool(const QString& program, const QStringList& arguments) const {
-        return RunTool(display_, program, arguments);
-    }
-
-private:
-    QProcess server_;
-    QProcess manager_;
-    QString display_;
-    bool ready_ = false;
+// The viewable window of that name, with its place in the stack (0 at the bottom).
+struct Stacked {
+    XWindow window;
+    std::size_t index = 0;
 };
-
-struct WindowPlace {
-    QRect rect; // on the root window
-    bool viewable = false;
-};
-
-// Where the X server shows a window.
-WindowPlace PlaceOf(const XServer& x, const QString& id) {
-    const QString info = x.Tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
-    const auto number = [&info](const char* label) {
-        const QRegularExpression pattern(QString::fromLatin1(label) +
-                                         QStringLiteral(":\\s+(-?\\d+)"));
-        return pattern.match(info).captured(1).toInt();
-    };
-    return {QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
-                  number("Height")),
-            info.contains(QStringLiteral("IsViewable"))};
-}
-
-// The viewable windows of the client named `title`, as the X server names them.
-std::optional<QString> WindowNamed(const XServer& x, qint64 pid, const QString& title) {
-    const QStringList ids = x.Tool(QStringLiteral("xdotool"),
-                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                    QStringLiteral("--pid"), QString::number(pid)})
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& id : ids)
-        if (x.Tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}).trimmed() ==
-            title)
-            return id;
+std::optional<Stacked> FindWindow(const std::vector<XWindow>& stack, const QString& name) {
+    for (std::size_t i = 0; i < stack.size(); ++i)
+        if (stack[i].name == name) return Stacked{stack[i], i};
     return std::nullopt;
-}
-
-// The top-level windows from the bottom of the stack to the top: the window manager's list when
-// one runs, otherwise the root window's children (which xwininfo lists from the top down).
-std::vector<unsigned long> StackFromBottom(const XServer& x, bool windowManager) {
-    std::vector<unsigned long> stack;
-    const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
-    const QString listing =
-        windowManager
-            ? x.Tool(QStringLiteral("xprop"),
-                     {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")})
-            : x.Tool(QStringLiteral("xwininfo"),
-                     {QStringLiteral("-root"), QStringLiteral("-children")})
-                  .section(QStringLiteral("children:"), 1);
-    for (auto match = hex.globalMatch(listing); match.hasNext();)
-        stack.push_back(match.next().captured().toULong(nullptr, 0));
-    if (!windowManager) std::reverse(stack.begin(), stack.end());
-    return stack;
-}
-
-qsizetype StackIndex(const std::vector<unsigned long>& stack, const QString& id) {
-    const auto found = std::find(stack.begin(), stack.end(), id.toULong(nullptr, 0));
-    return found == stack.end() ? -1 : found - stack.begin();
 }
 
 struct Dialog {
@@ -179,8 +65,9 @@ TEST_P(DialogsOnScreen, EveryDialogOpensWhollyOnTheScreenAboveTheTable) {
     const ScreenRow& row = GetParam();
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop"})
         ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) << tool;
-    XServer x(row.screen, row.windowManager);
-    ASSERT_TRUE(x.Ready());
+    QTemporaryDir folder;
+    RealScreen x(row.screen, folder.path(), row.windowManager);
+    ASSERT_TRUE(x.Up());
     const QRect screen(QPoint(0, 0), row.screen);
     const double scale = row.screen.width() < 1024 ? 800.0 / 1024.0 : 1.0;
     LobbyProcess lobby;
@@ -191,50 +78,43 @@ TEST_P(DialogsOnScreen, EveryDialogOpensWhollyOnTheScreenAboveTheTable) {
         LineFields fields;
         fields.port = peer.Port();
         QProcess client;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), x.Display());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcessEnvironment environment = x.Environment();
         environment.insert(QStringLiteral("VANTREL_MESSAGEBOX"), QStringLiteral("log"));
-        // The client sees the real screen, and no web site answers the rules button.
-        environment.remove(QStringLiteral("VANTREL_SCREEN_SIZE"));
+        // No web site answers the rules button.
         environment.insert(QStringLiteral("VANTREL_WEB_ADDRESS"),
                            QStringLiteral("http://127.0.0.1:%1/").arg(UnusedPort()));
         client.setProcessEnvironment(environment);
         client.start(ClientProgram(), {QString::fromStdString(LaunchLine(fields))});
         ASSERT_TRUE(client.waitForStarted());
-        const qint64 pid = client.processId();
 
-        std::optional<QString> table;
+        std::optional<Stacked> table;
         ASSERT_TRUE(WaitFor(
-            [&] { return (table = WindowNamed(x, pid, QStringLiteral("Vantrel"))).has_value(); },
+            [&] {
+                return (table = FindWindow(x.Stacking(), QStringLiteral("Vantrel"))).has_value();
+            },
             kWindowMilliseconds));
         // At once, while the window manager may still be placing the table.
         for (const Dialog& dialog : kDialogs) {
             SCOPED_TRACE(dialog.title);
-            const QPoint at = ButtonMiddle(dialog.button, scale);
-            x.Tool(QStringLiteral("xdotool"),
-                   {QStringLiteral("mousemove"), QStringLiteral("--window"), *table,
-                    QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-                    QStringLiteral("1")});
-            const QString title = QString::fromUtf8(dialog.title);
-            std::optional<QString> window;
-            ASSERT_TRUE(WaitFor([&] { return (window = WindowNamed(x, pid, title)).has_value(); },
-                                kWindowMilliseconds));
+            x.Click(table->window.frame.topLeft() + ButtonMiddle(dialog.button, scale));
             // The window manager may still move a window just mapped: the place is read once the
             // dialog is viewable and the stack lists it.
-            WindowPlace place;
-            std::vector<unsigned long> stack;
+            const QString title = QString::fromUtf8(dialog.title);
+            std::optional<Stacked> shown;
+            std::vector<XWindow> stack;
             ASSERT_TRUE(WaitFor(
                 [&] {
-                    place = PlaceOf(x, *window);
-                    stack = StackFromBottom(x, row.windowManager);
-                    return place.viewable && StackIndex(stack, *window) >= 0;
+                    stack = x.Stacking();
+                    shown = FindWindow(stack, title);
+                    return shown.has_value();
                 },
                 kWindowMilliseconds));
-            EXPECT_TRUE(screen.contains(place.rect))
-                << place.rect.x() << "," << place.rect.y() << " " << place.rect.width() << "x"
-                << place.rect.height();
-            EXPECT_GT(StackIndex(stack, *window), StackIndex(stack, *table)) << "above the table";
+            const QRect place = shown->window.frame;
+            EXPECT_TRUE(screen.contains(place))
+                << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
+            const std::optional<Stacked> under = FindWindow(stack, QStringLiteral("Vantrel"));
+            ASSERT_TRUE(under.has_value());
+            EXPECT_GT(shown->index, under->index) << "above the table";
         }
         client.kill();
         client.waitForFinished(5000);

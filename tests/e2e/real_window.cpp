@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <algorithm>
 #include <csignal>
 #include <unistd.h>
 
@@ -62,7 +63,8 @@ GroupProcess::~GroupProcess() {
 
 // ---- the screen ---------------------------------------------------------------------------------
 
-RealScreen::RealScreen(QSize size, const QString& folder) : size_(size), folder_(folder) {
+RealScreen::RealScreen(QSize size, const QString& folder, bool windowManager)
+    : size_(size), folder_(folder), managed_(windowManager) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     xvfb_ = std::make_unique<GroupProcess>(
         QStringLiteral("Xvfb"),
@@ -81,6 +83,10 @@ RealScreen::RealScreen(QSize size, const QString& folder) : size_(size), folder_
         15000);
     if (!number.contains('\n')) return;
     display_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    if (!managed_) {
+        up_ = true;
+        return;
+    }
     windowManager_ = std::make_unique<GroupProcess>(
         QStringLiteral("openbox"), QStringList{QStringLiteral("--sm-disable")}, Environment());
     up_ = WaitFor(
@@ -132,12 +138,20 @@ void RealScreen::Click(QPoint at) const {
 
 std::vector<XWindow> RealScreen::Stacking() const {
     std::vector<XWindow> windows;
+    // Without a window manager the windows are the root's children, listed from the top down.
     const QString list =
-        Run(QStringLiteral("xprop"),
-            {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        managed_ ? Run(QStringLiteral("xprop"),
+                       {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")})
+                 : Run(QStringLiteral("xwininfo"),
+                       {QStringLiteral("-root"), QStringLiteral("-children")})
+                       .section(QStringLiteral("children:"), 1);
     static const QRegularExpression ids(QStringLiteral("0x[0-9a-fA-F]+"));
-    for (auto match = ids.globalMatch(list); match.hasNext();) {
-        XWindow window{match.next().captured(), {}, {}};
+    QStringList stack;
+    for (auto match = ids.globalMatch(list); match.hasNext();)
+        stack.append(match.next().captured());
+    if (!managed_) std::reverse(stack.begin(), stack.end());
+    for (const QString& id : stack) {
+        XWindow window{id, {}, {}};
         window.name =
             Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window.id}).trimmed();
         // The frame the window manager gave the window, as xwininfo sees it on the root.

@@ -45,11 +45,11 @@ struct XWindow {
     QRect frame;
 };
 
-// Xvfb with -displayfd at `size` and depth 24, and openbox on it, up once the window manager
-// announces itself on the root window.
+// Xvfb with -displayfd at `size` and depth 24, and openbox on it (unless `windowManager` is
+// false), up once the window manager announces itself on the root window.
 class RealScreen {
 public:
-    explicit RealScreen(QSize size, const QString& folder);
+    RealScreen(QSize size, const QString& folder, bool windowManager = true);
     bool Up() const { return up_; }
     QSize Size() const { return size_; }
     // The test's environment for a program on this screen: its display, Qt on xcb, no fixed
@@ -59,7 +59,8 @@ public:
     QString Run(const QString& program, const QStringList& arguments) const;
     void Click(QPoint at) const;
     void Click(const QRect& rect) const { Click(rect.center()); }
-    // Managed windows from the bottom of the stack to the top.
+    // Viewable top-level windows from the bottom of the stack to the top: the window manager's
+    // list when one runs, otherwise the root window's children.
     std::vector<XWindow> Stacking() const;
     // The whole screen as a PNG.
     bool Shot(const QString& file) const;
@@ -68,6 +69,7 @@ private:
     QSize size_;
     QString folder_;
     QString display_;
+    bool managed_ = false;
     bool up_ = false;
     std::unique_ptr<GroupProcess> xvfb_;
     std::unique_ptr<GroupProcess> windowManager_;
