@@ -3,17 +3,13 @@
 #include "support.h"
 
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace vantrel::testing {
 namespace {
 
 TEST(LeaveProcess, TheLobbysStatusQuestionBetweenGamesSendsTheLeaveFrame) {
-    // A runtime folder of its own: the in-process clients of the other tests hold the lock.
-    QTemporaryDir runtime;
-    const QByteArray saved = qgetenv("VANTREL_RUNTIME_DIR");
-    qputenv("VANTREL_RUNTIME_DIR", runtime.path().toUtf8());
+    const PrivateRuntimeFolder runtime;
     {
         LobbyProcess lobby;
         Peer peer;
@@ -42,7 +38,6 @@ TEST(LeaveProcess, TheLobbysStatusQuestionBetweenGamesSendsTheLeaveFrame) {
         client.kill();
         client.waitForFinished(3000);
     }
-    qputenv("VANTREL_RUNTIME_DIR", saved);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +37,22 @@ struct LineFields {
     std::string caption = "Vantrel";
 };
 std::string LaunchLine(const LineFields& fields);
+
+// A runtime folder of its own while the object lives: a client started as a program then never
+// meets the instance lock that an in-process client of another test holds.
+class PrivateRuntimeFolder {
+public:
+    PrivateRuntimeFolder() : saved_(qgetenv("VANTREL_RUNTIME_DIR")) {
+        qputenv("VANTREL_RUNTIME_DIR", folder_.path().toUtf8());
+    }
+    ~PrivateRuntimeFolder() { qputenv("VANTREL_RUNTIME_DIR", saved_); }
+    PrivateRuntimeFolder(const PrivateRuntimeFolder&) = delete;
+    PrivateRuntimeFolder& operator=(const PrivateRuntimeFolder&) = delete;
+
+private:
+    QTemporaryDir folder_;
+    QByteArray saved_;
+};
 
 // vantrel-lobby --headless, carrying a title; its log lines are collected as they arrive.
 class LobbyProcess {

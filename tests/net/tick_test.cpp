@@ -3,7 +3,6 @@
 
 #include <QListWidget>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
@@ -180,14 +179,19 @@ TEST_F(Tick, KeepAliveQueuesACommand24FromTheOwnSeat) {
     EXPECT_EQ(frame[6], 2);
 }
 
+// The in-process client started against a port nothing listens on, its first connect refused.
+void StartRefusedClient(quint16 port) {
+    LineFields fields;
+    fields.port = port;
+    StartClient(LaunchLine(fields));
+    ASSERT_TRUE(WaitFor([] { return net::Winsock1->State() == 0; }));
+}
+
 // Without the fixture: the server is not listening when the client starts.
 TEST(ConnectionPoll, PostsConnectingEvery200MsThenReadyAndLoginInTheSameTick) {
     LobbyProcess lobby;
     const quint16 port = UnusedPort();
-    LineFields fields;
-    fields.port = port;
-    StartClient(LaunchLine(fields));
-    ASSERT_TRUE(WaitFor([] { return net::Winsock1->State() == 0; })); // refused
+    ASSERT_NO_FATAL_FAILURE(StartRefusedClient(port));
     for (int poll = 1; poll <= 3; ++poll) {
         ManualTick(3);
         Pump(30);
@@ -237,10 +241,7 @@ TEST(ConnectionPoll, PostsConnectingEvery200MsThenReadyAndLoginInTheSameTick) {
 TEST(ConnectionPoll, AServerThatComesUpLaterIsReached) {
     LobbyProcess lobby;
     const quint16 port = UnusedPort();
-    LineFields fields;
-    fields.port = port;
-    StartClient(LaunchLine(fields));
-    ASSERT_TRUE(WaitFor([] { return net::Winsock1->State() == 0; })); // refused
+    ASSERT_NO_FATAL_FAILURE(StartRefusedClient(port));
     for (int poll = 0; poll < 5; ++poll) {
         ManualTick(4);
         Pump(40);
@@ -265,10 +266,7 @@ TEST(ConnectionPoll, AServerThatComesUpLaterIsReached) {
 // Twenty seconds of ticks without a server: the user is told in a message box titled with the
 // table's title, the lobby is restored and the client ends with its own status.
 TEST(ConnectionPoll, TwentySecondsWithoutAServerEndTheClient) {
-    // A runtime folder of its own: an in-process client of another test may hold the lock.
-    QTemporaryDir runtime;
-    const QByteArray saved = qgetenv("VANTREL_RUNTIME_DIR");
-    qputenv("VANTREL_RUNTIME_DIR", runtime.path().toUtf8());
+    const PrivateRuntimeFolder runtime;
     {
         LobbyProcess lobby;
         QProcess client;
@@ -289,7 +287,6 @@ TEST(ConnectionPoll, TwentySecondsWithoutAServerEndTheClient) {
             return lobby.Messages(QStringLiteral("0x16")).size() == net::kConnectDeadlineTicks / 4;
         }));
     }
-    qputenv("VANTREL_RUNTIME_DIR", saved);
 }
 
 } // namespace
