@@ -59,6 +59,10 @@ struct ScreenRow {
     int starts;
 };
 
+void PrintTo(const ScreenRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class DialogsOnScreen : public ::testing::TestWithParam<ScreenRow> {};
 
 TEST_P(DialogsOnScreen, EveryDialogOpensWhollyOnTheScreenAboveTheTable) {

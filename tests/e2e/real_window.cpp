@@ -29,6 +29,11 @@ QString Describe(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// One number of one seat's entry in an audit line.
+int SeatValue(const QJsonObject& line, int position, const QString& key) {
+    return line.value(QStringLiteral("seats")).toArray().at(position).toObject().value(key).toInt();
+}
+
 bool OnScreen(const QRect& r, QSize screen) {
     return QRect(QPoint(0, 0), screen).contains(r);
 }
@@ -191,28 +196,13 @@ bool View::OwnTurn() const {
     return line.value(QStringLiteral("ownTurn")).toBool();
 }
 int View::Held(int position) const {
-    return line.value(QStringLiteral("seats"))
-        .toArray()
-        .at(position)
-        .toObject()
-        .value(QStringLiteral("held"))
-        .toInt();
+    return SeatValue(line, position, QStringLiteral("held"));
 }
 int View::Shown(int position) const {
-    return line.value(QStringLiteral("seats"))
-        .toArray()
-        .at(position)
-        .toObject()
-        .value(QStringLiteral("shown"))
-        .toInt();
+    return SeatValue(line, position, QStringLiteral("shown"));
 }
 int View::WildShown(int position) const {
-    return line.value(QStringLiteral("seats"))
-        .toArray()
-        .at(position)
-        .toObject()
-        .value(QStringLiteral("wild"))
-        .toInt();
+    return SeatValue(line, position, QStringLiteral("wild"));
 }
 QJsonObject View::Operation(int index) const {
     return line.value(QStringLiteral("operations")).toArray().at(index).toObject();
