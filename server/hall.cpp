@@ -65,9 +65,13 @@ void drain(Hall& h, std::uint64_t id) {
         if (const ConnId c = e.conns[static_cast<std::size_t>(d.seat)]; c != 0)
             h.out.push_back(Outbound{c, d.frame});
     t.out.clear();
-    for (const SettledGame& g : t.settled) {
+    for (SettledGame& g : t.settled) {
+        g.runId = h.config.runId;
         try {
-            if (!g.seats.empty()) recordGame(*h.store, g);
+            if (!g.seats.empty())
+                logInfo("table " + std::to_string(id) + ": game " + std::to_string(g.gameNumber) +
+                        " of run " + std::to_string(g.runId) + " recorded as game " +
+                        std::to_string(recordGame(*h.store, g)));
         } catch (const std::exception& ex) {
             logError("table " + std::to_string(id) + ": settlement not stored: " + ex.what());
         }
@@ -370,8 +374,16 @@ void hallAuthDone(Hall& h, AuthJob&& job, Millis now) {
             for (auto& [id, e] : h.tables) {
                 const int seat = seatOfAccount(e.table, job.account);
                 if (seat < 0) continue;
+                // Checked before anything changes: a refused rejoin leaves the seat and its
+                // connection as they are.
+                if (!mayRejoin(e.table, seat, job.rejoinKey, job.echoToken, now)) {
+                    refuseRejoin(h, job.conn,
+                                 "key, token or grace period do not match " + job.account +
+                                     "'s seat");
+                    return;
+                }
                 // The old connection may not have been noticed as dead yet: the owner's
-                // rejoin (password checked) replaces it.
+                // rejoin (password, key and token checked) replaces it.
                 if (const ConnId old = e.conns[static_cast<std::size_t>(seat)]; old != 0) {
                     e.conns[static_cast<std::size_t>(seat)] = 0;
                     if (auto oc = h.conns.find(old); oc != h.conns.end()) {
@@ -381,7 +393,6 @@ void hallAuthDone(Hall& h, AuthJob&& job, Millis now) {
                     closeConn(h, old);
                     onDisconnect(e.table, seat, now);
                 }
-                if (!mayRejoin(e.table, seat, job.rejoinKey, job.echoToken, now)) break;
                 e.conns[static_cast<std::size_t>(seat)] = job.conn;
                 ci.state = ConnState::seated;
                 ci.table = id;
@@ -391,7 +402,7 @@ void hallAuthDone(Hall& h, AuthJob&& job, Millis now) {
                 drain(h, id);
                 return;
             }
-            refuseRejoin(h, job.conn, "no running game for " + job.account + " to go back to");
+            refuseRejoin(h, job.conn, job.account + " holds no seat to go back to");
             return;
         }
         if (job.storedHash.empty()) {

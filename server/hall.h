@@ -30,6 +30,7 @@ struct HallConfig {
     unsigned long long hashOps = 2;
     std::size_t hashMemoryKiB = 65536;
     std::uint64_t seed = 1;
+    std::uint64_t runId = 0; // this run's number in the store, stamped on every recorded game
 };
 
 // A password check (or a new account's hash) to run on a worker thread.

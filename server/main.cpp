@@ -6,6 +6,7 @@
 #include "store.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <random>
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (o.createAccount) return createAccountFromStdin(o, store);
+    store.commitDelay = std::chrono::milliseconds(o.commitDelayMs);
 
     HallConfig config;
     config.table.botWaitMs = o.botWaitMs;
@@ -86,8 +88,16 @@ int main(int argc, char** argv) {
     config.seed = o.seedGiven ? o.seed
                               : (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
                                     std::random_device{}();
+    try {
+        config.runId = beginRun(store);
+    } catch (const std::exception& ex) {
+        std::cerr << "vantrel-server: cannot write to the database " << o.databasePath << ": "
+                  << ex.what() << "\n";
+        return 1;
+    }
     Hall hall = makeHall(config, store);
-    logInfo("database " + o.databasePath + (o.open ? ", open for new accounts" : "") +
+    logInfo("database " + o.databasePath + ", run " + std::to_string(config.runId) +
+            (o.open ? ", open for new accounts" : "") +
             (o.seedGiven ? ", seed " + std::to_string(o.seed) : ""));
 
     NetConfig net;

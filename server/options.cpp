@@ -86,6 +86,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         ->check(CLI::Range(std::size_t{8}, std::size_t{1} << 22))
         ->capture_default_str();
     app.add_flag("--quiet", o.quiet, "Log only warnings and errors");
+    app.add_option("--commit-delay-ms", o.commitDelayMs,
+                   "Fault tests only: milliseconds each settlement waits before its commit")
+        ->check(CLI::Range(0, 60000))
+        ->group("");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -34,6 +34,7 @@ struct Options {
     unsigned long long hashOps = 2;
     std::size_t hashMemoryKiB = 65536;
     bool quiet = false;
+    int commitDelayMs = 0; // fault tests: each settlement's transaction stays open this long
 };
 
 // The per-user data folder's database: $XDG_DATA_HOME/vantrel/server.db, else ~/.local/share/...

@@ -2,9 +2,15 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sodium.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace vantrel::server {
 
@@ -33,11 +39,16 @@ CREATE TABLE IF NOT EXISTS accounts (
     disconnects INTEGER NOT NULL DEFAULT 0,
     relief_day INTEGER NOT NULL DEFAULT 0
 );
+CREATE TABLE IF NOT EXISTS runs (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    started_at INTEGER NOT NULL DEFAULT (strftime('%s','now'))
+);
 CREATE TABLE IF NOT EXISTS games (
     id INTEGER PRIMARY KEY,
     table_id INTEGER NOT NULL,
     game_number INTEGER NOT NULL,
-    finished_at INTEGER NOT NULL DEFAULT (strftime('%s','now'))
+    finished_at INTEGER NOT NULL DEFAULT (strftime('%s','now')),
+    run_id INTEGER REFERENCES runs(id)
 );
 CREATE TABLE IF NOT EXISTS game_seats (
     game_id INTEGER NOT NULL REFERENCES games(id),
@@ -47,6 +58,41 @@ CREATE TABLE IF NOT EXISTS game_seats (
     PRIMARY KEY (game_id, account)
 );
 )sql";
+
+// Games recorded before runs were counted keep a run of NULL; every later game is one run's
+// table and game number, which no other game shares.
+void upgradeSchema(SQLite::Database& db) {
+    bool hasRun = false;
+    SQLite::Statement columns(db, "PRAGMA table_info(games)");
+    while (columns.executeStep())
+        hasRun = hasRun || columns.getColumn(1).getString() == "run_id";
+    if (!hasRun) db.exec("ALTER TABLE games ADD COLUMN run_id INTEGER REFERENCES runs(id)");
+    db.exec("CREATE UNIQUE INDEX IF NOT EXISTS games_of_runs ON games (run_id, table_id,"
+            " game_number)");
+}
+
+// Password hashes live in the database: folders made for it are the server user's alone.
+void makePrivateFolders(const std::filesystem::path& folder) {
+    if (folder.empty() || std::filesystem::exists(folder)) return;
+    makePrivateFolders(folder.parent_path());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw std::runtime_error("cannot create " + folder.string() + ": " + std::strerror(errno));
+}
+
+// The database file is created here rather than by SQLite so that it never exists with looser
+// rights (SQLite gives the -wal and -shm files the database's mode). Files left readable by
+// others are narrowed.
+void makePrivateFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+    ::close(fd);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::error_code ignored;
+        std::filesystem::permissions(
+            path + suffix, std::filesystem::perms::group_all | std::filesystem::perms::others_all,
+            std::filesystem::perm_options::remove, ignored);
+    }
+}
 
 std::uint32_t clampCount(std::int64_t v) {
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 0x7FFFFFFF));
@@ -67,8 +113,8 @@ bool validAccountName(std::string_view name) {
 
 Store openStore(const std::string& path) {
     if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
-    std::filesystem::path p(path);
-    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+    makePrivateFolders(std::filesystem::path(path).parent_path());
+    makePrivateFile(path);
     Store s;
     s.db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     s.db->setBusyTimeout(5000);
@@ -77,7 +123,13 @@ Store openStore(const std::string& path) {
     s.db->exec("PRAGMA synchronous=FULL");
     s.db->exec("PRAGMA foreign_keys=ON");
     s.db->exec(kSchema);
+    upgradeSchema(*s.db);
     return s;
+}
+
+std::uint64_t beginRun(Store& store) {
+    store.db->exec("INSERT INTO runs DEFAULT VALUES");
+    return static_cast<std::uint64_t>(store.db->getLastInsertRowid());
 }
 
 std::optional<Profile> loadProfile(Store& store, std::string_view account) {
@@ -168,11 +220,13 @@ int levelForPoints(std::int64_t points) {
     return static_cast<int>(std::clamp<std::int64_t>(1 + points / 20, 1, 40));
 }
 
-void recordGame(Store& store, const SettledGame& game) {
+std::int64_t recordGame(Store& store, const SettledGame& game) {
     SQLite::Transaction tx(*store.db);
-    SQLite::Statement g(*store.db, "INSERT INTO games (table_id, game_number) VALUES (?, ?)");
-    g.bind(1, static_cast<std::int64_t>(game.tableId));
-    g.bind(2, static_cast<std::int64_t>(game.gameNumber));
+    SQLite::Statement g(*store.db,
+                        "INSERT INTO games (run_id, table_id, game_number) VALUES (?, ?, ?)");
+    g.bind(1, static_cast<std::int64_t>(game.runId));
+    g.bind(2, static_cast<std::int64_t>(game.tableId));
+    g.bind(3, static_cast<std::int64_t>(game.gameNumber));
     g.exec();
     const std::int64_t gameId = store.db->getLastInsertRowid();
     for (const SettledSeat& s : game.seats) {
@@ -198,7 +252,9 @@ void recordGame(Store& store, const SettledGame& game) {
         lv.bind(1, s.account);
         lv.exec();
     }
+    if (store.commitDelay.count() > 0) std::this_thread::sleep_for(store.commitDelay);
     tx.commit();
+    return gameId;
 }
 
 std::string hashPassword(std::string_view password, unsigned long long ops, std::size_t memoryKiB) {

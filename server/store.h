@@ -2,6 +2,7 @@
 // settlement so that a crash never loses or duplicates coins. Passwords only as Argon2id hashes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,6 +42,7 @@ struct SettledSeat {
 };
 
 struct SettledGame {
+    std::uint64_t runId = 0; // the server run that played it: table ids restart with every run
     std::uint64_t tableId = 0;
     std::uint64_t gameNumber = 0;
     std::vector<SettledSeat> seats; // human seats only; bots are not accounts
@@ -48,6 +50,9 @@ struct SettledGame {
 
 struct Store {
     std::unique_ptr<SQLite::Database> db;
+    // Fault tests only: how long a settlement's transaction stays open before its commit, so
+    // that a crash can be aimed at it.
+    std::chrono::milliseconds commitDelay{0};
     Store();
     ~Store();
     Store(Store&&) noexcept;
@@ -57,8 +62,12 @@ struct Store {
 // Account names: 1..16 printable ASCII characters without blanks (they travel as byte text).
 bool validAccountName(std::string_view name);
 
-// Opens (creating folders, file and schema as needed). Throws std::runtime_error on failure.
+// Opens (creating folders, file and schema as needed, for the server's user only; older
+// schemas are upgraded in place). Throws std::runtime_error on failure.
 Store openStore(const std::string& path);
+
+// A new run of the server: its number, never given out before in this database.
+std::uint64_t beginRun(Store& store);
 
 std::optional<Profile> loadProfile(Store& store, std::string_view account);
 std::optional<std::string> passwordHash(Store& store, std::string_view account);
@@ -77,8 +86,9 @@ void countLogin(Store& store, std::string_view account);
 bool grantRelief(Store& store, std::string_view account, std::int64_t amount, std::int64_t day);
 void countDisconnect(Store& store, std::string_view account);
 
-// Applies one settled game in a single transaction (all seats or none).
-void recordGame(Store& store, const SettledGame& game);
+// Applies one settled game in a single transaction (all seats or none); returns the game's
+// record id.
+std::int64_t recordGame(Store& store, const SettledGame& game);
 
 // Level 1..40 from points: one level per 20 points.
 int levelForPoints(std::int64_t points);

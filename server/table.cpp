@@ -214,6 +214,8 @@ void seatHuman(Table& t, int seat, const Profile& profile, Millis now, std::int6
         return;
     }
     armBotFill(t, now);
+    // The fourth player completes the table: no bots to wait for.
+    maybeStart(t, now);
 }
 
 void onReady(Table& t, int seat, Millis now) {
@@ -270,8 +272,9 @@ PlayRequest requestOf(const wire::PlayCards& p) {
 bool mayRejoin(const Table& t, int seat, std::int32_t rejoinKey, wire::EchoToken token,
                Millis now) {
     const Seat& s = t.seats[static_cast<std::size_t>(seat)];
-    if (s.kind != SeatKind::human || s.connected || s.leaving) return false;
-    if (now - s.awaySince > Millis{t.config.rejoinGraceSeconds} * 1000) return false;
+    if (s.kind != SeatKind::human || s.leaving) return false;
+    if (!s.connected && now - s.awaySince > Millis{t.config.rejoinGraceSeconds} * 1000)
+        return false;
     if (rejoinKey != s.rejoinKey) return false;
     const std::size_t known = std::min(s.tokenCount, kTokenMemory);
     return std::find(s.tokens.begin(), s.tokens.begin() + static_cast<std::ptrdiff_t>(known),

@@ -141,8 +141,9 @@ void onReady(Table& t, int seat, Millis now);
 // The human asked to leave: at once between games, at the end of a running game.
 void onLeave(Table& t, int seat, Millis now);
 void onDisconnect(Table& t, int seat, Millis now);
-// True when the seat's human may come back: away, within the grace period, key and token
-// matching what this table last gave it.
+// True when the seat's human may come back: key and token matching what this table last gave
+// it, and either away within the grace period or still attached (a connection can be dead
+// before the server notices; the owner's rejoin then replaces it).
 bool mayRejoin(const Table& t, int seat, std::int32_t rejoinKey, wire::EchoToken token, Millis now);
 // The connection is back: the rejoin reply and what the client needs to show the table again.
 void onRejoin(Table& t, int seat, Millis now);

@@ -5,7 +5,9 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 #include <signal.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace vantrel::server::testing {
@@ -313,36 +315,146 @@ TEST_F(ServerTest, APlayerShortOfCoinsGetsTheDailyReliefOnceAndIsToldWhenStillSh
     EXPECT_EQ(dbCoins(db(), "lou"), 150);
 }
 
-// Settlements are single transactions: a crash at any moment leaves balances that match the
-// ledger of settled games.
-TEST_F(ServerTest, KillNineDuringSettlementsLeavesTheDatabaseConsistent) {
-    constexpr int kRounds = 4;
-    for (int round = 0; round < kRounds; ++round) {
-        start(
-            {"--open", "--bot-wait", "0", "--bot-delay", "0", "--seed", std::to_string(round + 1)});
+TEST_F(ServerTest, FourPlayersStartTheirFirstGameWithoutWaitingForBots) {
+    start({"--open", "--bot-wait", "600000", "--bot-delay", "0"});
+    std::vector<std::unique_ptr<Client>> players;
+    for (const char* name : {"ned", "ola", "pam", "quy"}) {
+        players.push_back(std::make_unique<Client>(server.port));
+        players.back()->login(name, "pw");
+        ASSERT_EQ(loginReply(*players.back()).result, wire::sub::loginAccepted) << name;
+    }
+    for (auto& p : players)
+        ASSERT_TRUE(p->awaitCommand(ServerCommand::Deal, 10s))
+            << "the game starts when the fourth player sits, long before the bot wait";
+}
+
+TEST_F(ServerTest, ARefusedRejoinLeavesTheSeatedPlayerPlaying) {
+    start({"--open", "--bot-wait", "0", "--bot-delay", "30", "--seed", "7"});
+    Client gil(server.port);
+    gil.login("gil", "pw");
+    ASSERT_EQ(loginReply(gil).result, wire::sub::loginAccepted);
+    ASSERT_TRUE(gil.awaitCommand(ServerCommand::Deal, 10s));
+    struct Row {
+        const char* name;
+        std::int32_t key;
+        wire::EchoToken token;
+    };
+    const Row rows[] = {{"wrong key", gil.rejoinKey ^ 1, gil.echoToken},
+                        {"token never sent", gil.rejoinKey, 0}};
+    for (const Row& row : rows) {
+        Client intruder(server.port);
+        const wire::Rejoin rejoin{"gil", "pw", row.token, row.key};
+        intruder.sendRaw(wire::Encode(rejoin).data(), wire::kFrameSize);
+        auto reply = intruder.awaitCommand(ServerCommand::RejoinReply, 10s);
+        ASSERT_TRUE(reply) << row.name;
+        EXPECT_NE(wire::Decode<wire::RejoinReply>(*reply)->result, wire::sub::accepted) << row.name;
+        EXPECT_TRUE(intruder.closedByPeer()) << row.name;
+    }
+    EXPECT_EQ(gil.playGame(60s).size(), 4u) << "the seated player's connection plays on";
+}
+
+TEST_F(ServerTest, TheDatabaseAndTheFoldersMadeForItAreForTheServersUserOnly) {
+    const std::string folder = dir.path + "/made/for/it";
+    const mode_t before = ::umask(022);
+    startServer(server, {"--open", "--db", folder + "/server.db"});
+    ::umask(before);
+    Client c(server.port);
+    c.login("ria", "pw");
+    ASSERT_EQ(loginReply(c).result, wire::sub::loginAccepted);
+    struct Row {
+        std::string path;
+        mode_t mode;
+    };
+    const Row rows[] = {{dir.path + "/made", 0700},
+                        {dir.path + "/made/for", 0700},
+                        {folder, 0700},
+                        {folder + "/server.db", 0600},
+                        {folder + "/server.db-wal", 0600},
+                        {folder + "/server.db-shm", 0600}};
+    for (const Row& row : rows) {
+        struct stat st {};
+        ASSERT_EQ(::stat(row.path.c_str(), &st), 0) << row.path;
+        EXPECT_EQ(st.st_mode & 07777, row.mode) << row.path;
+    }
+}
+
+TEST_F(ServerTest, GamesOfSeparateRunsAreToldApart) {
+    for (int run = 0; run < 2; ++run) {
+        start({"--open", "--bot-wait", "0", "--bot-delay", "0", "--seed", "5"});
         Client c(server.port);
-        c.login("kim", "pw");
+        c.login("sid", "pw");
         ASSERT_EQ(loginReply(c).result, wire::sub::loginAccepted);
-        ASSERT_TRUE(c.awaitCommand(ServerCommand::PlayerInfo, 10s));
-        for (int game = 0; game < 2; ++game) {
-            c.send(wire::Encode(wire::ReadyOrLeave{c.ownSeat, wire::sub::ready}));
+        ASSERT_EQ(c.playGame(60s).size(), 4u);
+        EXPECT_EQ(server.stop(SIGTERM), 0);
+    }
+    SQLite::Database db(this->db(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM games").getInt(), 2);
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM (SELECT DISTINCT run_id, table_id, game_number"
+                            " FROM games WHERE run_id IS NOT NULL)")
+                  .getInt(),
+              2)
+        << "the same table and game number of two runs are two games";
+}
+
+// What the money ledger must show at any moment: an intact file, and every account's coins its
+// start plus the changes of the games recorded for it.
+void expectConsistentLedger(const std::string& path, std::int64_t startCoins) {
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
+    SQLite::Statement st(db, "SELECT a.name, a.coins, a.wins + a.losses,"
+                             " COALESCE(SUM(g.coins_delta), 0), COUNT(g.game_id) FROM accounts a"
+                             " LEFT JOIN game_seats g ON g.account = a.name GROUP BY a.name");
+    while (st.executeStep()) {
+        const std::string account = st.getColumn(0).getString();
+        EXPECT_EQ(st.getColumn(1).getInt64(), startCoins + st.getColumn(3).getInt64()) << account;
+        EXPECT_EQ(st.getColumn(2).getInt64(), st.getColumn(4).getInt64()) << account;
+    }
+}
+
+// Kill -9 at seeded random moments of games, some of them while a settlement's transaction is
+// open (the commit delay holds it open, and the table goes silent meanwhile): after every restart
+// the database is intact and no coins were made or lost.
+TEST_F(ServerTest, KillNineAtRandomMomentsLeavesTheDatabaseConsistent) {
+    constexpr int kKills = 20;
+    constexpr auto kCommitDelay = 600ms;
+    constexpr auto kSilence = 150ms; // far longer than any answer outside a commit
+    std::mt19937 random(13);
+    for (int kill = 0; kill <= kKills; ++kill) {
+        start({"--open", "--bot-wait", "0", "--bot-delay", "10", "--commit-delay-ms",
+               std::to_string(kCommitDelay.count()), "--seed", std::to_string(kill + 1)});
+        expectConsistentLedger(db(), 10000);
+        if (kill == kKills) break;
+        Client c(server.port);
+        c.login("kim" + std::to_string(kill % 3), "pw");
+        ASSERT_EQ(loginReply(c).result, wire::sub::loginAccepted);
+        if (kill == 0) {
+            // One whole game first, so that there are settled games to keep.
             ASSERT_EQ(c.playGame(30s).size(), 4u);
+            c.send(wire::Encode(wire::ReadyOrLeave{c.ownSeat, wire::sub::ready}));
         }
-        // Killed right as the settlement of the game is written.
-        c.send(wire::Encode(wire::ReadyOrLeave{c.ownSeat, wire::sub::ready}));
-        ASSERT_TRUE(c.awaitCommand(ServerCommand::PlayReport, 30s));
-        std::this_thread::sleep_for(std::chrono::milliseconds(round * 2));
+        const bool inSettlement = random() % 3 == 0;
+        const auto killAt =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(random() % 1500);
+        int results = 0;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                killAt - std::chrono::steady_clock::now());
+            if (!inSettlement && left.count() <= 0) break;
+            auto f = c.receive(inSettlement ? kSilence
+                                            : std::min<std::chrono::milliseconds>(left, kSilence));
+            if (!f) {
+                if (inSettlement) break; // the table is silent: its settlement is being written
+                continue;
+            }
+            if (c.observe(*f)) c.send(c.hintPlay());
+            if ((*f)[3] == static_cast<std::uint8_t>(ServerCommand::GameResult) &&
+                ++results % 4 == 0)
+                c.send(wire::Encode(wire::ReadyOrLeave{c.ownSeat, wire::sub::ready}));
+        }
         EXPECT_EQ(server.stop(SIGKILL), 128 + SIGKILL);
     }
     SQLite::Database db(this->db(), SQLite::OPEN_READONLY);
-    EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
-    SQLite::Statement st(
-        db, "SELECT a.coins, a.wins + a.losses, COALESCE(SUM(g.coins_delta), 0), COUNT(g.game_id)"
-            " FROM accounts a LEFT JOIN game_seats g ON g.account = a.name WHERE a.name = 'kim'");
-    ASSERT_TRUE(st.executeStep());
-    EXPECT_EQ(st.getColumn(0).getInt64(), 10000 + st.getColumn(2).getInt64());
-    EXPECT_EQ(st.getColumn(1).getInt64(), st.getColumn(3).getInt64());
-    EXPECT_GE(st.getColumn(3).getInt64(), 2 * kRounds);
+    EXPECT_GT(db.execAndGet("SELECT COUNT(*) FROM games").getInt(), 0) << "settlements happened";
 }
 
 } // namespace

@@ -291,7 +291,8 @@ TEST(JudgedPlays, ALeaderWhoPassesHasTheLeadHintPlayed) {
 }
 
 // Bots sit after a second; the first game still waits until every seated player has had the
-// start wait since sitting down.
+// start wait since sitting down. Four players need no bots and no press of ready: the game starts
+// as soon as the last of them has had the wait.
 TEST(StartWait, TheFirstGameStartsNoSoonerThanTheWaitAfterEachPlayerSits) {
     struct Row {
         const char* name;
@@ -303,6 +304,8 @@ TEST(StartWait, TheFirstGameStartsNoSoonerThanTheWaitAfterEachPlayerSits) {
         {"no wait: when the bots sit", 0, {0}, 1000},
         {"one player", 15000, {0}, 15000},
         {"a second player restarts the wait", 15000, {0, 500}, 15500},
+        {"four players, no wait: when the fourth sits", 0, {0, 100, 200, 300}, 300},
+        {"four players: the wait after the fourth", 400, {0, 100, 200, 300}, 700},
     };
     for (const Row& row : rows) {
         TableConfig config;
@@ -310,20 +313,24 @@ TEST(StartWait, TheFirstGameStartsNoSoonerThanTheWaitAfterEachPlayerSits) {
         config.botWaitMs = 1000;
         config.botDelayMs = 0;
         Table t = makeTable(1, config, 3);
+        Millis startedAt = -1;
+        auto note = [&](Millis now) {
+            if (startedAt < 0 && t.phase == Phase::playing) startedAt = now;
+        };
         for (std::size_t s = 0; s < row.seatedAt.size(); ++s) {
             onTimer(t, row.seatedAt[s]);
+            note(row.seatedAt[s]);
             seatHuman(t, static_cast<int>(s), human("p" + std::to_string(s)), row.seatedAt[s]);
+            note(row.seatedAt[s]);
         }
-        for (Millis now = nextDeadline(t); now >= 0 && now < row.startsAt; now = nextDeadline(t)) {
+        // Every moment the table asks to be woken at, up to the start.
+        for (Millis now = nextDeadline(t); startedAt < 0 && now >= 0; now = nextDeadline(t)) {
             onTimer(t, now);
-            EXPECT_EQ(t.phase, Phase::waiting) << row.name << " at " << now;
+            note(now);
         }
-        EXPECT_EQ(nextDeadline(t), row.startsAt) << row.name;
-        onTimer(t, row.startsAt - 1);
-        EXPECT_EQ(t.phase, Phase::waiting) << row.name;
-        onTimer(t, row.startsAt);
-        EXPECT_EQ(t.phase, Phase::playing) << row.name;
+        EXPECT_EQ(startedAt, row.startsAt) << row.name;
         EXPECT_EQ(freeSeat(t), -1) << row.name;
+        EXPECT_EQ(humanCount(t), static_cast<int>(row.seatedAt.size())) << row.name;
     }
 }
 
@@ -351,6 +358,11 @@ TEST(Rejoin, OnlyTheKeyAndARecentTokenWithinTheGracePeriodLetAPlayerBack) {
     ASSERT_FALSE(sent.empty());
     const wire::EchoToken token = wire::ReadEchoToken(sent.back());
     const std::int32_t key = h.t.seats[0].rejoinKey;
+    // A connection that is still attached may be dead without the server knowing yet: the
+    // owner's rejoin may replace it, and only with the right key.
+    EXPECT_TRUE(mayRejoin(h.t, 0, key, token, 500)) << "still connected";
+    EXPECT_FALSE(mayRejoin(h.t, 0, key ^ 1, token, 500)) << "still connected, wrong key";
+    EXPECT_TRUE(h.t.seats[0].connected);
     onDisconnect(h.t, 0, 1000);
     struct Row {
         const char* name;
