@@ -14,6 +14,8 @@ namespace vantrel::server {
 namespace {
 
 constexpr int kBadFrameLimit = 50;
+// Past this many remembered failures, the quiet ones are forgotten before adding another.
+constexpr std::size_t kFailuresRemembered = 4096;
 
 std::int64_t unixDay() {
     return std::chrono::duration_cast<std::chrono::hours>(
@@ -35,11 +37,45 @@ void queue(Hall& h, ConnId conn, wire::Frame frame) {
     h.out.push_back(Outbound{conn, frame});
 }
 
+bool loggingIn(ConnState s) {
+    return s == ConnState::awaitingLogin || s == ConnState::authenticating;
+}
+
+void setState(Hall& h, ConnInfo& ci, ConnState s) {
+    if (loggingIn(ci.state)) --h.pendingLogins;
+    if (loggingIn(s)) ++h.pendingLogins;
+    ci.state = s;
+}
+
 void closeConn(Hall& h, ConnId conn) {
     auto it = h.conns.find(conn);
     if (it == h.conns.end() || it->second.state == ConnState::closing) return;
-    it->second.state = ConnState::closing;
+    setState(h, it->second, ConnState::closing);
     h.closing.push_back(conn);
+}
+
+// Until when earlier failures hold this address or account back; a quiet spell forgets them.
+Millis heldUntil(const Hall& h, std::unordered_map<std::string, FailedLogins>& failed,
+                 const std::string& key, Millis now) {
+    auto it = failed.find(key);
+    if (it == failed.end()) return now;
+    if (now - it->second.last >= h.config.throttle.forgetAfterMs) {
+        failed.erase(it);
+        return now;
+    }
+    return it->second.last + loginDelay(h.config.throttle, it->second.count);
+}
+
+void recordFailure(const Hall& h, std::unordered_map<std::string, FailedLogins>& failed,
+                   const std::string& key, Millis now) {
+    if (failed.size() >= kFailuresRemembered)
+        std::erase_if(failed, [&](const auto& entry) {
+            return now - entry.second.last >= h.config.throttle.forgetAfterMs;
+        });
+    heldUntil(h, failed, key, now); // forgets an old run of failures
+    FailedLogins& f = failed[key];
+    ++f.count;
+    f.last = now;
 }
 
 void reschedule(Hall& h, std::uint64_t id) {
@@ -145,10 +181,78 @@ void refuseRejoin(Hall& h, ConnId conn, const std::string& why) {
     closeConn(h, conn);
 }
 
+// Why failed logins hold this login back now, or nullptr.
+const char* heldBack(Hall& h, const std::string& address, const std::string& account, Millis now) {
+    if (heldUntil(h, h.failedByAddress, address, now) > now)
+        return "address held back after failed logins";
+    if (heldUntil(h, h.failedByAccount, account, now) > now)
+        return "account held back after failed logins";
+    return nullptr;
+}
+
+// Why a password check cannot even wait for its turn, or nullptr.
+const char* queueFull(const Hall& h, const std::string& address) {
+    if (h.authsPending >= h.config.maxPendingAuth) return "too many logins at once";
+    if (auto a = h.authsByAddress.find(address);
+        a != h.authsByAddress.end() && a->second >= h.config.maxPendingAuthPerAddress)
+        return "too many logins at once from one address";
+    return nullptr;
+}
+
+// The client shows a refused start as "start failed, sit down again in the lobby", which
+// suits "come back later".
+void refuseBusy(Hall& h, ConnId conn, bool rejoin, const char* why) {
+    if (rejoin)
+        refuseRejoin(h, conn, why);
+    else
+        refuseLogin(h, conn, wire::sub::startFailed, why);
+}
+
+void authLeavesQueue(Hall& h, const std::string& address) {
+    --h.authsPending;
+    if (auto a = h.authsByAddress.find(address); a != h.authsByAddress.end() && --a->second == 0)
+        h.authsByAddress.erase(a);
+}
+
+// Hands waiting checks to the worker, one address after another. A check whose connection
+// is gone, or whose address or account failed meanwhile, is dropped without hashing.
+void releaseAuths(Hall& h, Millis now) {
+    while (h.authsRunning < h.config.authsAtOnce && !h.authTurns.empty()) {
+        const std::string address = std::move(h.authTurns.front());
+        h.authTurns.pop_front();
+        auto waiting = h.authsWaiting.find(address);
+        AuthJob job = std::move(waiting->second.front());
+        waiting->second.pop_front();
+        if (waiting->second.empty())
+            h.authsWaiting.erase(waiting);
+        else
+            h.authTurns.push_back(address);
+        const auto c = h.conns.find(job.conn);
+        const bool wanted = c != h.conns.end() && c->second.state == ConnState::authenticating;
+        const char* held = heldBack(h, job.address, job.account, now);
+        if (!wanted || held != nullptr) {
+            wipe(job.password);
+            authLeavesQueue(h, job.address);
+            if (wanted) refuseBusy(h, job.conn, job.rejoin, held);
+            continue;
+        }
+        ++h.authsRunning;
+        h.authJobs.push_back(std::move(job));
+    }
+}
+
 void startAuth(Hall& h, ConnId conn, ConnInfo& ci, std::string account, std::string password,
-               bool rejoin, wire::EchoToken token, std::int32_t key) {
+               bool rejoin, wire::EchoToken token, std::int32_t key, Millis now) {
+    const char* busy = heldBack(h, ci.address, account, now);
+    if (busy == nullptr) busy = queueFull(h, ci.address);
+    if (busy != nullptr) {
+        wipe(password);
+        refuseBusy(h, conn, rejoin, busy);
+        return;
+    }
     AuthJob job;
     job.conn = conn;
+    job.address = ci.address;
     job.rejoin = rejoin;
     job.account = std::move(account);
     job.password = std::move(password);
@@ -160,28 +264,34 @@ void startAuth(Hall& h, ConnId conn, ConnInfo& ci, std::string account, std::str
         job.storedHash = *hash;
     } else if (rejoin || !h.config.open) {
         wipe(job.password);
+        recordFailure(h, h.failedByAddress, ci.address, now);
         if (rejoin)
             refuseRejoin(h, conn, "unknown account");
         else
             refuseLogin(h, conn, kVerificationFailed, "unknown account");
         return;
     }
-    ci.state = ConnState::authenticating;
+    setState(h, ci, ConnState::authenticating);
     ci.account = job.account;
-    h.authJobs.push_back(std::move(job));
+    ++h.authsPending;
+    ++h.authsByAddress[ci.address];
+    std::deque<AuthJob>& waiting = h.authsWaiting[ci.address];
+    if (waiting.empty()) h.authTurns.push_back(ci.address);
+    waiting.push_back(std::move(job));
+    releaseAuths(h, now);
 }
 
-void onLogin(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame) {
+void onLogin(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame, Millis now) {
     auto login = wire::Decode<wire::Login>(frame);
     if (!login || !validAccountName(login->account) || login->password.empty()) {
         if (login) wipe(login->password);
         refuseLogin(h, conn, kVerificationFailed, "malformed login");
         return;
     }
-    startAuth(h, conn, ci, login->account, std::move(login->password), false, 0, 0);
+    startAuth(h, conn, ci, login->account, std::move(login->password), false, 0, 0, now);
 }
 
-void onRejoinFrame(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame) {
+void onRejoinFrame(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame, Millis now) {
     auto rejoin = wire::Decode<wire::Rejoin>(frame);
     if (!rejoin || !validAccountName(rejoin->account)) {
         if (rejoin) wipe(rejoin->password);
@@ -189,7 +299,7 @@ void onRejoinFrame(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame)
         return;
     }
     startAuth(h, conn, ci, rejoin->account, std::move(rejoin->password), true, rejoin->echoToken,
-              rejoin->rejoinKey);
+              rejoin->rejoinKey, now);
 }
 
 void seatAccount(Hall& h, ConnId conn, ConnInfo& ci, const Profile& profile, std::int64_t relief,
@@ -204,7 +314,7 @@ void seatAccount(Hall& h, ConnId conn, ConnInfo& ci, const Profile& profile, std
     TableEntry& e = h.tables.at(id);
     const int seat = freeSeat(e.table);
     e.conns[static_cast<std::size_t>(seat)] = conn;
-    ci.state = ConnState::seated;
+    setState(h, ci, ConnState::seated);
     ci.table = id;
     ci.seat = seat;
     logInfo("connection " + std::to_string(conn) + ": " + profile.account + " logged in, table " +
@@ -306,8 +416,35 @@ Hall makeHall(const HallConfig& config, Store& store) {
     return h;
 }
 
-void hallOpened(Hall& h, ConnId conn, Millis) {
-    h.conns[conn] = ConnInfo{};
+Millis loginDelay(const LoginThrottle& throttle, int failures) {
+    if (failures < throttle.freeFailures) return 0;
+    Millis delay = throttle.firstDelayMs;
+    for (int i = throttle.freeFailures; i < failures && delay < throttle.maxDelayMs; ++i)
+        delay *= 2;
+    return std::min(delay, throttle.maxDelayMs);
+}
+
+bool hallAdmit(Hall& h, std::size_t maxConnections) {
+    const std::size_t share = std::max<std::size_t>(1, maxConnections * 3 / 4);
+    if (h.conns.size() < maxConnections && h.pendingLogins < share) return true;
+    while (!h.loginDeadlines.empty()) {
+        const ConnId oldest = h.loginDeadlines.front().second;
+        h.loginDeadlines.pop_front();
+        auto it = h.conns.find(oldest);
+        if (it == h.conns.end() || it->second.state != ConnState::awaitingLogin) continue;
+        logInfo("connection " + std::to_string(oldest) + ": no login yet, closed to make room");
+        closeConn(h, oldest);
+        return true;
+    }
+    return false;
+}
+
+void hallOpened(Hall& h, ConnId conn, const std::string& address, Millis now) {
+    ConnInfo ci;
+    ci.address = address;
+    h.conns[conn] = ci;
+    ++h.pendingLogins;
+    h.loginDeadlines.emplace_back(now + h.config.loginWaitMs, conn);
 }
 
 void hallFrame(Hall& h, ConnId conn, const wire::Frame& frame, Millis now) {
@@ -318,9 +455,9 @@ void hallFrame(Hall& h, ConnId conn, const wire::Frame& frame, Millis now) {
     switch (ci.state) {
     case ConnState::awaitingLogin:
         if (command == static_cast<std::uint8_t>(wire::ClientCommand::Login)) {
-            onLogin(h, conn, ci, frame);
+            onLogin(h, conn, ci, frame, now);
         } else if (command == static_cast<std::uint8_t>(wire::ClientCommand::Rejoin)) {
-            onRejoinFrame(h, conn, ci, frame);
+            onRejoinFrame(h, conn, ci, frame, now);
         } else if (command != static_cast<std::uint8_t>(wire::ClientCommand::KeepAlive)) {
             badFrame(h, conn, ci, "command " + std::to_string(command) + " before login, ignored");
         }
@@ -341,6 +478,7 @@ void hallClosed(Hall& h, ConnId conn, Millis now) {
     auto it = h.conns.find(conn);
     if (it == h.conns.end()) return;
     const ConnInfo ci = it->second;
+    if (loggingIn(ci.state)) --h.pendingLogins;
     h.conns.erase(it);
     logInfo("connection " + std::to_string(conn) + " closed" +
             (ci.account.empty() ? std::string() : " (" + ci.account + ")"));
@@ -359,6 +497,15 @@ void hallClosed(Hall& h, ConnId conn, Millis now) {
 
 void hallAuthDone(Hall& h, AuthJob&& job, Millis now) {
     wipe(job.password);
+    --h.authsRunning;
+    authLeavesQueue(h, job.address);
+    if (!job.ok && !job.storedHash.empty()) {
+        recordFailure(h, h.failedByAddress, job.address, now);
+        recordFailure(h, h.failedByAccount, job.account, now);
+    } else if (job.ok) {
+        h.failedByAccount.erase(job.account);
+    }
+    releaseAuths(h, now);
     auto it = h.conns.find(job.conn);
     if (it == h.conns.end() || it->second.state != ConnState::authenticating) return;
     ConnInfo& ci = it->second;
@@ -394,7 +541,7 @@ void hallAuthDone(Hall& h, AuthJob&& job, Millis now) {
                     onDisconnect(e.table, seat, now);
                 }
                 e.conns[static_cast<std::size_t>(seat)] = job.conn;
-                ci.state = ConnState::seated;
+                setState(h, ci, ConnState::seated);
                 ci.table = id;
                 ci.seat = seat;
                 countLogin(*h.store, job.account);
@@ -439,6 +586,14 @@ void hallAuthDone(Hall& h, AuthJob&& job, Millis now) {
 }
 
 void hallTimer(Hall& h, Millis now) {
+    while (!h.loginDeadlines.empty() && h.loginDeadlines.front().first <= now) {
+        const ConnId conn = h.loginDeadlines.front().second;
+        h.loginDeadlines.pop_front();
+        auto it = h.conns.find(conn);
+        if (it == h.conns.end() || it->second.state != ConnState::awaitingLogin) continue;
+        logInfo("connection " + std::to_string(conn) + ": no login in time");
+        closeConn(h, conn);
+    }
     while (!h.schedule.empty() && h.schedule.begin()->first <= now) {
         const std::uint64_t id = h.schedule.begin()->second;
         h.schedule.erase(h.schedule.begin());
@@ -451,7 +606,10 @@ void hallTimer(Hall& h, Millis now) {
 }
 
 Millis hallDeadline(const Hall& h) {
-    return h.schedule.empty() ? -1 : h.schedule.begin()->first;
+    const Millis table = h.schedule.empty() ? -1 : h.schedule.begin()->first;
+    if (h.loginDeadlines.empty()) return table;
+    const Millis login = h.loginDeadlines.front().first;
+    return table < 0 ? login : std::min(table, login);
 }
 
 void hallShutdown(Hall& h) {
@@ -464,7 +622,7 @@ void hallShutdown(Hall& h) {
         drain(h, id);
     for (auto& [conn, ci] : h.conns) {
         if (ci.state == ConnState::closing) continue;
-        ci.state = ConnState::closing;
+        setState(h, ci, ConnState::closing);
         h.closing.push_back(conn);
     }
 }

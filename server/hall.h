@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <random>
 #include <set>
@@ -19,6 +20,18 @@
 namespace vantrel::server {
 
 using ConnId = std::uint64_t;
+
+// Failed logins hold back their address and their account: a few are free, then each one
+// doubles the wait before the next password is checked; a quiet spell forgets them.
+struct LoginThrottle {
+    int freeFailures = 3;
+    Millis firstDelayMs = 1000;
+    Millis maxDelayMs = 300000;
+    Millis forgetAfterMs = 900000;
+};
+
+// How long a login is held back after this many failures in a row.
+Millis loginDelay(const LoginThrottle& throttle, int failures);
 
 struct HallConfig {
     TableConfig table;
@@ -31,11 +44,20 @@ struct HallConfig {
     std::size_t hashMemoryKiB = 65536;
     std::uint64_t seed = 1;
     std::uint64_t runId = 0; // this run's number in the store, stamped on every recorded game
+    Millis loginWaitMs = 10000; // a connection that has not logged in by then is closed
+    // Password checks waiting or running. One worker hashes them in turn, so a longer queue
+    // only delays every login behind it; the queue is served one address after another, so
+    // that one address's flood delays others by little.
+    std::size_t maxPendingAuth = 64;
+    std::size_t maxPendingAuthPerAddress = 16;
+    std::size_t authsAtOnce = 2; // handed to the worker at once: one runs, one waits there
+    LoginThrottle throttle;
 };
 
 // A password check (or a new account's hash) to run on a worker thread.
 struct AuthJob {
     ConnId conn = 0;
+    std::string address;
     bool rejoin = false;
     std::string account;
     std::string password;   // wiped by runAuth
@@ -54,7 +76,8 @@ void runAuth(AuthJob& job);
 enum class ConnState : std::uint8_t { awaitingLogin, authenticating, seated, closing };
 
 struct ConnInfo {
-    ConnState state = ConnState::awaitingLogin;
+    ConnState state = ConnState::awaitingLogin; // changed through the hall, which counts them
+    std::string address;
     std::string account;
     std::uint64_t table = 0;
     int seat = -1;
@@ -71,6 +94,11 @@ struct Outbound {
     wire::Frame frame{};
 };
 
+struct FailedLogins {
+    int count = 0;
+    Millis last = 0;
+};
+
 struct Hall {
     HallConfig config;
     Store* store = nullptr;
@@ -80,15 +108,28 @@ struct Hall {
     std::set<std::pair<Millis, std::uint64_t>> schedule;
     std::unordered_map<std::uint64_t, Millis> scheduled;
     std::uint64_t nextTableId = 1;
+    std::deque<std::pair<Millis, ConnId>> loginDeadlines; // in the order the connections opened
+    std::size_t pendingLogins = 0;                        // connections neither seated nor closing
+    std::size_t authsPending = 0;                         // waiting or running
+    std::size_t authsRunning = 0;                         // handed out in authJobs and not yet back
+    std::unordered_map<std::string, std::size_t> authsByAddress;       // waiting or running
+    std::unordered_map<std::string, std::deque<AuthJob>> authsWaiting; // per address
+    std::deque<std::string> authTurns; // addresses with waiting checks, the next one first
+    std::unordered_map<std::string, FailedLogins> failedByAddress;
+    std::unordered_map<std::string, FailedLogins> failedByAccount;
     // Drained by the network layer after every call.
     std::vector<Outbound> out;
-    std::vector<ConnId> closing; // close once what is queued for them has been sent
-    std::vector<AuthJob> authJobs;
+    std::vector<ConnId> closing;   // close once what is queued for them has been sent
+    std::vector<AuthJob> authJobs; // at most authsAtOnce handed out at a time
 };
 
 Hall makeHall(const HallConfig& config, Store& store);
 
-void hallOpened(Hall& h, ConnId conn, Millis now);
+// Whether one more connection may be taken now. Connections that have not logged in get at
+// most three quarters of the slots; when they hold their share (or all slots are taken), the
+// oldest of them that has not even sent a login is closed to make room.
+bool hallAdmit(Hall& h, std::size_t maxConnections);
+void hallOpened(Hall& h, ConnId conn, const std::string& address, Millis now);
 void hallFrame(Hall& h, ConnId conn, const wire::Frame& frame, Millis now);
 void hallClosed(Hall& h, ConnId conn, Millis now);
 void hallAuthDone(Hall& h, AuthJob&& job, Millis now);

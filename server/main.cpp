@@ -12,6 +12,7 @@
 #include <random>
 #include <sodium.h>
 #include <string>
+#include <sys/resource.h>
 
 using namespace vantrel::server;
 
@@ -47,6 +48,26 @@ int createAccountFromStdin(const Options& o, Store& store) {
     }
     std::cout << "account " << name << " created\n";
     return 0;
+}
+
+// Descriptors kept back from connections: standard streams, the database with its journal
+// files, the listening socket, the event loop's own and the worker's.
+constexpr rlim_t kReservedDescriptors = 32;
+constexpr rlim_t kMostConnections = 1000000;
+
+// Raises the soft descriptor limit to the hard one and returns how many connections fit.
+int connectionsTheDescriptorsAllow() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1;
+    const rlim_t wanted =
+        limit.rlim_max == RLIM_INFINITY ? kMostConnections + kReservedDescriptors : limit.rlim_max;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        rlimit raised = limit;
+        raised.rlim_cur = wanted;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    if (limit.rlim_cur <= kReservedDescriptors) return 1;
+    return static_cast<int>(std::min(limit.rlim_cur - kReservedDescriptors, kMostConnections));
 }
 
 } // namespace
@@ -85,6 +106,9 @@ int main(int argc, char** argv) {
     config.relief = o.relief;
     config.hashOps = o.hashOps;
     config.hashMemoryKiB = o.hashMemoryKiB;
+    config.loginWaitMs = o.loginWaitMs;
+    config.maxPendingAuth = static_cast<std::size_t>(o.loginQueue);
+    config.maxPendingAuthPerAddress = static_cast<std::size_t>(o.loginQueuePerAddress);
     config.seed = o.seedGiven ? o.seed
                               : (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
                                     std::random_device{}();
@@ -103,7 +127,12 @@ int main(int argc, char** argv) {
     NetConfig net;
     net.bindAddress = o.bindAddress;
     net.port = o.port;
-    net.maxConnections = o.maxConnections;
+    const int allowed = connectionsTheDescriptorsAllow();
+    net.maxConnections = o.maxConnections > 0 ? o.maxConnections : allowed;
+    if (net.maxConnections > allowed)
+        logWarning("--max-connections " + std::to_string(net.maxConnections) +
+                   " is more than the descriptor limit allows (" + std::to_string(allowed) +
+                   "): connections past that wait until descriptors are free");
     net.maxFramesPerSecond = o.maxFramesPerSecond;
     net.idleSeconds = o.idleSeconds;
     return runServer(net, hall, [](std::uint16_t port) {

@@ -1,11 +1,13 @@
 #include "net.h"
 
+#include "frame_budget.h"
 #include "log.h"
 
 #include <asio.hpp>
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <random>
 #include <unordered_map>
 
 namespace vantrel::server {
@@ -17,11 +19,36 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxQueuedFrames = 1024; // a client that reads nothing is dropped
 constexpr auto kShutdownGrace = std::chrono::milliseconds(500);
+// After a failed accept (most often: no descriptor left) the next try waits, so that the
+// pending connection does not make the loop spin.
+constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
+constexpr std::uint16_t kFirstPickedPort = 1024;
+constexpr int kPortPicks = 200;
+
+// A warning that may recur many times a second: written at most once a second, with the
+// number of repeats left out since.
+struct RepeatedWarning {
+    SteadyClock::time_point next{};
+    int skipped = 0;
+
+    void warn(const std::string& text) {
+        const auto t = SteadyClock::now();
+        if (t < next) {
+            ++skipped;
+            return;
+        }
+        logWarning(skipped == 0 ? text
+                                : text + " (and " + std::to_string(skipped) + " more like it)");
+        skipped = 0;
+        next = t + std::chrono::seconds(1);
+    }
+};
 
 struct Server;
 
 struct Connection : std::enable_shared_from_this<Connection> {
-    Connection(Server& s, tcp::socket sock, ConnId i) : server(s), socket(std::move(sock)), id(i) {}
+    Connection(Server& s, tcp::socket sock, ConnId i, FrameBudget b)
+        : server(s), socket(std::move(sock)), id(i), budget(b) {}
     Server& server;
     tcp::socket socket;
     ConnId id;
@@ -33,8 +60,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
     bool closeAfterFlush = false;
     bool closed = false;
     SteadyClock::time_point lastFrame = SteadyClock::now();
-    SteadyClock::time_point windowStart = SteadyClock::now();
-    int framesInWindow = 0;
+    FrameBudget budget;
 
     void read();
     void write();
@@ -43,13 +69,16 @@ struct Connection : std::enable_shared_from_this<Connection> {
 
 struct Server {
     Server(asio::io_context& context, Hall& h, const NetConfig& c)
-        : io(context), hall(h), config(c), acceptor(context), timer(context), sweep(context),
-          signals(context, SIGINT, SIGTERM), started(SteadyClock::now()) {}
+        : io(context), hall(h), config(c), acceptor(context), acceptPause(context), timer(context),
+          sweep(context), signals(context, SIGINT, SIGTERM), started(SteadyClock::now()) {}
 
     asio::io_context& io;
     Hall& hall;
     NetConfig config;
     tcp::acceptor acceptor;
+    asio::steady_timer acceptPause;
+    RepeatedWarning acceptFailed;
+    RepeatedWarning refused;
     asio::steady_timer timer;
     asio::steady_timer sweep;
     asio::signal_set signals;
@@ -68,16 +97,20 @@ struct Server {
     void accept() {
         acceptor.async_accept([this](const asio::error_code& ec, tcp::socket sock) {
             if (ec) {
-                if (ec != asio::error::operation_aborted) {
-                    logWarning("accept failed: " + ec.message());
-                    accept();
-                }
+                if (ec == asio::error::operation_aborted || stopping) return;
+                acceptFailed.warn("accept failed: " + ec.message());
+                acceptPause.expires_after(kAcceptBackoff);
+                acceptPause.async_wait([this](const asio::error_code& e) {
+                    if (!e && !stopping) accept();
+                });
                 return;
             }
             if (stopping) return;
-            if (static_cast<int>(conns.size()) >= config.maxConnections) {
-                logWarning("connection refused: limit of " + std::to_string(config.maxConnections) +
-                           " reached");
+            const bool admitted = hallAdmit(hall, static_cast<std::size_t>(config.maxConnections));
+            afterEvent(); // closes a connection the hall gave up to make room
+            if (!admitted) {
+                refused.warn("connection refused: limit of " +
+                             std::to_string(config.maxConnections) + " reached");
                 asio::error_code ignored;
                 sock.close(ignored);
                 accept();
@@ -87,11 +120,12 @@ struct Server {
             sock.set_option(tcp::no_delay(true), ignored);
             const ConnId id = nextId++;
             const auto remote = sock.remote_endpoint(ignored);
-            auto c = std::make_shared<Connection>(*this, std::move(sock), id);
+            auto c = std::make_shared<Connection>(
+                *this, std::move(sock), id, makeFrameBudget(config.maxFramesPerSecond, now()));
             conns.emplace(id, c);
             logInfo("connection " + std::to_string(id) + " from " + remote.address().to_string() +
                     ":" + std::to_string(remote.port()));
-            hallOpened(hall, id, now());
+            hallOpened(hall, id, remote.address().to_string(), now());
             c->read();
             accept();
         });
@@ -186,6 +220,7 @@ struct Server {
         logInfo("shutting down");
         asio::error_code ignored;
         acceptor.close(ignored);
+        acceptPause.cancel();
         hallShutdown(hall);
         afterEvent();
         if (conns.empty()) {
@@ -215,13 +250,8 @@ void Connection::read() {
                 at += take;
                 if (partialSize < wire::kFrameSize) break;
                 partialSize = 0;
-                const auto t = SteadyClock::now();
-                lastFrame = t;
-                if (t - windowStart >= std::chrono::seconds(1)) {
-                    windowStart = t;
-                    framesInWindow = 0;
-                }
-                if (++framesInWindow > server.config.maxFramesPerSecond) {
+                lastFrame = SteadyClock::now();
+                if (!takeFrame(budget, server.now())) {
                     close("flooding: more than " +
                           std::to_string(server.config.maxFramesPerSecond) + " frames a second");
                     return;
@@ -264,6 +294,22 @@ void Connection::close(const std::string& why) {
     server.connectionGone(*this);
 }
 
+// The system's own choice of a free port lies above what a client can read, so a free one is
+// picked here from the usable range.
+void bindPickedPort(tcp::acceptor& acceptor, tcp::endpoint endpoint) {
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> pick(kFirstPickedPort, kLastUsablePort);
+    asio::error_code ec;
+    for (int attempt = 0; attempt < kPortPicks; ++attempt) {
+        endpoint.port(static_cast<std::uint16_t>(pick(random)));
+        acceptor.bind(endpoint, ec);
+        if (!ec) return;
+        if (ec != asio::error::address_in_use && ec != asio::error::access_denied) break;
+    }
+    throw asio::system_error(ec, "no free port between " + std::to_string(kFirstPickedPort) +
+                                     " and " + std::to_string(kLastUsablePort));
+}
+
 } // namespace
 
 int runServer(const NetConfig& net, Hall& hall,
@@ -274,7 +320,10 @@ int runServer(const NetConfig& net, Hall& hall,
         const tcp::endpoint endpoint(asio::ip::make_address(net.bindAddress), net.port);
         server.acceptor.open(endpoint.protocol());
         server.acceptor.set_option(tcp::acceptor::reuse_address(true));
-        server.acceptor.bind(endpoint);
+        if (net.port == 0)
+            bindPickedPort(server.acceptor, endpoint);
+        else
+            server.acceptor.bind(endpoint);
         server.acceptor.listen(asio::socket_base::max_listen_connections);
     } catch (const std::exception& ex) {
         logError("cannot listen on " + net.bindAddress + ":" + std::to_string(net.port) + ": " +

@@ -11,9 +11,12 @@
 
 namespace vantrel::server {
 
+// The highest port a client can be sent to: the launch line holds it as a signed 16-bit number.
+inline constexpr std::uint16_t kLastUsablePort = 32767;
+
 struct NetConfig {
     std::string bindAddress = "127.0.0.1";
-    std::uint16_t port = 0;
+    std::uint16_t port = 0; // 0: a free port from 1024 to kLastUsablePort
     int maxConnections = 8192;
     int maxFramesPerSecond = 40;
     int idleSeconds = 180;

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "net.h"
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +22,15 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     CLI::App app{"vantrel-server: reference table server with bots, accounts and money"};
     app.add_option("--bind", o.bindAddress, "Address to listen on")->capture_default_str();
     app.add_option("--port", o.port, "TCP port; 0 picks a free one and prints it")
+        ->check([](const std::string& s) {
+            // Ports above this are refused by the table client, whose launch line holds the
+            // port as a signed 16-bit number.
+            return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos &&
+                           s.size() <= 5 && std::stoi(s) <= kLastUsablePort
+                       ? std::string{}
+                       : "the table client takes ports from 0 to " +
+                             std::to_string(kLastUsablePort);
+        })
         ->capture_default_str();
     app.add_option("--db", o.databasePath,
                    "SQLite database path (default: " + defaultDatabasePath() + ")");
@@ -69,7 +80,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                        ? std::string{}
                        : std::string{"at most 99 printable ASCII characters"};
         });
-    app.add_option("--max-connections", o.maxConnections, "Connections served at once")
+    app.add_option("--max-connections", o.maxConnections,
+                   "Connections served at once (default: what the descriptor limit allows)")
         ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
     app.add_option("--max-frames-per-second", o.maxFramesPerSecond,
@@ -78,6 +90,18 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         ->capture_default_str();
     app.add_option("--idle-seconds", o.idleSeconds, "Seconds of silence before a connection closes")
         ->check(CLI::Range(1, 86400))
+        ->capture_default_str();
+    app.add_option("--login-wait", o.loginWaitMs,
+                   "Milliseconds a connection has to log in before it is closed")
+        ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
+    app.add_option("--login-queue", o.loginQueue,
+                   "Logins waiting for their password check before more are told to come back")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    app.add_option("--login-queue-per-address", o.loginQueuePerAddress,
+                   "Of those, logins from one address")
+        ->check(CLI::Range(1, 100000))
         ->capture_default_str();
     app.add_option("--hash-ops", o.hashOps, "Argon2id passes for new password hashes")
         ->check(CLI::Range(1ULL, 10ULL))

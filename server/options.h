@@ -27,9 +27,12 @@ struct Options {
     std::int64_t relief = 500;
     bool wealthDoubling = false;
     std::string advertAddress;
-    int maxConnections = 8192;
+    int maxConnections = 0; // 0: what the descriptor limit allows
     int maxFramesPerSecond = 40;
     int idleSeconds = 180;
+    int loginWaitMs = 10000;
+    int loginQueue = 64;           // password checks waiting or running at once
+    int loginQueuePerAddress = 16; // of those, from one address
     // Argon2id cost for new password hashes; the defaults are libsodium's interactive limits.
     unsigned long long hashOps = 2;
     std::size_t hashMemoryKiB = 65536;

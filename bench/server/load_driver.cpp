@@ -117,7 +117,11 @@ int main(int argc, char** argv) {
     ServerProcess server;
     startServer(server, {"--db", dir.path + "/load.db", "--open", "--bot-wait", "1000",
                          "--bot-delay", std::to_string(botDelay), "--max-connections",
-                         std::to_string(clients + 100), "--max-frames-per-second", "100"});
+                         // room for every client while all of them are still logging in
+                         std::to_string(clients * 4 / 3 + 100), "--max-frames-per-second", "100",
+                         // every client logs in at once, all from one address
+                         "--login-queue", std::to_string(clients), "--login-queue-per-address",
+                         std::to_string(clients)});
     const long rssBase = rssKiB(server.pid);
     const int ep = epoll_create1(0);
     std::vector<Sim> sims(static_cast<std::size_t>(clients));

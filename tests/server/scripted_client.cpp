@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,9 +52,19 @@ std::vector<char*> argvOf(std::vector<std::string>& args) {
     return argv;
 }
 
+// In a forked child: standard error into the file, when one is named.
+void redirectStderr(const std::string& path) {
+    if (path.empty()) return;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) std::_Exit(126);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+}
+
 } // namespace
 
-void startServer(ServerProcess& server, const std::vector<std::string>& options) {
+void startServer(ServerProcess& server, const std::vector<std::string>& options,
+                 const ServerLaunch& launch) {
     std::vector<std::string> args = {VANTREL_SERVER_BIN,  "--port", "0",      "--hash-ops", "1",
                                      "--hash-memory-kib", "64",     "--quiet"};
     args.insert(args.end(), options.begin(), options.end());
@@ -64,6 +75,11 @@ void startServer(ServerProcess& server, const std::vector<std::string>& options)
         ::dup2(out[1], STDOUT_FILENO);
         ::close(out[0]);
         ::close(out[1]);
+        redirectStderr(launch.logPath);
+        if (launch.descriptorLimit > 0) {
+            const rlimit limit{launch.descriptorLimit, launch.descriptorLimit};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(126);
+        }
         std::vector<char*> argv = argvOf(args);
         ::execv(argv[0], argv.data());
         std::_Exit(127);
@@ -82,7 +98,8 @@ void startServer(ServerProcess& server, const std::vector<std::string>& options)
     server.port = static_cast<std::uint16_t>(std::stoi(line.substr(at + 1)));
 }
 
-int runProgram(const std::vector<std::string>& argsIn, const std::string& input) {
+int runProgram(const std::vector<std::string>& argsIn, const std::string& input,
+               const std::string& errorPath) {
     std::vector<std::string> args = argsIn;
     int in[2];
     if (::pipe(in) != 0) throw std::runtime_error("pipe failed");
@@ -91,6 +108,7 @@ int runProgram(const std::vector<std::string>& argsIn, const std::string& input)
         ::dup2(in[0], STDIN_FILENO);
         ::close(in[0]);
         ::close(in[1]);
+        redirectStderr(errorPath);
         std::vector<char*> argv = argvOf(args);
         ::execv(argv[0], argv.data());
         std::_Exit(127);

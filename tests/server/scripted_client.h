@@ -34,12 +34,21 @@ struct ServerProcess {
     int stop(int signal);
 };
 
+// How the server process is started beyond its options.
+struct ServerLaunch {
+    std::string logPath;          // empty: the log goes to the test's standard error
+    unsigned descriptorLimit = 0; // 0: inherited
+};
+
 // Starts the server with --port 0 (plus cheap password hashing) and the given options, and
 // waits for it to print its port.
-void startServer(ServerProcess& server, const std::vector<std::string>& options);
+void startServer(ServerProcess& server, const std::vector<std::string>& options,
+                 const ServerLaunch& launch = {});
 
-// Runs the program to completion with `input` on its standard input; returns the exit status.
-int runProgram(const std::vector<std::string>& args, const std::string& input);
+// Runs the program to completion with `input` on its standard input (and its standard error
+// into `errorPath` when given); returns the exit status.
+int runProgram(const std::vector<std::string>& args, const std::string& input,
+               const std::string& errorPath = {});
 
 // The protocol side of a scripted client, without a socket: what it learns from the frames
 // and the play its hint makes. The load driver reuses it.

@@ -4,8 +4,10 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <iterator>
 #include <signal.h>
 #include <sys/stat.h>
 #include <thread>
@@ -22,11 +24,11 @@ struct ServerTest : ::testing::Test {
     std::string db() const { return dir.path + "/server.db"; }
     // With bots that answer at once a scripted client sends faster than the table client's
     // twenty frames a second, so the flood limit is raised unless a test sets it.
-    void start(std::vector<std::string> options) {
+    void start(std::vector<std::string> options, const ServerLaunch& launch = {}) {
         if (std::find(options.begin(), options.end(), "--max-frames-per-second") == options.end())
             options.insert(options.end(), {"--max-frames-per-second", "2000"});
         options.insert(options.end(), {"--db", db()});
-        startServer(server, options);
+        startServer(server, options, launch);
     }
 };
 
@@ -285,6 +287,90 @@ TEST_F(ServerTest, FloodsAndBadFramesAreSurvived) {
     Client ok(server.port);
     ok.login("jim", "pw");
     EXPECT_EQ(loginReply(ok).result, wire::sub::loginAccepted) << "the server still serves";
+}
+
+TEST_F(ServerTest, ConnectionsThatNeverLogInNeitherStayNorKeepPlayersOut) {
+    wire::Frame keepAlive{};
+    keepAlive[3] = static_cast<std::uint8_t>(wire::ClientCommand::KeepAlive);
+    start({"--open", "--max-connections", "20"});
+    {
+        std::vector<std::unique_ptr<Client>> idle;
+        for (int i = 0; i < 20; ++i) {
+            idle.push_back(std::make_unique<Client>(server.port));
+            idle.back()->send(keepAlive);
+        }
+        Client player(server.port);
+        player.login("max", "pw");
+        EXPECT_EQ(loginReply(player).result, wire::sub::loginAccepted)
+            << "idle connections do not take every slot";
+    }
+    ASSERT_EQ(server.stop(SIGTERM), 0);
+    start({"--open", "--login-wait", "300"});
+    Client idle(server.port);
+    bool closed = false;
+    for (int i = 0; i < 100 && !closed; ++i) {
+        idle.send(keepAlive);
+        closed = idle.closedByPeer(100ms);
+    }
+    EXPECT_TRUE(closed) << "keep-alives do not stand in for a login";
+}
+
+// More clients than the server has descriptors: refusals and accept failures are logged a few
+// times, not once per attempt, and the server serves again when the clients are gone.
+TEST_F(ServerTest, RunningOutOfDescriptorsNeitherFloodsTheLogNorStopsTheServer) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> options;
+    };
+    const std::vector<Row> rows = {
+        {"the connection limit taken from the descriptor limit", {}},
+        {"a connection limit above what the descriptors allow", {"--max-connections", "1000"}},
+    };
+    int run = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string log = dir.path + "/server-" + std::to_string(run++) + ".log";
+        std::vector<std::string> options = row.options;
+        options.push_back("--open");
+        start(options, ServerLaunch{log, 64});
+        {
+            std::vector<std::unique_ptr<Client>> clients;
+            for (int i = 0; i < 150; ++i)
+                clients.push_back(std::make_unique<Client>(server.port));
+            std::this_thread::sleep_for(1s);
+        }
+        Client player(server.port);
+        player.login("nat", "pw");
+        EXPECT_EQ(loginReply(player).result, wire::sub::loginAccepted) << "the server serves again";
+        player.close();
+        ASSERT_EQ(server.stop(SIGTERM), 0);
+        std::ifstream in(log);
+        const auto lines =
+            std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+        EXPECT_LT(lines, 20);
+    }
+}
+
+TEST_F(ServerTest, PortZeroPicksAPortTheClientCanReadAndLargerPortsAreRefused) {
+    for (int i = 0; i < 3; ++i) {
+        start({"--open"});
+        EXPECT_GE(server.port, 1024);
+        EXPECT_LE(server.port, 32767) << "the launch line holds the port as a signed 16-bit number";
+        Client c(server.port);
+        c.login("oz", "pw");
+        EXPECT_EQ(loginReply(c).result, wire::sub::loginAccepted);
+        c.close();
+        ASSERT_EQ(server.stop(SIGTERM), 0);
+    }
+    // An address that cannot be bound, so that a server taking the port ends instead of serving.
+    const std::string errors = dir.path + "/errors.txt";
+    EXPECT_NE(
+        runProgram({VANTREL_SERVER_BIN, "--db", db(), "--bind", "192.0.2.1", "--port", "32768"}, "",
+                   errors),
+        0);
+    std::ifstream in(errors);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("32767"), std::string::npos) << text;
 }
 
 TEST_F(ServerTest, APlayerShortOfCoinsGetsTheDailyReliefOnceAndIsToldWhenStillShort) {
