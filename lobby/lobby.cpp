@@ -1,7 +1,11 @@
 #include "lobby/lobby.h"
 
 #include "app/exit_status.h"
+#include "app/launch_source.h"
 
+#include <charconv>
+#include <fcntl.h>
+#include <unistd.h>
 #include <utility>
 
 namespace vantrel::lobby {
@@ -27,7 +31,64 @@ constexpr std::pair<int, const char*> kClientEndSentences[] = {
      "游戏服务器暂时无法为您安排座位（您可能已在另一张桌上），请稍后重新入座。"},
 };
 
+constexpr int kTopPort = 32767; // the line's port fields are signed 16-bit numbers
+
+// The port in `text`, or nothing when the line cannot carry it.
+std::optional<int> LinePort(const std::string& text) {
+    int port = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
+    if (port < 1 || port > kTopPort) return {};
+    return port;
+}
+
+QString PortRefusal(const char* which, const std::string& text) {
+    return QStringLiteral("%1端口“%2”无法交给游戏：须为 1 到 %3 之间的数字。游戏未启动。")
+        .arg(QString::fromUtf8(which), QString::fromStdString(text))
+        .arg(kTopPort);
+}
+
 } // namespace
+
+QString ApplyPorts(const PortTexts& ports, LaunchSettings& settings) {
+    const auto server = LinePort(ports.server);
+    if (!server) return PortRefusal("游戏服务器", ports.server);
+    settings.serverPort = *server;
+    constexpr int kProxyMode = 5;
+    const std::string proxyText = ports.proxy.value_or("0");
+    if (proxyText == "0" && settings.connectMode != kProxyMode) {
+        settings.proxyPort = 0;
+        return {};
+    }
+    const auto proxy = LinePort(proxyText);
+    if (!proxy) return PortRefusal("代理服务器", proxyText);
+    settings.proxyPort = *proxy;
+    return {};
+}
+
+bool StartWithLaunchLine(QProcess& process, const QString& program, const std::string& line) {
+    if (line.size() > app::kLaunchLineLimit) return false;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    // An empty pipe holds the whole line, so it is written before the child exists.
+    const bool written =
+        ::write(ends[1], line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    ::close(ends[1]);
+    if (!written) {
+        ::close(ends[0]);
+        return false;
+    }
+    const int readEnd = ends[0];
+    // The child's own copy of the read end is the one descriptor that survives its exec.
+    process.setChildProcessModifier([readEnd] { ::fcntl(readEnd, F_SETFD, 0); });
+    process.start(program,
+                  {QString::fromUtf8(app::kLaunchLineFdArgument.data(),
+                                     static_cast<qsizetype>(app::kLaunchLineFdArgument.size())) +
+                   QString::number(readEnd)});
+    ::close(readEnd);
+    process.setChildProcessModifier({});
+    return true;
+}
 
 std::string BuildLaunchLine(const LaunchSettings& s) {
     std::string line;

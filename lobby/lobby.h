@@ -6,11 +6,13 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vantrel::lobby {
@@ -34,6 +36,23 @@ struct LaunchSettings {
 
 // Every field ended by "$", the last one too.
 std::string BuildLaunchLine(const LaunchSettings& settings);
+
+// The ports as the lobby's own command line gives them, before they go on the line.
+struct PortTexts {
+    std::string server = "7400";
+    std::optional<std::string> proxy; // absent when not given
+};
+// Puts the ports into `settings` (its connection mode already set) and returns the sentence that
+// refuses the launch when the line cannot carry one of them, empty when it can. The line holds
+// ports as signed 16-bit numbers and port 0 reaches nothing, so a port is a number from 1 to
+// 32767; only a proxy port that no connection uses may stay 0.
+QString ApplyPorts(const PortTexts& ports, LaunchSettings& settings);
+
+// Starts `program` with `line` in a pipe whose read end only the child inherits, named by its
+// single argument "--launch-line-fd=N": the passwords in the line never stand on a command line,
+// where every local user could read them. False, with nothing started, when the line is longer
+// than a client reads or no pipe could be made.
+bool StartWithLaunchLine(QProcess& process, const QString& program, const std::string& line);
 
 // One log line per received message: seconds since the lobby started (three decimals), the
 // message number in hexadecimal, and for a system command the command.

@@ -1,9 +1,11 @@
 // vantrel-lobby: the stand-in for the platform's lobby. It carries the lobby's window title,
-// launches the table client with the thirteen-field line, logs every window message it receives
+// launches the table client with the thirteen-field line (through a pipe, never on a command line,
+// for the passwords in it), logs every window message it receives
 // (one line each: time and number), answers the restore and minimise commands, and when the
 // client ends says why on its status line and in its log. The lobby's own messages to the table
 // window (0x465, 0x303, 0x400, 0x16) are posted with --post or with a "post <number>" line on
-// standard input.
+// standard input. The passwords come from standard input (--passwords-stdin) or a prompt at a
+// terminal, never from the lobby's own command line.
 #include "lobby/lobby.h"
 
 #include <CLI/CLI.hpp>
@@ -15,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +26,8 @@ using vantrel::platform::WindowMessage;
 
 struct Options {
     vantrel::lobby::LaunchSettings launch;
+    vantrel::lobby::PortTexts ports;
+    bool passwordsStdin = false;
     bool headless = false;
     bool noLaunch = false;
     bool exitWithClient = false;
@@ -89,8 +94,11 @@ struct Lobby {
                              if (window) window->ShowClientEnd(shown);
                              if (options.exitWithClient) QCoreApplication::exit(shown == 0 ? 0 : 1);
                          });
-        client->start(QString::fromStdString(options.client),
-                      {QString::fromStdString(vantrel::lobby::BuildLaunchLine(options.launch))});
+        if (!vantrel::lobby::StartWithLaunchLine(*client, QString::fromStdString(options.client),
+                                                 vantrel::lobby::BuildLaunchLine(options.launch))) {
+            Log(QStringLiteral("the launch line cannot be handed to the client"));
+            if (options.exitWithClient) QCoreApplication::exit(1);
+        }
     }
 };
 
@@ -104,6 +112,58 @@ int signalPipe[2] = {-1, -1};
 void OnSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+// A password is no longer than the login frame or a proxy request can carry; a longer line is
+// not a password.
+constexpr std::size_t kPasswordLineLimit = 1024;
+
+// One line of standard input without its line break, read a byte at a time so the lines after it
+// stay for the command reader. Nothing at the end of input or for an overlong line.
+std::optional<std::string> ReadInputLine() {
+    std::string line;
+    for (char c; ::read(STDIN_FILENO, &c, 1) == 1;) {
+        if (c == '\n') return line;
+        if (line.size() == kPasswordLineLimit) return {};
+        line += c;
+    }
+    return line.empty() ? std::nullopt : std::optional(line);
+}
+
+// A password asked at the terminal without echoing it.
+std::optional<std::string> Prompt(const std::string& question) {
+    termios saved{};
+    const bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::fprintf(stderr, "%s", question.c_str());
+    std::fflush(stderr);
+    auto answer = ReadInputLine();
+    if (terminal) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fprintf(stderr, "\n");
+    return answer;
+}
+
+// The account password, and the proxy password when the proxy wants a user: one line each from
+// standard input, or asked at the terminal. False when standard input ends before them.
+bool TakePasswords(Options& options) {
+    // Without either nobody can answer: the demo's password stays.
+    if (!options.passwordsStdin && !::isatty(STDIN_FILENO)) return true;
+    const auto take = [&](const std::string& question) {
+        return options.passwordsStdin ? ReadInputLine() : Prompt(question);
+    };
+    auto& l = options.launch;
+    const bool proxyLogin = l.connectMode == 5 && !l.proxyUser.empty();
+    const auto password = take("password for " + l.account + ": ");
+    const auto proxyPassword = proxyLogin ? take("proxy password for " + l.proxyUser + ": ")
+                                          : std::optional<std::string>("");
+    if (!password || !proxyPassword) return false;
+    l.password = *password;
+    l.proxyPassword = *proxyPassword;
+    return true;
 }
 
 } // namespace
@@ -120,22 +180,34 @@ int main(int argc, char** argv) {
     cli.add_option("--title", l.lobbyTitle, "the lobby's window title")->capture_default_str();
     cli.add_option("--table-title", options.tableTitle, "title of the table window to post to");
     cli.add_option("--account", l.account)->capture_default_str();
-    cli.add_option("--password", l.password)->capture_default_str();
+    cli.add_flag("--passwords-stdin", options.passwordsStdin,
+                 "read the password, then the proxy password when --proxy-user is given, one line "
+                 "each, from standard input (at a terminal without it: asked)");
     cli.add_option("--server-host", l.serverHost)->capture_default_str();
-    cli.add_option("--server-port", l.serverPort)->capture_default_str();
+    cli.add_option("--server-port", options.ports.server, "1 to 32767")->capture_default_str();
     cli.add_option("--room", l.roomTitle)->capture_default_str();
     cli.add_option("--connect-mode", l.connectMode, "0 direct, 5 SOCKS 5 proxy")
         ->capture_default_str();
     cli.add_option("--proxy-host", l.proxyHost);
-    cli.add_option("--proxy-port", l.proxyPort);
+    std::string proxyPort;
+    const CLI::Option* proxyPortGiven = cli.add_option("--proxy-port", proxyPort, "1 to 32767");
     cli.add_option("--proxy-user", l.proxyUser);
-    cli.add_option("--proxy-password", l.proxyPassword);
     cli.add_flag("--hosted", l.hosted, "hosted mode: the client uses --title and --caption");
     cli.add_option("--caption", l.windowCaption, "table window caption in hosted mode")
         ->capture_default_str();
     cli.add_option("--post", options.posts,
                    "post a message to the table window: NUMBER@MILLISECONDS");
     CLI11_PARSE(cli, argc, argv);
+    if (proxyPortGiven->count() > 0) options.ports.proxy = proxyPort;
+    const QString portRefusal = vantrel::lobby::ApplyPorts(options.ports, l);
+    if (!portRefusal.isEmpty() && options.headless) {
+        std::fprintf(stderr, "vantrel-lobby: %s\n", portRefusal.toUtf8().constData());
+        return 1;
+    }
+    if (portRefusal.isEmpty() && !options.noLaunch && !TakePasswords(options)) {
+        std::fprintf(stderr, "vantrel-lobby: standard input ended before the passwords\n");
+        return 1;
+    }
 
     std::unique_ptr<QCoreApplication> application;
     if (options.headless)
@@ -187,7 +259,13 @@ int main(int argc, char** argv) {
         }
     });
 
-    if (!options.noLaunch) lobby.Launch();
+    if (!portRefusal.isEmpty()) {
+        // The window stays to say why no table opens.
+        lobby.Log(portRefusal);
+        lobby.window->status.setText(portRefusal);
+    } else if (!options.noLaunch) {
+        lobby.Launch();
+    }
     const int status = QCoreApplication::exec();
     if (lobby.client) {
         // The lobby ends the client itself here: that end is not the client's to explain.
@@ -195,5 +273,5 @@ int main(int argc, char** argv) {
         lobby.client->kill();
         lobby.client->waitForFinished(2000);
     }
-    return status;
+    return portRefusal.isEmpty() ? status : 1;
 }

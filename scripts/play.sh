@@ -41,6 +41,8 @@ for _ in $(seq 100); do
 done
 echo "server: 127.0.0.1:$port (log: $out_dir/server.log)"
 
+# The lobby's standard input is no terminal, so it asks for no password and logs in with its demo
+# password, which the open server takes.
 args=(--client "$bin/vantrel" --server-host 127.0.0.1 --server-port "$port")
 if [ -n "$at_screen" ]; then
   # Closing the lobby window ends the run.

@@ -1,8 +1,7 @@
-// The table client. The lobby launches it with its thirteen-field line; see app/app.h.
-#include <QApplication>
-#include <string>
-
+// The table client. The lobby launches it with its thirteen-field line, as its single argument or
+// through a descriptor the argument names; see app/app.h and app/launch_source.h.
 #include "app/app.h"
+#include "app/launch_source.h"
 #include "chat/chat.h"
 #include "net/net.h"
 #include "protocol/dispatch/handlers.h"
@@ -10,6 +9,13 @@
 #include "sound/sound.h"
 #include "table/own_play.h"
 #include "table/table.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -23,12 +29,24 @@ int main(int argc, char** argv) {
     vantrel::chat::Install();
     vantrel::app::Install();
     vantrel::sound::Install();
-    // The lobby passes one line; a line split by a shell is joined again with single spaces.
     std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += argv[i];
+    if (argc == 2 && std::string_view(argv[1]).starts_with(vantrel::app::kLaunchLineFdArgument)) {
+        // The lobby handed the line through a pipe, out of sight of other users.
+        vantrel::app::HandedLaunchLine handed = vantrel::app::ReadHandedLaunchLine(argv[1]);
+        if (!handed.problem.empty()) {
+            std::fprintf(stderr, "vantrel: %s\n", handed.problem.c_str());
+            return vantrel::app::kExitStartupError;
+        }
+        line = std::move(handed.line);
+    } else {
+        // The lobby passes one line; a line split by a shell is joined again with single spaces.
+        for (int i = 1; i < argc; ++i) {
+            if (i > 1) line += ' ';
+            line += argv[i];
+        }
     }
     vantrel::app::StartUp(line);
+    // The login frame alone keeps the password.
+    std::fill(line.begin(), line.end(), '\0');
     return QApplication::exec();
 }

@@ -47,6 +47,17 @@ std::optional<LaunchParameters> ParseLaunchLine(std::string_view line);
 // Trims surrounding spaces only, as the lobby's line is trimmed.
 std::string_view TrimSpaces(std::string_view text);
 
+// The line a lobby handed through the descriptor that `argument` ("--launch-line-fd=N", see
+// app/launch_source.h) names, read to its end, one final line break dropped; the descriptor is
+// closed. `problem` says why there is no line: not a descriptor number, a descriptor that is not
+// open or is neither a pipe nor a file, nothing in it, more than a line can hold, or a writer that
+// never finishes.
+struct HandedLaunchLine {
+    std::string line;
+    std::string problem; // empty when the line was read
+};
+HandedLaunchLine ReadHandedLaunchLine(std::string_view argument);
+
 inline LaunchParameters launch;
 
 // ---- lobby link and table state of this module ------------------------------------------------

@@ -1,16 +1,25 @@
 #include "app/app.h"
+#include "app/launch_source.h"
 #include "protocol/wire/wire.h"
 
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantrel::app {
 
 namespace {
 
 constexpr std::size_t kProxyTextLimit = 255; // its length travels as one byte
+// A lobby writes the whole line before it starts the client; one that is still writing after
+// this long is not going to finish, and the client must not hang on it.
+constexpr std::chrono::seconds kHandedLineWait{5};
 
 // A 16-bit signed number with optional surrounding spaces; anything else fails.
 std::optional<std::int16_t> ToInt16(std::string_view text) {
@@ -33,12 +42,69 @@ double LeadingNumber(std::string_view text) {
     return (end == copy.c_str() || !std::isfinite(value)) ? 0.0 : value;
 }
 
+// Everything up to the end of `fd`, at most kLaunchLineLimit bytes; `problem` set on failure.
+std::string ReadToEnd(int fd, std::string& problem) {
+    const auto deadline = std::chrono::steady_clock::now() + kHandedLineWait;
+    std::string text;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(left.count())) : 0;
+        if (polled == 0) {
+            problem = "the lobby did not finish writing the launch line";
+            return {};
+        }
+        if (polled < 0 && errno == EINTR) continue;
+        char buffer[1024];
+        const ssize_t n = polled < 0 ? -1 : ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0) {
+            problem = "the launch line could not be read";
+            return {};
+        }
+        if (n == 0) return text;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > kLaunchLineLimit) {
+            problem =
+                "the launch line is longer than " + std::to_string(kLaunchLineLimit) + " bytes";
+            return {};
+        }
+    }
+}
+
 } // namespace
 
 std::string_view TrimSpaces(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+HandedLaunchLine ReadHandedLaunchLine(std::string_view argument) {
+    const std::string_view number =
+        argument.substr(argument.starts_with(kLaunchLineFdArgument) ? kLaunchLineFdArgument.size()
+                                                                    : argument.size());
+    int fd = -1;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), fd);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size() || fd < 0)
+        return {{}, "\"" + std::string(argument) + "\" names no descriptor"};
+    const std::string name = "descriptor " + std::to_string(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return {{}, name + " is not open"};
+    HandedLaunchLine handed;
+    // Only a pipe or a file ends; a terminal or a socket could keep the client waiting.
+    if (!S_ISFIFO(info.st_mode) && !S_ISREG(info.st_mode))
+        handed.problem = "it is neither a pipe nor a file";
+    else
+        handed.line = ReadToEnd(fd, handed.problem);
+    // The standard descriptors stay open, so nothing opened later takes their place.
+    if (fd > STDERR_FILENO) ::close(fd);
+    if (!handed.problem.empty()) return {{}, name + ": " + handed.problem};
+    if (handed.line.ends_with('\n')) handed.line.pop_back();
+    if (handed.line.ends_with('\r')) handed.line.pop_back();
+    if (handed.line.empty()) handed.problem = name + " holds no launch line";
+    return handed;
 }
 
 std::optional<LaunchParameters> ParseLaunchLine(std::string_view line) {

@@ -1,7 +1,11 @@
 #include "app/app.h"
+#include "app/launch_source.h"
 
+#include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace vantrel::testing {
 namespace {
@@ -77,6 +81,70 @@ TEST(LaunchLine, HostedModeIsALeadingNumberOfOne) {
         ASSERT_TRUE(p) << field;
         EXPECT_EQ(p->hostedMode, hosted) << "field 11 = \"" << field << "\"";
     }
+}
+
+// What a lobby may hand through a descriptor, and what the client makes of it.
+struct HandedRow {
+    const char* name;
+    std::string written; // into a pipe whose write end is then closed
+    std::string line;    // the line read, when it is read
+    const char* problem; // part of the reason when it is not, or nullptr
+};
+
+std::string FdArgument(int fd) {
+    return std::string(app::kLaunchLineFdArgument) + std::to_string(fd);
+}
+
+TEST(LaunchLine, AHandedLineIsReadFromItsPipeWithinItsLimit) {
+    const std::string full(app::kLaunchLineLimit, '$');
+    const HandedRow rows[] = {
+        {"a line", kGood, kGood, nullptr},
+        {"a line and its line break", kGood + "\r\n", kGood, nullptr},
+        {"as long as a line may be", full, full, nullptr},
+        {"one byte too long", full + "$", "", "longer than 4096 bytes"},
+        {"nothing", "", "", "holds no launch line"},
+    };
+    for (const HandedRow& row : rows) {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ASSERT_EQ(::write(ends[1], row.written.data(), row.written.size()),
+                  static_cast<ssize_t>(row.written.size()));
+        ::close(ends[1]);
+        const app::HandedLaunchLine handed = app::ReadHandedLaunchLine(FdArgument(ends[0]));
+        EXPECT_EQ(handed.line, row.line) << row.name;
+        if (row.problem)
+            EXPECT_NE(handed.problem.find(row.problem), std::string::npos)
+                << row.name << ": " << handed.problem;
+        else
+            EXPECT_EQ(handed.problem, "") << row.name;
+        // The client closes what it was handed.
+        EXPECT_EQ(::fcntl(ends[0], F_GETFD), -1) << row.name;
+    }
+}
+
+TEST(LaunchLine, ASourceThatIsNoPipeOrFileOrNeverEndsIsRefused) {
+    QTemporaryDir folder;
+    const int directory = ::open(folder.path().toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(directory, 0);
+    int unfinished[2];
+    ASSERT_EQ(::pipe(unfinished), 0);
+    ASSERT_EQ(::write(unfinished[1], "a$", 2), 2);
+    const std::pair<std::string, const char*> rows[] = {
+        {FdArgument(directory), "neither a pipe nor a file"},
+        {FdArgument(unfinished[0]), "did not finish writing"},
+        {FdArgument(1000), "descriptor 1000 is not open"},
+        {std::string(app::kLaunchLineFdArgument), "names no descriptor"},
+        {std::string(app::kLaunchLineFdArgument) + "3x", "names no descriptor"},
+        {std::string(app::kLaunchLineFdArgument) + "-1", "names no descriptor"},
+    };
+    for (const auto& [argument, problem] : rows) {
+        const app::HandedLaunchLine handed = app::ReadHandedLaunchLine(argument);
+        EXPECT_EQ(handed.line, "") << argument;
+        EXPECT_NE(handed.problem.find(problem), std::string::npos)
+            << argument << ": " << handed.problem;
+    }
+    ::close(unfinished[1]);
+    EXPECT_EQ(::fcntl(directory, F_GETFD), -1);
 }
 
 } // namespace

@@ -1,4 +1,8 @@
 // The paths that end the process, run against the real program.
+#include "app/exit_status.h"
+#include "app/launch_source.h"
+#include "lobby/lobby.h"
+#include "proxy_support.h"
 #include "support.h"
 
 #include <QProcess>
@@ -80,6 +84,36 @@ TEST_F(Process, AThirteenFieldLineStartsAndLogsIn) {
     EXPECT_EQ(FrameOf(peer.Received())[3], 18);
     EXPECT_EQ(client.state(), QProcess::Running);
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral(" 0x303")));
+}
+
+// The way the lobby stand-in hands the line over: through a pipe the argument names.
+TEST_F(Process, ALineHandedThroughAPipeStartsAndLogsIn) {
+    LobbyProcess lobby;
+    Peer peer;
+    LineFields fields;
+    fields.port = peer.Port();
+    ASSERT_TRUE(lobby::StartWithLaunchLine(client, ClientProgram(), LaunchLine(fields)));
+    ASSERT_TRUE(peer.WaitForBytes(272, 10000));
+    EXPECT_EQ(FrameOf(peer.Received()), ExpectedLoginFrame());
+    EXPECT_EQ(client.state(), QProcess::Running);
+}
+
+TEST_F(Process, AHandedLineThatCannotBeReadEndsWithTheStartupStatus) {
+    LobbyProcess lobby;
+    const std::pair<const char*, const char*> rows[] = {
+        {"not open", "vantrel: descriptor 1000 is not open"},
+        {"garbage", nullptr},
+    };
+    for (const auto& [name, message] : rows) {
+        if (message)
+            Start(std::string(app::kLaunchLineFdArgument) + "1000");
+        else
+            ASSERT_TRUE(lobby::StartWithLaunchLine(client, ClientProgram(), "garbage"));
+        EXPECT_EQ(Finish(), app::kExitStartupError) << name;
+        if (message) {
+            EXPECT_TRUE(Errors().contains(QString::fromUtf8(message))) << name;
+        }
+    }
 }
 
 TEST_F(Process, WithoutItsLobbyTheTableEndsAtItsFirstResize) {

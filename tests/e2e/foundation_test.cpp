@@ -17,8 +17,8 @@ TEST(Foundation, LobbyLaunchesTheClientWhichConnectsLogsInAndStaysAlone) {
     const quint16 port = UnusedPort();
     LobbyProcess lobby({QStringLiteral("--client"), ClientProgram(),
                         QStringLiteral("--server-port"), QString::number(port),
-                        QStringLiteral("--account"), QStringLiteral("player1"),
-                        QStringLiteral("--password"), QStringLiteral("pw1234")});
+                        QStringLiteral("--account"), QStringLiteral("player1")},
+                       QStringLiteral("Halvorn"), {QStringLiteral("pw1234")});
 
     // Not listening yet: the poll keeps posting 0x16 every 200 ms.
     ASSERT_TRUE(WaitFor([&] { return lobby.Messages(QStringLiteral("0x16")).size() >= 6; }, 15000));

@@ -91,8 +91,8 @@ TEST(OwnPlayGame, EveryOwnTurnIsAnsweredByAPlayTheServerAcceptsUntilTheFirstResu
     Relay relay(server.port);
     LobbyProcess lobby({QStringLiteral("--client"), ClientProgram(), QStringLiteral("--hosted"),
                         QStringLiteral("--server-port"), QString::number(relay.Port()),
-                        QStringLiteral("--account"), QStringLiteral("ownplayer"),
-                        QStringLiteral("--password"), QStringLiteral("pw123456")});
+                        QStringLiteral("--account"), QStringLiteral("ownplayer")},
+                       QStringLiteral("Halvorn"), {QStringLiteral("pw123456")});
 
     const auto resultArrived = [&] {
         for (const Event& e : relay.Events())

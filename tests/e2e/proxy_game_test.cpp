@@ -20,13 +20,14 @@ TEST(ProxyGame, ProxyDiesMidGameAndTheClientRejoinsThroughItsReturn) {
     auto proxy = std::make_unique<Microsocks>(user, password);
     ASSERT_TRUE(proxy->Started());
     const quint16 proxyPort = proxy->Port();
-    LobbyProcess lobby(
-        {QStringLiteral("--client"), ClientProgram(), QStringLiteral("--hosted"),
-         QStringLiteral("--server-port"), QString::number(server.port), QStringLiteral("--account"),
-         QStringLiteral("proxyplayer"), QStringLiteral("--password"), QStringLiteral("pw123456"),
-         QStringLiteral("--connect-mode"), QStringLiteral("5"), QStringLiteral("--proxy-host"),
-         QStringLiteral("127.0.0.1"), QStringLiteral("--proxy-port"), QString::number(proxyPort),
-         QStringLiteral("--proxy-user"), user, QStringLiteral("--proxy-password"), password});
+    LobbyProcess lobby({QStringLiteral("--client"), ClientProgram(), QStringLiteral("--hosted"),
+                        QStringLiteral("--server-port"), QString::number(server.port),
+                        QStringLiteral("--account"), QStringLiteral("proxyplayer"),
+                        QStringLiteral("--connect-mode"), QStringLiteral("5"),
+                        QStringLiteral("--proxy-host"), QStringLiteral("127.0.0.1"),
+                        QStringLiteral("--proxy-port"), QString::number(proxyPort),
+                        QStringLiteral("--proxy-user"), user},
+                       QStringLiteral("Halvorn"), {QStringLiteral("pw123456"), password});
 
     ASSERT_TRUE(server.WaitForLog(QStringLiteral("proxyplayer logged in"), 30000))
         << server.Log().toStdString() << lobby.Lines().join('\n').toStdString();

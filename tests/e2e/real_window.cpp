@@ -313,9 +313,13 @@ RealTable::RealTable(RealScreen& screen, const TableSetup& setup)
         LobbyProgram(),
         QStringList{QStringLiteral("--client"), ClientProgram(), QStringLiteral("--server-port"),
                     QString::number(server_.port), QStringLiteral("--account"), setup.account,
-                    QStringLiteral("--password"), QStringLiteral("pw123456")} +
+                    QStringLiteral("--passwords-stdin")} +
             setup.lobbyOptions,
         environment, QDir(folder_.path()).filePath(QStringLiteral("lobby.log")));
+    QProcess& lobby = lobby_->Process();
+    lobby.write("pw123456\n");
+    if (!setup.proxyPassword.isEmpty()) lobby.write((setup.proxyPassword + '\n').toUtf8());
+    lobby.waitForBytesWritten(1000);
 }
 
 void RealTable::Watch() {

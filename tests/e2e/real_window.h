@@ -83,6 +83,7 @@ struct TableSetup {
     QString account = QStringLiteral("windowplayer");
     QStringList serverOptions;
     QStringList lobbyOptions; // e.g. a proxy
+    QString proxyPassword;    // with a proxy user among lobbyOptions
 };
 
 // One audit line, read back.

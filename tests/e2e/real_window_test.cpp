@@ -99,11 +99,11 @@ TEST(RealWindowGame, AfterARejoinEverySeatShowsItsCardsAndTheReconnectLineClears
     TableSetup setup;
     setup.botDelayMs = 300;
     setup.serverOptions = {QStringLiteral("--rejoin-grace"), QStringLiteral("60")};
-    setup.lobbyOptions = {QStringLiteral("--connect-mode"),   QStringLiteral("5"),
-                          QStringLiteral("--proxy-host"),     QStringLiteral("127.0.0.1"),
-                          QStringLiteral("--proxy-port"),     QString::number(proxyPort),
-                          QStringLiteral("--proxy-user"),     user,
-                          QStringLiteral("--proxy-password"), password};
+    setup.lobbyOptions = {QStringLiteral("--connect-mode"), QStringLiteral("5"),
+                          QStringLiteral("--proxy-host"),   QStringLiteral("127.0.0.1"),
+                          QStringLiteral("--proxy-port"),   QString::number(proxyPort),
+                          QStringLiteral("--proxy-user"),   user};
+    setup.proxyPassword = password;
     RealGame run(QSize(1024, 768), setup);
     ASSERT_TRUE(run.Up()) << run.table.Report().toStdString();
     // Some tricks into the game, the proxy dies and comes back on its port.

@@ -70,8 +70,8 @@ TEST(ResultsGames, ThreeGamesGiveThreeReportsThreeRecordsAndTheServersMoney) {
     qputenv("VANTREL_SETTLEMENT_PRINT", "1");
     LobbyProcess lobby({QStringLiteral("--client"), ClientProgram(), QStringLiteral("--hosted"),
                         QStringLiteral("--server-port"), QString::number(server.port),
-                        QStringLiteral("--account"), QString::fromUtf8(kAccount),
-                        QStringLiteral("--password"), QStringLiteral("pw123456")});
+                        QStringLiteral("--account"), QString::fromUtf8(kAccount)},
+                       QStringLiteral("Halvorn"), {QStringLiteral("pw123456")});
     for (int game = 1; game <= 3; ++game) {
         const QString report = QStringLiteral("战绩板 ") + QString::number(game);
         const bool shown = WaitFor(

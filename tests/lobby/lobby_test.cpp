@@ -1,15 +1,47 @@
 #include "app/app.h"
+#include "app/launch_source.h"
 #include "game_server.h"
 #include "lobby/lobby.h"
+#include "proxy_support.h"
 #include "support.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace vantrel::testing {
 namespace {
+
+// An account with its own password in a server database in `folder`.
+void CreateAccount(const QString& folder, const QString& account, const QByteArray& password) {
+    QProcess create;
+    create.start(QStringLiteral(VANTREL_SERVER_PROGRAM),
+                 {QStringLiteral("--db"), QDir(folder).filePath(QStringLiteral("server.db")),
+                  QStringLiteral("--create-account"), account, QStringLiteral("--hash-ops"),
+                  QStringLiteral("1"), QStringLiteral("--hash-memory-kib"), QStringLiteral("8")});
+    ASSERT_TRUE(create.waitForStarted());
+    create.write(password + '\n');
+    create.closeWriteChannel();
+    ASSERT_TRUE(create.waitForFinished(20000));
+    ASSERT_EQ(create.exitCode(), 0) << create.readAllStandardError().toStdString();
+}
+
+// What every local user can read of a process's command line.
+QByteArray CommandLineOf(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The first child process of `pid`, 0 when it has none.
+qint64 ChildOf(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    return QString::fromLatin1(file.readAll()).section(' ', 0, 0).toLongLong();
+}
 
 TEST(Lobby, TheLineItBuildsIsTheLineTheClientReads) {
     lobby::LaunchSettings settings;
@@ -95,17 +127,7 @@ TEST(Lobby, TheWindowShowsWhyTheTableClosedInFront) {
 // password: the client ends refused and the lobby says why.
 TEST(Lobby, AWrongPasswordIsExplainedByTheLobby) {
     QTemporaryDir folder;
-    QProcess create;
-    create.start(QStringLiteral(VANTREL_SERVER_PROGRAM),
-                 {QStringLiteral("--db"), folder.filePath(QStringLiteral("server.db")),
-                  QStringLiteral("--create-account"), QStringLiteral("alice"),
-                  QStringLiteral("--hash-ops"), QStringLiteral("1"),
-                  QStringLiteral("--hash-memory-kib"), QStringLiteral("8")});
-    ASSERT_TRUE(create.waitForStarted());
-    create.write("right-one\n");
-    create.closeWriteChannel();
-    ASSERT_TRUE(create.waitForFinished(20000));
-    ASSERT_EQ(create.exitCode(), 0) << create.readAllStandardError().toStdString();
+    CreateAccount(folder.path(), QStringLiteral("alice"), "right-one");
     GameServer server(folder.path(), 1, 0);
     ASSERT_NE(server.port, 0);
 
@@ -113,9 +135,9 @@ TEST(Lobby, AWrongPasswordIsExplainedByTheLobby) {
     lobby.start(LobbyProgram(),
                 {QStringLiteral("--client"), ClientProgram(), QStringLiteral("--server-port"),
                  QString::number(server.port), QStringLiteral("--account"), QStringLiteral("alice"),
-                 QStringLiteral("--password"), QStringLiteral("wrong-one"),
-                 QStringLiteral("--exit-with-client")});
+                 QStringLiteral("--passwords-stdin"), QStringLiteral("--exit-with-client")});
     ASSERT_TRUE(lobby.waitForStarted());
+    lobby.write("wrong-one\n");
     ASSERT_TRUE(WaitFor([&] { return lobby.state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(lobby.exitCode(), 1);
     const QString log = QString::fromUtf8(lobby.readAllStandardOutput());
@@ -123,6 +145,99 @@ TEST(Lobby, AWrongPasswordIsExplainedByTheLobby) {
                              lobby::ClientEndSentence(app::kExitLoginRefused)))
         << log.toStdString();
     EXPECT_TRUE(server.Log().contains(QStringLiteral("wrong password for alice")));
+}
+
+// The real lobby launches the real client through a proxy that wants a user and a password, to a
+// server that knows the account's password: both passwords arrive where they are checked, and
+// neither stands on the command line of either process while the client plays.
+TEST(Lobby, ThePasswordsReachTheServerAndTheProxyButNoCommandLine) {
+    QTemporaryDir folder;
+    const QByteArray password = "right-one", proxyPassword = "pr0xy-s3cret";
+    CreateAccount(folder.path(), QStringLiteral("alice"), password);
+    GameServer server(folder.path(), 1, 0);
+    ASSERT_NE(server.port, 0);
+    Microsocks proxy(QStringLiteral("vantrel"), QString::fromLatin1(proxyPassword));
+    ASSERT_TRUE(proxy.Started());
+    PrivateRuntimeFolder runtime;
+    LobbyProcess lobby(
+        {QStringLiteral("--client"), ClientProgram(), QStringLiteral("--server-port"),
+         QString::number(server.port), QStringLiteral("--account"), QStringLiteral("alice"),
+         QStringLiteral("--connect-mode"), QStringLiteral("5"), QStringLiteral("--proxy-host"),
+         QStringLiteral("127.0.0.1"), QStringLiteral("--proxy-port"), QString::number(proxy.Port()),
+         QStringLiteral("--proxy-user"), QStringLiteral("vantrel")},
+        QStringLiteral("Halvorn"),
+        {QString::fromLatin1(password), QString::fromLatin1(proxyPassword)});
+
+    ASSERT_TRUE(server.WaitForLog(QStringLiteral("alice logged in"), 30000))
+        << server.Log().toStdString() << lobby.Lines().join('\n').toStdString();
+    const qint64 client = ChildOf(lobby.process.processId());
+    ASSERT_GT(client, 0);
+    for (const qint64 pid : {lobby.process.processId(), client}) {
+        const QByteArray commandLine = CommandLineOf(pid);
+        ASSERT_FALSE(commandLine.isEmpty()) << pid;
+        EXPECT_FALSE(commandLine.contains(password)) << commandLine.toStdString();
+        EXPECT_FALSE(commandLine.contains(proxyPassword)) << commandLine.toStdString();
+    }
+    EXPECT_TRUE(CommandLineOf(client).startsWith(ClientProgram().toUtf8() + '\0' +
+                                                 QByteArray(app::kLaunchLineFdArgument.data())));
+    EXPECT_TRUE(lobby.Lines().filter(QStringLiteral("client-exit")).isEmpty())
+        << lobby.Lines().join('\n').toStdString();
+}
+
+struct PortRow {
+    const char* name;
+    std::string server;
+    std::optional<std::string> proxy;
+    int connectMode;
+    bool refused;
+};
+
+TEST(Lobby, APortTheLineCannotCarryIsRefused) {
+    const PortRow rows[] = {
+        {"usual", "7400", {}, 0, false},
+        {"the range's ends", "32767", "1", 5, false},
+        {"an unused proxy port of 0", "7400", "0", 0, false},
+        {"server above 32767", "32768", {}, 0, true},
+        {"server 0", "0", {}, 0, true},
+        {"server negative", "-1", {}, 0, true},
+        {"server not a number", "74x0", {}, 0, true},
+        {"server empty", "", {}, 0, true},
+        {"proxy above 32767", "7400", "40000", 5, true},
+        {"unused proxy above 32767", "7400", "65535", 0, true},
+        {"proxy not given", "7400", {}, 5, true},
+        {"proxy 0", "7400", "0", 5, true},
+    };
+    for (const PortRow& row : rows) {
+        lobby::LaunchSettings settings;
+        settings.connectMode = row.connectMode;
+        const QString refusal = lobby::ApplyPorts({row.server, row.proxy}, settings);
+        EXPECT_EQ(!refusal.isEmpty(), row.refused) << row.name << ": " << refusal.toStdString();
+        if (row.refused) continue;
+        EXPECT_EQ(std::to_string(settings.serverPort), row.server) << row.name;
+        EXPECT_EQ(std::to_string(settings.proxyPort), row.proxy.value_or("0")) << row.name;
+    }
+}
+
+// The headless lobby says why on standard error and ends without starting the client.
+TEST(Lobby, AHeadlessLobbyRefusesAPortTheLineCannotCarry) {
+    const QStringList rows[] = {
+        {QStringLiteral("--server-port"), QStringLiteral("40000")},
+        {QStringLiteral("--connect-mode"), QStringLiteral("5"), QStringLiteral("--proxy-port"),
+         QStringLiteral("0")},
+    };
+    for (const QStringList& options : rows) {
+        QProcess lobby;
+        lobby.start(LobbyProgram(), QStringList{QStringLiteral("--headless"),
+                                                QStringLiteral("--client"), ClientProgram()} +
+                                        options);
+        ASSERT_TRUE(lobby.waitForStarted());
+        ASSERT_TRUE(WaitFor([&] { return lobby.state() == QProcess::NotRunning; }, 10000))
+            << options.join(' ').toStdString();
+        EXPECT_EQ(lobby.exitCode(), 1);
+        const QString errors = QString::fromUtf8(lobby.readAllStandardError());
+        EXPECT_TRUE(errors.contains(QStringLiteral("须为 1 到 32767"))) << errors.toStdString();
+        EXPECT_FALSE(lobby.readAllStandardOutput().contains("client-exit"));
+    }
 }
 
 } // namespace

@@ -57,9 +57,11 @@ std::string LaunchLine(const LineFields& f) {
     return line;
 }
 
-LobbyProcess::LobbyProcess(QStringList arguments, const QString& title) {
+LobbyProcess::LobbyProcess(QStringList arguments, const QString& title,
+                           const QStringList& passwords) {
     arguments.prepend(QStringLiteral("--headless"));
     arguments << QStringLiteral("--title") << title;
+    if (!passwords.isEmpty()) arguments << QStringLiteral("--passwords-stdin");
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &process, [this] {
         pending_ += process.readAllStandardOutput();
         for (qsizetype end; (end = pending_.indexOf('\n')) >= 0;) {
@@ -71,6 +73,8 @@ LobbyProcess::LobbyProcess(QStringList arguments, const QString& title) {
     process.setReadChannel(QProcess::StandardOutput);
     process.start(LobbyProgram(), arguments);
     process.waitForStarted();
+    for (const QString& password : passwords)
+        Command(password);
     WaitFor([&] { return platform::FindWindowByTitle(title).has_value(); });
 }
 

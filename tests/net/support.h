@@ -54,11 +54,13 @@ private:
     QByteArray saved_;
 };
 
-// vantrel-lobby --headless, carrying a title; its log lines are collected as they arrive.
+// vantrel-lobby --headless, carrying a title; its log lines are collected as they arrive. With
+// `passwords` it reads them from standard input (--passwords-stdin), one line each.
 class LobbyProcess {
 public:
     explicit LobbyProcess(QStringList arguments = {QStringLiteral("--no-launch")},
-                          const QString& title = QStringLiteral("Halvorn"));
+                          const QString& title = QStringLiteral("Halvorn"),
+                          const QStringList& passwords = {});
     ~LobbyProcess();
 
     QStringList Lines();
