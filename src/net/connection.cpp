@@ -65,6 +65,7 @@ void ConnectDirect(const QString& host, std::uint16_t port) {
     Winsock1->remoteHost = host;
     Winsock1->remotePort = port;
     if (Winsock1->State() != platform::StreamSocket::kClosed) Winsock1->Close();
+    DropPartialFrame();
     Winsock1->Connect();
     StartTick();
     Arm(kPollSlot);

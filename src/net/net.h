@@ -1,12 +1,13 @@
 // The transport: the send and receive byte queues between the socket and the rest of the client,
-// the 50-ms tick that moves one frame each way and runs the table clocks, the keep-alive, and the
-// direct connection with its poll, the SOCKS 5 handshake and the reconnection after a lost
-// connection. Module state lives for the whole run; start-up resets it.
+// the 50-ms tick that sends one frame, cuts every whole frame received and runs the table
+// clocks, the keep-alive, and the direct connection with its poll, the SOCKS 5 handshake and the
+// reconnection after a lost connection. Module state lives for the whole run; start-up resets it.
 #pragma once
 
 #include "platform/platform.h"
 #include "protocol/wire/frame.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -48,6 +49,11 @@ std::uint32_t RecvQueued();
 
 void QueueFrame(const Frame& frame);
 void OnDataArrival(int bytes);
+// Appends bytes of the game stream to the receive ring and makes sure the receive step is armed.
+void QueueReceived(QByteArrayView bytes);
+// A frame cut short by a lost connection can never be completed: the next connection's stream
+// starts a new frame, so the incomplete tail of the receive ring is dropped.
+void DropPartialFrame();
 void ResetQueues();
 void ResetProxyBuffer();
 // The new-game reset: hands of all four seats emptied, queues emptied, no game in progress.

@@ -2,6 +2,7 @@
 #include "net/net.h"
 #include "platform/platform.h"
 
+#include <QByteArray>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
@@ -159,6 +160,7 @@ void ConnectViaProxy() {
     Winsock1->remoteHost = QString::fromStdString(app::launch.proxyHost);
     Winsock1->remotePort = static_cast<std::uint16_t>(app::launch.proxyPort);
     if (Winsock1->State() != platform::StreamSocket::kClosed) Winsock1->Close();
+    DropPartialFrame();
     Winsock1->Connect();
     ArmDeadline();
     while (Winsock1->State() != platform::StreamSocket::kConnected) {
@@ -195,8 +197,12 @@ void ProxyStep() {
         const std::optional<std::uint32_t> length = ConnectReplyLength();
         if (!length) return Fail(kConnectFailed);
         if (*length == 0 || have < *length) return;
-        // The server speaks only after the login frame, so nothing follows the reply.
-        return Succeed();
+        // What follows the reply in the same read is the start of the game stream.
+        QByteArray stream;
+        for (std::uint32_t i = *length; i < have; ++i)
+            stream.append(static_cast<char>(ReplyByte(i)));
+        Succeed();
+        return QueueReceived(stream);
     }
     default:
         return;

@@ -55,20 +55,29 @@ void QueueFrame(const Frame& source) {
     Arm(kSendSlot);
 }
 
+void QueueReceived(QByteArrayView bytes) {
+    for (char byte : bytes) {
+        recvRing[recvWrite] = static_cast<std::uint8_t>(byte);
+        recvWrite = (recvWrite + 1) % kRingSize;
+        if (recvWrite == recvRead) {
+            app::RestoreLobby();
+            app::EndProcess(app::kExitQueueOverflow);
+        }
+    }
+    // Arming again would put the cut back by two ticks at every arrival, so a peer sending more
+    // often than every 100 ms would starve it until the ring overflows: an armed step keeps its
+    // count.
+    if (!tickSlots[kReceiveSlot].armed) Arm(kReceiveSlot);
+}
+
+void DropPartialFrame() {
+    const auto partial = static_cast<std::uint32_t>(RecvQueued() % kFrameSize);
+    recvWrite = (recvWrite + kRingSize - partial) % kRingSize;
+}
+
 void OnDataArrival(int) {
     const QByteArray data = Winsock1->ReadAll();
-    if (frameMode) {
-        for (char byte : data) {
-            recvRing[recvWrite] = static_cast<std::uint8_t>(byte);
-            recvWrite = (recvWrite + 1) % kRingSize;
-            if (recvWrite == recvRead) {
-                app::RestoreLobby();
-                app::EndProcess(app::kExitQueueOverflow);
-            }
-        }
-        Arm(kReceiveSlot);
-        return;
-    }
+    if (frameMode) return QueueReceived(data);
     for (char byte : data) {
         proxyBuffer[proxyWrite] = static_cast<std::uint8_t>(byte);
         proxyWrite = (proxyWrite + 1) % kProxyBufferSize;

@@ -42,6 +42,7 @@ void RejoinAttempt(Frame& rejoinFrame) {
     wire::RewriteAsRejoin(rejoinFrame, token, dispatch::rejoinKey);
     frameMode = true;
     Winsock1->Close();
+    DropPartialFrame();
     if (app::launch.connectMode == 0) {
         // The socket keeps the server's host and port from the first connection.
         Winsock1->Connect();

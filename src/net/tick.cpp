@@ -7,6 +7,9 @@
 #include "protocol/wire/wire.h"
 
 #include <QTimer>
+#include <algorithm>
+#include <array>
+#include <bit>
 
 namespace vantrel::net {
 
@@ -57,6 +60,67 @@ void DeadConnection() {
     LeaveLostTable();
 }
 
+// Seat code bytes of the server's frames. Only their low four bits count, and they must name one
+// seat, or none where the frame may name none.
+struct SeatField {
+    wire::ServerCommand command;
+    std::size_t offset;
+    bool noneAllowed;
+};
+
+constexpr std::array kSeatFields = {
+    // The opening report of a game names no seat that acted.
+    SeatField{wire::ServerCommand::PlayReport, wire::layout::play_report::actor, true},
+    SeatField{wire::ServerCommand::PlayReport, wire::layout::play_report::next, true},
+    SeatField{wire::ServerCommand::GameResult, wire::layout::game_result::seat, false},
+    SeatField{wire::ServerCommand::ChatLine, wire::layout::chat_line::sender, false},
+    SeatField{wire::ServerCommand::ChatLine, wire::layout::chat_line::addressee, true},
+    SeatField{wire::ServerCommand::PlayerInfo, wire::layout::player_info::ownSeat, false},
+    SeatField{wire::ServerCommand::PlayerInfo, wire::layout::player_info::seat, false},
+};
+
+// The stream is cut by counting alone, so a byte lost or added anywhere shifts every later frame.
+// A frame whose command the server never sends, or whose seat code names no seat, shows that.
+bool InStep(const Frame& frame) {
+    const std::uint8_t command = frame[wire::offset::command];
+    if (!wire::FindCommand(wire::Direction::ServerToClient, command)) return false;
+    return std::all_of(kSeatFields.begin(), kSeatFields.end(), [&](const SeatField& field) {
+        if (static_cast<std::uint8_t>(field.command) != command) return true;
+        const unsigned seat = frame[field.offset] & 0x0Fu;
+        return seat == 0 ? field.noneAllowed : std::has_single_bit(seat);
+    });
+}
+
+// Nothing after a frame out of step can be cut right. The connection is dropped with all that is
+// queued from it; the connection watch then takes it as a lost connection (a rejoin after the
+// login), and the new connection starts a fresh stream.
+void DropOutOfStepStream() {
+    Winsock1->Close();
+    recvRead = recvWrite = 0;
+}
+
+// Cuts the frame at the head of the receive ring and dispatches it. False when nothing was
+// dispatched: a departure that must wait for the settlement, or a stream out of step.
+bool CutFrame() {
+    const std::uint32_t head = recvRead;
+    for (std::size_t i = 0; i < kFrameSize; ++i)
+        receivedFrame[i] = recvRing[(head + i) % kRingSize];
+    if (!InStep(receivedFrame)) {
+        DropOutOfStepStream();
+        return false;
+    }
+    // A departure must not be shown before the settlement of the game it ends; the frames behind
+    // it wait too.
+    if (receivedFrame[wire::offset::command] == kPlayerLeft && table.settlementHold) return false;
+    recvRead = (head + kFrameSize) % kRingSize;
+    dispatch::Dispatch(receivedFrame);
+    if (app::viewAudit) app::viewAudit->Record(receivedFrame);
+    if (table.gameInProgress) deadCount = 0;
+    // The server has answered: the connection was made in time.
+    Disarm(kConnectDeadlineSlot);
+    return true;
+}
+
 void ReceiveStep() {
     Slot& slot = tickSlots[kReceiveSlot];
     if (Fires(kReceiveSlot, 2)) {
@@ -64,21 +128,11 @@ void ReceiveStep() {
             DeadConnection();
             deadCount = 0;
         }
-        if (RecvQueued() >= kFrameSize) {
-            const std::uint32_t head = recvRead;
-            for (std::size_t i = 0; i < kFrameSize; ++i)
-                receivedFrame[i] = recvRing[(head + i) % kRingSize];
-            recvRead = (head + kFrameSize) % kRingSize;
-            // A departure must not be shown before the settlement of the game it ends.
-            if (receivedFrame[wire::offset::command] == kPlayerLeft && table.settlementHold) {
-                recvRead = head;
-            } else {
-                dispatch::Dispatch(receivedFrame);
-                if (app::viewAudit) app::viewAudit->Record(receivedFrame);
-            }
-            if (table.gameInProgress) deadCount = 0;
-            // The server has answered: the connection was made in time.
-            Disarm(kConnectDeadlineSlot);
+        // One frame per step cannot keep up with the server: it lets every player send up to 40
+        // frames a second and relays each chat line to the whole table, so four players chatting
+        // make 160 frames a second against at most 20 steps. Each step takes every whole frame
+        // queued instead; a handler that leaves the table disarms the step and ends the run.
+        while (slot.armed && RecvQueued() >= kFrameSize && CutFrame()) {
         }
         slot.counter = RecvQueued() >= kFrameSize ? 1 : 0;
     }

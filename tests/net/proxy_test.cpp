@@ -2,7 +2,9 @@
 // user/password authentication, and a scripted proxy for replies a real one would not give.
 #include "app/app.h"
 #include "net/net.h"
+#include "protocol/dispatch/dispatch.h"
 #include "protocol/dispatch/handlers.h"
+#include "protocol/wire/wire.h"
 #include "proxy_support.h"
 
 #include <QListWidget>
@@ -30,6 +32,7 @@ protected:
         net::proxyTimeLimitMs = 1500;
     }
     void TearDown() override {
+        dispatch::SetHandler(wire::ServerCommand::ReadyMark, {});
         net::proxyTimeLimitMs = 10000;
         net::rejoinAttemptMs = 3000;
         // Nothing of this client may tick on while the next test starts its lobby.
@@ -64,6 +67,7 @@ protected:
 
     LobbyProcess lobby;
     MessageBoxes boxes;
+    std::vector<wire::Frame> dispatched; // the ready marks the client dispatches
 };
 
 // ---- a real proxy -----------------------------------------------------------------------------
@@ -258,6 +262,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "s3cret", "localhost"},
         ScriptCase{"NoProxyListening", {}, kConnectFailed, false, "alice", "s3cret", "127.0.0.1", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The server's first frames can come in the same read as the proxy's connect reply: they are the
+// start of the game stream, and a frame split between that read and the next arrives whole.
+TEST_F(ProxyTest, FramesInTheReadOfTheConnectReplyBelongToTheStream) {
+    dispatch::SetHandler(wire::ServerCommand::ReadyMark,
+                         [this](const wire::Frame& f) { dispatched.push_back(f); });
+    Peer proxy;
+    StartClient(ProxyLaunchLine(
+        {.serverPort = 8080, .proxyPort = proxy.Port(), .proxyUser = "", .proxyPassword = ""}));
+    ASSERT_TRUE(proxy.WaitForBytes(kGreeting.size()));
+    proxy.Write(Bytes({5, 0}));
+    const qsizetype handshake = kGreeting.size() + kConnect.size();
+    ASSERT_TRUE(proxy.WaitForBytes(handshake));
+    std::vector<wire::Frame> marks;
+    QByteArray stream;
+    for (const char* account : {"player2", "player3"}) {
+        marks.push_back(
+            wire::Encode(wire::ReadyMark{.ready = wire::sub::ready, .account = account}));
+        stream += BytesOf(marks.back());
+    }
+    proxy.Write(kConnected + stream.left(400));
+    ExpectLoggedIn(proxy, handshake);
+    proxy.Write(stream.mid(400));
+    // The tick runs on its own timer now.
+    EXPECT_TRUE(WaitFor([this] { return dispatched.size() == 2; }));
+    EXPECT_EQ(dispatched, marks);
+}
 
 } // namespace
 } // namespace vantrel::testing

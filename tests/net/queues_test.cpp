@@ -1,12 +1,19 @@
 #include "client_fixture.h"
+#include "protocol/wire/wire.h"
 
 #include <QString>
+#include <QTimer>
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace vantrel::testing {
 namespace {
 
 constexpr std::uint8_t kReadyMark = 23;
 constexpr std::uint8_t kPlayerLeft = 21;
+constexpr std::uint8_t kGameResult = 9;
 
 using Queues = ClientTest;
 
@@ -46,17 +53,19 @@ TEST_F(Queues, FrameSplitAtEveryByte) {
     }
 }
 
-TEST_F(Queues, TwoFramesInOneReadAreCutOnConsecutiveTicks) {
-    peer.Write(BytesOf(Frame(kReadyMark, 1)) + BytesOf(Frame(kReadyMark, 2)));
-    ASSERT_TRUE(WaitForQueued(544));
+// The server may send far more than one frame per tick (every player may chat many times a
+// second), so a receive step takes every whole frame queued, in order.
+TEST_F(Queues, FramesQueuedTogetherAreAllCutInOneReceiveStep) {
+    peer.Write(BytesOf(Frame(kReadyMark, 1)) + BytesOf(Frame(kReadyMark, 2)) +
+               BytesOf(Frame(kReadyMark, 3)));
+    ASSERT_TRUE(WaitForQueued(3 * 272));
     ManualTick();
     EXPECT_TRUE(dispatched.empty()); // the receive step runs every second tick
     ManualTick();
-    ASSERT_EQ(dispatched.size(), 1u);
-    ManualTick();
-    ASSERT_EQ(dispatched.size(), 2u);
-    EXPECT_EQ(dispatched[0][16], 1);
-    EXPECT_EQ(dispatched[1][16], 2);
+    ASSERT_EQ(dispatched.size(), 3u);
+    for (std::uint8_t i = 0; i < 3; ++i)
+        EXPECT_EQ(dispatched[i][16], i + 1);
+    EXPECT_EQ(net::RecvQueued(), 0u);
 }
 
 TEST_F(Queues, TenQueuedFramesLeaveOnTenConsecutiveTicks) {
@@ -75,20 +84,57 @@ TEST_F(Queues, TenQueuedFramesLeaveOnTenConsecutiveTicks) {
         EXPECT_EQ(FrameOf(sent, sentBase + 272 * i)[16], i);
 }
 
+// The hold is set by a game result cut in the same receive step: the departure behind it waits,
+// and so does everything behind the departure.
 TEST_F(Queues, PlayerLeftWaitsAtTheHeadWhileTheSettlementHolds) {
-    protocol::table.settlementHold = true;
-    peer.Write(BytesOf(Frame(kPlayerLeft, 1)) + BytesOf(Frame(kReadyMark, 2)));
-    ASSERT_TRUE(WaitForQueued(544));
+    dispatch::SetHandler(wire::ServerCommand::GameResult, [this](const wire::Frame& f) {
+        dispatched.push_back(f);
+        protocol::table.settlementHold = true;
+    });
+    wire::Frame result = Frame(kGameResult, 1);
+    result[6] = 1;
+    peer.Write(BytesOf(result) + BytesOf(Frame(kPlayerLeft, 2)) + BytesOf(Frame(kReadyMark, 3)));
+    ASSERT_TRUE(WaitForQueued(3 * 272));
     ManualTick(10);
-    EXPECT_TRUE(dispatched.empty());
+    ASSERT_EQ(dispatched.size(), 1u);
+    EXPECT_EQ(dispatched[0][3], kGameResult);
     EXPECT_EQ(net::RecvQueued(), 544u);
     protocol::table.settlementHold = false;
     ManualTick();
-    ASSERT_EQ(dispatched.size(), 1u);
-    EXPECT_EQ(dispatched[0][3], kPlayerLeft);
-    ManualTick();
-    ASSERT_EQ(dispatched.size(), 2u);
-    EXPECT_EQ(dispatched[1][3], kReadyMark);
+    ASSERT_EQ(dispatched.size(), 3u);
+    EXPECT_EQ(dispatched[1][3], kPlayerLeft);
+    EXPECT_EQ(dispatched[2][3], kReadyMark);
+}
+
+// Another player chats every 30 ms while the tick runs on its own timer: every line is
+// dispatched, in order, and the receive queue stays short. Feeding stops should the queue reach
+// half the ring, short of the overflow that would end the client.
+TEST_F(Queues, ChatEvery30MsIsAllDispatchedAndTheQueueStaysShort) {
+    constexpr int kLines = 160; // 4.8 s of chat: more frames than the ring holds
+    int sent = 0;
+    std::uint32_t mostQueued = 0;
+    QTimer feeder;
+    QObject::connect(&feeder, &QTimer::timeout, [&] {
+        mostQueued = std::max(mostQueued, net::RecvQueued());
+        if (sent == kLines || mostQueued >= net::kRingSize / 2) return feeder.stop();
+        wire::ChatLine line;
+        line.sender = 2;
+        line.text = "line " + std::to_string(sent++);
+        peer.Write(wire::Encode(line));
+    });
+    net::StartTick();
+    feeder.start(30);
+    WaitFor(
+        [&] { return !feeder.isActive() && dispatched.size() == static_cast<std::size_t>(sent); },
+        30000);
+    net::StopTimers();
+    EXPECT_LT(mostQueued, net::kRingSize / 2) << "the receive queue grew";
+    ASSERT_EQ(dispatched.size(), static_cast<std::size_t>(kLines));
+    for (int i = 0; i < kLines; ++i) {
+        const auto line = wire::Decode<wire::ChatLine>(dispatched[static_cast<std::size_t>(i)]);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->text, "line " + std::to_string(i));
+    }
 }
 
 TEST_F(Queues, FullSendQueueGrowsAndKeepsEveryFrameInOrder) {
@@ -186,6 +232,112 @@ TEST_F(Queues, FramesCarryTheLastEchoTokenAndZeroBeforeAnyServerFrame) {
     EXPECT_EQ(second[260], 0xAB);
     EXPECT_EQ(second[261], 0xCD);
 }
+
+// ---- a stream out of step ---------------------------------------------------------------------
+
+// A frame of every command the dispatcher knows, as a server may send it, with seat codes at
+// their edges: none where none is allowed, every seat, and high bits beside the seat's bit.
+std::vector<wire::Frame> InStepFrames() {
+    using namespace wire;
+    return {
+        Encode(Deal{.cardsPerSeat = layout::deal::firstDeal, .caption = "第一局"}),
+        Encode(Deal{.cardsPerSeat = 3, .receivers = 0x0F}),
+        // The opening report of a game names no seat that acted.
+        Encode(PlayReport{.actor = 0, .next = 1, .turnKind = sub::firstPlay, .receivers = 0x0F}),
+        Encode(PlayReport{.actor = 8, .next = 0, .turnKind = sub::handEmptied}),
+        Encode(PlayReport{.actor = 0x24, .next = 0x12}),
+        Encode(GameResult{.seat = 4}),
+        Encode(TableStatus{.subCode = sub::departures, .seats = 0x0F}),
+        Encode(TableStatus{.subCode = 3, .seats = 0x0A, .detail = 0x05}),
+        Encode(LoginReply{.result = sub::loginAccepted, .autoTurnLimit = 3, .turnSeconds = 15}),
+        Encode(ChatLine{.sender = 1, .addressee = 0, .text = "大家好"}),
+        Encode(ChatLine{.sender = 2, .addressee = 8, .text = "hi"}),
+        Encode(PlayerInfo{.ownSeat = 2, .nickname = "p", .seat = 4, .seatValue = 4}),
+        Encode(PlayerLeft{.account = "p2"}),
+        Encode(ServerNotice{.text = "notice"}),
+        Encode(ReadyMark{.ready = sub::ready, .account = "p2"}),
+        Encode(RejoinReply{.result = sub::accepted}),
+        Encode(OwnCoinsChange{.amount = 5}),
+        Encode(OtherCoinsChange{.amount = 5, .account = "p2"}),
+    };
+}
+
+TEST_F(Queues, FramesOfEveryServerCommandAreDispatchedAndKeepTheConnection) {
+    const std::vector<wire::Frame> frames = InStepFrames();
+    for (wire::ServerCommand command : dispatch::kDispatchOrder)
+        EXPECT_TRUE(std::any_of(
+            frames.begin(), frames.end(),
+            [command](const wire::Frame& f) { return f[3] == static_cast<std::uint8_t>(command); }))
+            << wire::CommandName(wire::Direction::ServerToClient,
+                                 static_cast<std::uint8_t>(command));
+    QByteArray bytes;
+    for (const wire::Frame& frame : frames)
+        bytes += BytesOf(frame);
+    peer.Write(bytes);
+    ASSERT_TRUE(WaitForQueued(static_cast<std::uint32_t>(bytes.size())));
+    ManualTick(4);
+    EXPECT_EQ(dispatched, frames);
+    EXPECT_EQ(net::Winsock1->State(), platform::StreamSocket::kConnected);
+}
+
+struct OutOfStepCase {
+    const char* name;
+    wire::Frame frame;
+};
+
+void PrintTo(const OutOfStepCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+wire::Frame WithCommand(std::uint8_t command) {
+    wire::Frame frame{};
+    frame[3] = command;
+    return frame;
+}
+
+class OutOfStep : public ClientTest, public ::testing::WithParamInterface<OutOfStepCase> {
+protected:
+    void TearDown() override {
+        app::forward::StartRejoin = nullptr;
+        ClientTest::TearDown();
+    }
+};
+
+// A frame no server sends means the stream has slipped: the connection is dropped with what is
+// queued, and the connection watch takes it as a lost connection.
+TEST_P(OutOfStep, EndsTheConnectionAndTheWatchStartsTheRejoin) {
+    bool rejoinStarted = false;
+    app::forward::StartRejoin = [&rejoinStarted] { rejoinStarted = true; };
+    net::rejoinAllowed = true;
+    peer.Write(BytesOf(GetParam().frame) + BytesOf(Frame(kReadyMark, 1)));
+    ASSERT_TRUE(WaitForQueued(544));
+    ManualTick(2);
+    EXPECT_TRUE(dispatched.empty());
+    EXPECT_EQ(net::Winsock1->State(), platform::StreamSocket::kClosed);
+    EXPECT_EQ(net::RecvQueued(), 0u);
+    EXPECT_TRUE(rejoinStarted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stream, OutOfStep,
+    ::testing::Values(
+        OutOfStepCase{"CommandZero", wire::Frame{}},
+        OutOfStepCase{"ACommandOnlyClientsSend", WithCommand(24)},
+        OutOfStepCase{"AnUnknownCommand", WithCommand(0xAB)},
+        OutOfStepCase{"PlayReportByTwoSeats",
+                      wire::Encode(wire::PlayReport{.actor = 3, .next = 4})},
+        OutOfStepCase{"PlayReportNextIsTwoSeats",
+                      wire::Encode(wire::PlayReport{.actor = 1, .next = 5})},
+        OutOfStepCase{"GameResultOfNoSeat", wire::Encode(wire::GameResult{.seat = 0})},
+        OutOfStepCase{"ChatLineFromNoSeat",
+                      wire::Encode(wire::ChatLine{.sender = 0, .text = "hi"})},
+        OutOfStepCase{"ChatLineToTwoSeats",
+                      wire::Encode(wire::ChatLine{.sender = 1, .addressee = 6, .text = "hi"})},
+        OutOfStepCase{"PlayerInfoWithoutOwnSeat",
+                      wire::Encode(wire::PlayerInfo{.ownSeat = 0, .seat = 4})},
+        OutOfStepCase{"PlayerInfoOfSeatTwelve",
+                      wire::Encode(wire::PlayerInfo{.ownSeat = 1, .seat = 12})}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vantrel::testing

@@ -3,14 +3,17 @@
 #include "app/app.h"
 #include "app/forward.h"
 #include "net/net.h"
+#include "protocol/dispatch/dispatch.h"
 #include "protocol/dispatch/end_handlers.h"
 #include "protocol/dispatch/handlers.h"
 #include "protocol/table_state.h"
+#include "protocol/wire/wire.h"
 #include "proxy_support.h"
 
 #include <QListWidget>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -153,6 +156,73 @@ TEST_F(Reconnect, NothingIsAttemptedBeforeALogin) {
     EXPECT_FALSE(net::rejoinRunning);
     EXPECT_TRUE(calls.empty());
 }
+
+// What a server sends before the stream breaks: stray bytes that put every later frame out of
+// step (the client drops the connection), or half a frame before it hangs up. Either way the
+// client rejoins on a new connection and acts on the frames that come there, whole.
+struct BrokenStreamCase {
+    const char* name;
+    QByteArray sent;
+    bool serverHangsUp;
+};
+
+void PrintTo(const BrokenStreamCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+wire::Frame Mark(const std::string& account) {
+    return wire::Encode(wire::ReadyMark{.ready = wire::sub::ready, .account = account});
+}
+
+class BrokenStream : public Reconnect, public ::testing::WithParamInterface<BrokenStreamCase> {
+protected:
+    void TearDown() override {
+        dispatch::SetHandler(wire::ServerCommand::ReadyMark, {});
+        Reconnect::TearDown();
+    }
+};
+
+TEST_P(BrokenStream, TheClientRejoinsOnANewConnectionAndActsOnItsFrames) {
+    std::vector<wire::Frame> dispatched;
+    dispatch::SetHandler(wire::ServerCommand::ReadyMark,
+                         [&dispatched](const wire::Frame& f) { dispatched.push_back(f); });
+    net::rejoinAttemptMs = 100;
+    const BrokenStreamCase& row = GetParam();
+    server->Write(row.sent);
+    const auto sent = static_cast<std::uint32_t>(row.sent.size());
+    ASSERT_TRUE(WaitFor([sent] { return net::RecvQueued() == sent; }));
+    if (row.serverHangsUp) {
+        server->CloseClient();
+        ASSERT_TRUE(WaitFor([] { return !Connected(); }));
+    }
+    ManualTick(2);
+    EXPECT_FALSE(Connected());
+    EXPECT_TRUE(dispatched.empty());
+    ASSERT_TRUE(net::rejoinRunning);
+
+    ASSERT_TRUE(WaitFor([&] { return server->Connections() == 2 && Connected(); }));
+    ManualTick(4);
+    ASSERT_TRUE(server->WaitForBytes(2 * 272));
+    EXPECT_EQ(FrameOf(server->Received(), 272)[3], 28);
+    const wire::Frame mark = Mark("player3");
+    server->Write(mark);
+    ASSERT_TRUE(WaitFor([] { return net::RecvQueued() >= 272; }));
+    ManualTick(2);
+    EXPECT_EQ(dispatched, std::vector<wire::Frame>{mark});
+    EXPECT_TRUE(Connected());
+}
+
+QByteArray StrayBytesThenFrames() {
+    return QByteArray(7, static_cast<char>(0xAB)) + BytesOf(Mark("player2")) +
+           BytesOf(Mark("player4"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stream, BrokenStream,
+    ::testing::Values(BrokenStreamCase{"SevenStrayBytes", StrayBytesThenFrames(), false},
+                      BrokenStreamCase{"HalfAFrameThenHangUp", BytesOf(Mark("player2")).left(100),
+                                       true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vantrel::testing

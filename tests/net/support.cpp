@@ -126,6 +126,7 @@ Peer::Peer(quint16 port) {
         ListenBelow32768(server_);
     QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
         client_.reset(server_.nextPendingConnection());
+        ++connections_;
         client_->setParent(nullptr);
         QObject::connect(client_.get(), &QTcpSocket::readyRead, client_.get(),
                          [this] { received_ += client_->readAll(); });

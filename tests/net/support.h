@@ -89,11 +89,14 @@ public:
     void Write(const QByteArray& bytes);
     void Write(const wire::Frame& frame);
     void CloseClient();
+    // How many connections the client has made to it.
+    int Connections() const { return connections_; }
 
 private:
     QTcpServer server_;
     std::unique_ptr<QTcpSocket> client_;
     QByteArray received_;
+    int connections_ = 0;
 };
 
 // Starts the client in this process (the table window's load event) and stops its tick timer,

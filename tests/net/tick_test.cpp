@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "client_fixture.h"
+#include "protocol/wire/wire.h"
 
 #include <QListWidget>
 #include <QProcess>
@@ -255,9 +256,7 @@ TEST(ConnectionPoll, AServerThatComesUpLaterIsReached) {
     EXPECT_TRUE(net::tickSlots[net::kConnectDeadlineSlot].armed);
 
     // The first frame from the server ends the wait for it.
-    wire::Frame frame{};
-    frame[3] = 77;
-    peer.Write(frame);
+    peer.Write(wire::Encode(wire::TableStatus{.subCode = wire::sub::nothingToDo}));
     ASSERT_TRUE(WaitFor([] { return net::RecvQueued() == 272; }));
     ManualTick(2);
     EXPECT_FALSE(net::tickSlots[net::kConnectDeadlineSlot].armed);
