@@ -2,6 +2,7 @@
 #include "app/exit_status.h"
 #include "app/launch_source.h"
 #include "lobby/lobby.h"
+#include "protocol/wire/wire.h"
 #include "proxy_support.h"
 #include "support.h"
 
@@ -131,11 +132,12 @@ TEST_F(Process, ReceiveQueueOverflowRestoresTheLobbyAndEnds) {
     fields.port = peer.Port();
     Start(LaunchLine(fields));
     ASSERT_TRUE(peer.WaitForBytes(272, 10000));
-    // More than the 128 frames the ring holds, faster than one cut per tick.
-    wire::Frame frame{};
-    frame[3] = 77;
+    // Far more than the 128 frames the ring holds, in one write: even if a receive step runs
+    // between two reads of it, the rest alone overflows the ring. The frames are ones the
+    // dispatcher takes quietly, so a cut in between cannot end the connection instead.
+    const wire::Frame frame = wire::Encode(wire::TableStatus{.subCode = wire::sub::nothingToDo});
     QByteArray flood;
-    for (int i = 0; i < 140; ++i)
+    for (int i = 0; i < 1000; ++i)
         flood += BytesOf(frame);
     peer.Write(flood);
     EXPECT_GT(Finish(), 0);
