@@ -118,8 +118,10 @@ bool ForEachFileLine(const std::string& path, std::size_t byteLimit,
 
 bool ReplaceFile(const std::string& path, std::string_view bytes) {
     const std::filesystem::path target(path);
-    std::string temporary =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".XXXXXX";
+    std::string temporary = (target.parent_path() / name).string();
     const Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) return false;
     if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 ||

@@ -42,6 +42,14 @@ std::string OneLine(std::string_view text) {
     return line;
 }
 
+// Built by appending: GCC 12 warns wrongly about a literal followed by "+" and a string.
+std::string HeaderLine(std::string_view section) {
+    std::string line = "[";
+    line += OneLine(section);
+    line += "]";
+    return line;
+}
+
 std::optional<std::string_view> SectionName(std::string_view line) {
     line = Trim(line);
     if (line.empty() || line.front() != '[') return std::nullopt;
@@ -199,7 +207,7 @@ IniSections classIniFile::ReadSections(const std::vector<std::string>& sections,
 bool classIniFile::WriteIniSection(std::string_view section,
                                    const std::vector<std::pair<std::string, std::string>>& keys) {
     std::string bytes = ReadFileBytes(INIFileName, kNoByteLimit).value_or(std::string());
-    std::string text = "[" + OneLine(section) + "]\r\n";
+    std::string text = HeaderLine(section) + "\r\n";
     for (const auto& [key, value] : keys)
         text += OneLine(key) + "=" + OneLine(value) + "\r\n";
     const std::string gbk = ToGbk(text);
@@ -235,7 +243,7 @@ bool classIniFile::WriteIniKeys(std::string_view section,
     Lines lines = Load(INIFileName);
     auto range = FindSection(lines, section);
     if (!range) {
-        lines.push_back("[" + OneLine(section) + "]");
+        lines.push_back(HeaderLine(section));
         range = Range{lines.size(), lines.size()};
     }
     // New keys go after the last line of the section that is not blank.
