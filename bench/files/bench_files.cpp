@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,7 +116,7 @@ void BM_PhrasesBefore(benchmark::State& state) {
     const profile::classIniFile ini = Ini("chat.txt");
     for (auto _ : state)
         for (const char* section : chat::kPhraseSections) {
-            const int count = std::stoi("0" + ini.GetIniKey(section, "num"));
+            const int count = std::atoi(ini.GetIniKey(section, "num").c_str());
             for (int i = 1; i <= count; ++i)
                 benchmark::DoNotOptimize(ini.GetIniKey(section, std::to_string(i)));
         }
