@@ -15,10 +15,11 @@ enum ExitStatus : int {
     kExitLoginRefused = 7, // the server did not accept the account and password
     kExitRejoinRefused = 8,
     kExitRemovedFromTable = 9,
-    kExitServerUnreachable = 10, // no answer from the game server in time
-    kExitStartFailed = 11,       // the account was accepted but the server could not seat it
+    kExitServerUnreachable = 10,     // no answer from the game server in time
+    kExitStartFailed = 11,           // the account was accepted but the server could not seat it
+    kExitRuntimeFolderUnusable = 12, // the per-user runtime folder is not this user's own
 };
 // One past the highest status: every status below it has a meaning.
-inline constexpr int kExitStatusCount = 12;
+inline constexpr int kExitStatusCount = 13;
 
 } // namespace vantrel::app

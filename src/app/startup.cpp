@@ -25,6 +25,32 @@ constexpr int kSmallStripWidth = 800;
 constexpr int kDilanHeight = 117;
 constexpr int kDinglanHeight = 96;
 
+// Names the folder and says what is wrong with it, so the player can mend it.
+QString RuntimeFolderSentence(const platform::FolderCheck& check) {
+    const char* fault = "无法在其中建立锁文件";
+    switch (check.fault) {
+    case platform::FolderFault::kCannotCreate:
+        fault = "无法创建它";
+        break;
+    case platform::FolderFault::kNotAFolder:
+        fault = "它不是文件夹";
+        break;
+    case platform::FolderFault::kSymbolicLink:
+        fault = "它是符号链接，不是本用户自己的文件夹";
+        break;
+    case platform::FolderFault::kOtherOwner:
+        fault = "它属于另一个用户";
+        break;
+    case platform::FolderFault::kNotPrivate:
+        fault = "无法把它设为只有本用户可以访问";
+        break;
+    case platform::FolderFault::kNone:
+        break;
+    }
+    return QStringLiteral("运行文件夹“%1”无法使用：%2。")
+        .arg(QString::fromStdString(check.path.string()), QString::fromUtf8(fault));
+}
+
 [[noreturn]] void ErrorExit() {
     RestoreLobby();
     EndProcess(kExitStartupError);
@@ -109,10 +135,18 @@ TableGeometry ComputeTableGeometry(int screenWidthPixels, int screenHeightPixels
 
 void StartUp(const std::string& commandLine) {
     // 1. One copy only.
-    if (!platform::AcquireInstanceLock(QStringLiteral("vantrel"))) {
+    switch (platform::AcquireInstanceLock(QStringLiteral("vantrel"))) {
+    case platform::InstanceLock::kTaken:
+        break;
+    case platform::InstanceLock::kHeldByAnotherCopy:
         platform::ShowMessageBox(QStringLiteral("Vantrel已经运行！"), QStringLiteral("警告"));
         RestoreLobby();
         EndProcess(kExitAlreadyRunning);
+    case platform::InstanceLock::kFolderUnusable:
+        platform::ShowMessageBox(RuntimeFolderSentence(platform::CheckRuntimeDir()),
+                                 QStringLiteral("警告"));
+        RestoreLobby();
+        EndProcess(kExitRuntimeFolderUnusable);
     }
     // 2. From here on a failure takes the error exit (ErrorExit).
     // 3. Start values.

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ inline constexpr int kHistoryLimit = 100;  // more lines than this are cleared a
 inline constexpr int kHistoryColumns = 44; // a history piece closes at this many columns
 inline constexpr int kTickerCharacters = 45;
 inline constexpr int kMaxPhrases = 256; // more in "num" are not read
+// Two lists of kMaxPhrases phrases as long as a chat line (200 bytes) take some 100 KB; the phrase
+// file is read no further than this, however big it is.
+inline constexpr std::size_t kPhraseFileBytes = 256 << 10;
 
 // Whom the input box talks to: everybody, or the player a click on an avatar named.
 struct PrivateMode {
@@ -133,9 +137,9 @@ void AddTickerLine(const QString& line);
 // One line into the history, wrapped, scrolled to the end.
 void AddHistoryLine(const QString& line);
 
-// The phrases of one section of the phrase file: its "num" phrases; none when the file is
-// missing, "num" is no number, or is not positive.
-QStringList ReadPhrases(const std::string& path, const std::string& section = "chat");
+// Both phrase lists (kTextPhrases, kVoicePhrases) in one read of the phrase file: each section's
+// "num" phrases; none when the file is missing, "num" is no number, or is not positive.
+std::array<QStringList, 2> ReadPhraseLists(const std::string& path);
 
 // ---- line building (no widgets) ---------------------------------------------------------------
 

@@ -170,9 +170,7 @@ HuifuForm::HuifuForm(QWidget* table) : QWidget(table) {
     Caption.setGeometry(6, 3, width() - kCloseSize - 16, kCloseSize);
     List1.setObjectName(QStringLiteral("List1"));
     List1.setGeometry(6, kCloseSize + 6, width() - 12, height() - kCloseSize - 12);
-    for (int list = 0; list < 2; ++list)
-        phrases_[std::size_t(list)] =
-            ReadPhrases(PhraseFilePath(), kPhraseSections[std::size_t(list)]);
+    phrases_ = ReadPhraseLists(PhraseFilePath());
     ShowList(kTextPhrases);
     // One click sends: a phrase list is there to be quick.
     QObject::connect(&List1, &QListWidget::itemClicked, this,
@@ -270,19 +268,22 @@ void ShowChatButton(bool highlighted) {
                                    table::AnNiu[1]);
 }
 
-QStringList ReadPhrases(const std::string& path, const std::string& section) {
-    QStringList phrases;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return phrases;
+std::array<QStringList, 2> ReadPhraseLists(const std::string& path) {
     profile::classIniFile file;
     file.INIFileName = path;
-    const std::string num = file.GetIniKey(section, "num");
-    int count = 0;
-    const auto [end, result] = std::from_chars(num.data(), num.data() + num.size(), count);
-    if (result != std::errc() || end != num.data() + num.size()) count = 0;
-    for (int i = 1; i <= std::min(count, kMaxPhrases); ++i)
-        phrases << QString::fromStdString(file.GetIniKey(section, std::to_string(i)));
-    return phrases;
+    const profile::IniSections read =
+        file.ReadSections({kPhraseSections[0], kPhraseSections[1]}, kPhraseFileBytes);
+    std::array<QStringList, 2> lists;
+    for (std::size_t list = 0; list < lists.size(); ++list) {
+        const std::string section = kPhraseSections[list];
+        const std::string num = read.GetIniKey(section, "num");
+        int count = 0;
+        const auto [end, result] = std::from_chars(num.data(), num.data() + num.size(), count);
+        if (result != std::errc() || end != num.data() + num.size()) count = 0;
+        for (int i = 1; i <= std::min(count, kMaxPhrases); ++i)
+            lists[list] << QString::fromStdString(read.GetIniKey(section, std::to_string(i)));
+    }
+    return lists;
 }
 
 } // namespace vantrel::chat

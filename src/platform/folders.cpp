@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vantrel::platform {
 
@@ -16,23 +17,33 @@ std::filesystem::path DefaultRuntimeDir() {
 }
 
 // The folder holds endpoints that accept window messages, so nobody else may reach into it.
-bool MakePrivateFolder(const std::filesystem::path& dir) {
+FolderFault MakePrivateFolder(const std::filesystem::path& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     struct stat info {};
-    if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
-        return false;
-    return (info.st_mode & 0777) == 0700 || ::chmod(dir.c_str(), 0700) == 0;
+    if (::lstat(dir.c_str(), &info) != 0) return FolderFault::kCannotCreate;
+    if (S_ISLNK(info.st_mode)) return FolderFault::kSymbolicLink;
+    if (!S_ISDIR(info.st_mode)) return FolderFault::kNotAFolder;
+    if (info.st_uid != ::getuid()) return FolderFault::kOtherOwner;
+    if ((info.st_mode & 0777) != 0700 && ::chmod(dir.c_str(), 0700) != 0)
+        return FolderFault::kNotPrivate;
+    return FolderFault::kNone;
 }
 
 } // namespace
 
-std::filesystem::path RuntimeDir() {
+FolderCheck CheckRuntimeDir() {
     const char* override = std::getenv("VANTREL_RUNTIME_DIR");
     std::filesystem::path dir = (override != nullptr && *override != '\0')
                                     ? std::filesystem::path(override)
                                     : DefaultRuntimeDir();
-    return MakePrivateFolder(dir) ? dir : std::filesystem::path();
+    const FolderFault fault = MakePrivateFolder(dir);
+    return {std::move(dir), fault};
+}
+
+std::filesystem::path RuntimeDir() {
+    FolderCheck check = CheckRuntimeDir();
+    return check.fault == FolderFault::kNone ? std::move(check.path) : std::filesystem::path();
 }
 
 std::filesystem::path ProgramDir() {

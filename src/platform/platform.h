@@ -25,8 +25,24 @@ namespace vantrel::platform {
 
 // ---- folders ----------------------------------------------------------------------------------
 
+// What keeps the runtime folder from being this user's private folder.
+enum class FolderFault {
+    kNone,
+    kCannotCreate,
+    kNotAFolder,
+    kSymbolicLink,
+    kOtherOwner,
+    kNotPrivate
+};
+struct FolderCheck {
+    std::filesystem::path path;
+    FolderFault fault = FolderFault::kNone;
+};
+
 // Per-user folder for window endpoints and the instance lock, mode 0700; VANTREL_RUNTIME_DIR
-// overrides it. Empty when the folder cannot be made private to this user.
+// overrides it. Made when missing; the check says what is wrong with it when it cannot be used.
+FolderCheck CheckRuntimeDir();
+// The folder when it can be used, else empty.
 std::filesystem::path RuntimeDir();
 
 // Folder of the executable; VANTREL_PROGRAM_DIR overrides it.
@@ -42,9 +58,11 @@ QRect WorkAreaPixels();
 
 // ---- previous-instance test -------------------------------------------------------------------
 
-// Takes the lock named `name` in the runtime folder for the rest of the process. False when
-// another live process holds it (the lock dies with its process, so a crash leaves none behind).
-bool AcquireInstanceLock(const QString& name);
+// Takes the lock named `name` in the runtime folder for the rest of the process (the lock dies
+// with its process, so a crash leaves none behind). Another live process holding it is told apart
+// from a runtime folder, or a lock file in it, that cannot be used.
+enum class InstanceLock { kTaken, kHeldByAnotherCopy, kFolderUnusable };
+InstanceLock AcquireInstanceLock(const QString& name);
 
 // ---- clocks and waits -------------------------------------------------------------------------
 

@@ -1,10 +1,7 @@
+#include "profile/files.h"
 #include "profile/profile.h"
 #include "protocol/wire/codepage.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QSaveFile>
-#include <QString>
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -45,6 +42,14 @@ std::string OneLine(std::string_view text) {
     return line;
 }
 
+// Built by appending: GCC 12 warns wrongly about a literal followed by "+" and a string.
+std::string HeaderLine(std::string_view section) {
+    std::string line = "[";
+    line += OneLine(section);
+    line += "]";
+    return line;
+}
+
 std::optional<std::string_view> SectionName(std::string_view line) {
     line = Trim(line);
     if (line.empty() || line.front() != '[') return std::nullopt;
@@ -68,12 +73,27 @@ std::string_view ValueOf(std::string_view line) {
     return value;
 }
 
+std::string ToUtf8(std::string_view gbk) {
+    return wire::GbkToUtf8(
+        std::span(reinterpret_cast<const std::uint8_t*>(gbk.data()), gbk.size()));
+}
+
+std::string ToGbk(const std::string& text) {
+    const std::vector<std::uint8_t> gbk = wire::Utf8ToGbk(text);
+    return {gbk.begin(), gbk.end()};
+}
+
+// The name of a section header line still in code page 936; nothing for any other line. Only
+// headers are converted, so a reader that wants a few sections converts little of a big file.
+std::optional<std::string> HeaderName(std::string_view gbkLine) {
+    if (Trim(gbkLine).empty() || Trim(gbkLine).front() != '[') return std::nullopt;
+    const std::string line = ToUtf8(gbkLine);
+    const auto name = SectionName(line);
+    return name ? std::optional<std::string>(*name) : std::nullopt;
+}
+
 Lines Load(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    const std::string text = wire::GbkToUtf8(std::span(
-        reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
+    const std::string text = ToUtf8(ReadFileBytes(path, kNoByteLimit).value_or(std::string()));
     Lines lines;
     std::string_view rest = text;
     while (!rest.empty()) {
@@ -91,15 +111,7 @@ bool Save(const std::string& path, const Lines& lines) {
     std::string text;
     for (const std::string& line : lines)
         text += line + "\r\n";
-    const std::vector<std::uint8_t> gbk = wire::Utf8ToGbk(text);
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const auto size = qint64(gbk.size());
-    if (file.write(reinterpret_cast<const char*>(gbk.data()), size) != size) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ReplaceFile(path, ToGbk(text));
 }
 
 // Lines [first, last) of the first section of that name: the header at first - 1.
@@ -127,21 +139,9 @@ std::optional<std::size_t> FindKey(const Lines& lines, Range range, std::string_
     return std::nullopt;
 }
 
-} // namespace
-
-void classIniFile::SetIniPath(std::string_view folder, std::string_view fileName) {
-    while (!folder.empty() && IsSeparator(folder.back()))
-        folder.remove_suffix(1);
-    while (!fileName.empty() && IsSeparator(fileName.front()))
-        fileName.remove_prefix(1);
-    INIFileName = std::string(folder) + "/" + std::string(fileName);
-}
-
-std::string classIniFile::GetIniKey(std::string_view section, std::string_view key) const {
-    const Lines lines = Load(INIFileName);
-    const auto range = FindSection(lines, section);
-    if (!range) return {};
-    const auto line = FindKey(lines, *range, key);
+// The value of a key in lines [range): trimmed, zero characters dropped, cut to kValueLimit.
+std::string KeyValue(const Lines& lines, Range range, std::string_view key) {
+    const auto line = FindKey(lines, range, key);
     if (!line) return {};
     std::string value(ValueOf(lines[*line]));
     std::erase(value, '\0');
@@ -157,6 +157,82 @@ std::string classIniFile::GetIniKey(std::string_view section, std::string_view k
     return std::string(Trim(value));
 }
 
+} // namespace
+
+std::string IniSections::GetIniKey(std::string_view section, std::string_view key) const {
+    for (const auto& [name, lines] : sections_)
+        if (SameName(name, section)) return KeyValue(lines, Range{0, lines.size()}, key);
+    return {};
+}
+
+bool IniSections::HasSection(std::string_view section) const {
+    return std::any_of(sections_.begin(), sections_.end(),
+                       [&](const auto& kept) { return SameName(kept.first, section); });
+}
+
+void classIniFile::SetIniPath(std::string_view folder, std::string_view fileName) {
+    while (!folder.empty() && IsSeparator(folder.back()))
+        folder.remove_suffix(1);
+    while (!fileName.empty() && IsSeparator(fileName.front()))
+        fileName.remove_prefix(1);
+    INIFileName = std::string(folder) + "/" + std::string(fileName);
+}
+
+std::string classIniFile::GetIniKey(std::string_view section, std::string_view key) const {
+    const Lines lines = Load(INIFileName);
+    const auto range = FindSection(lines, section);
+    return range ? KeyValue(lines, *range, key) : std::string();
+}
+
+IniSections classIniFile::ReadSections(const std::vector<std::string>& sections,
+                                       std::size_t byteLimit) const {
+    IniSections read;
+    Lines* keeping = nullptr; // the lines of the wanted section being read, if any
+    ForEachFileLine(INIFileName, byteLimit, [&](std::string_view line) {
+        if (const auto name = HeaderName(line)) {
+            const bool wanted =
+                std::any_of(sections.begin(), sections.end(),
+                            [&](const std::string& s) { return SameName(s, *name); });
+            // Only the first section of a name counts, as for a single key.
+            keeping = wanted && !read.HasSection(*name)
+                          ? &read.sections_.emplace_back(*name, Lines()).second
+                          : nullptr;
+            return;
+        }
+        if (keeping != nullptr) keeping->push_back(ToUtf8(line));
+    });
+    return read;
+}
+
+bool classIniFile::WriteIniSection(std::string_view section,
+                                   const std::vector<std::pair<std::string, std::string>>& keys) {
+    std::string bytes = ReadFileBytes(INIFileName, kNoByteLimit).value_or(std::string());
+    std::string text = HeaderLine(section) + "\r\n";
+    for (const auto& [key, value] : keys)
+        text += OneLine(key) + "=" + OneLine(value) + "\r\n";
+    const std::string gbk = ToGbk(text);
+    // The file is only looked through for section headers; the rest is copied as it is.
+    std::size_t first = std::string::npos;
+    std::size_t last = bytes.size();
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+        const auto name = HeaderName(std::string_view(bytes).substr(at, end - at));
+        if (name && first != std::string::npos) {
+            last = at;
+            break;
+        }
+        if (name && SameName(*name, section)) first = at;
+        at = end + 1;
+    }
+    if (first != std::string::npos) {
+        bytes.replace(first, last - first, gbk);
+    } else {
+        if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
+        bytes += gbk;
+    }
+    return ReplaceFile(INIFileName, bytes);
+}
+
 bool classIniFile::WriteIniKey(std::string_view section, std::string_view key,
                                std::string_view value) {
     return WriteIniKeys(section, {{std::string(key), std::string(value)}});
@@ -167,7 +243,7 @@ bool classIniFile::WriteIniKeys(std::string_view section,
     Lines lines = Load(INIFileName);
     auto range = FindSection(lines, section);
     if (!range) {
-        lines.push_back("[" + OneLine(section) + "]");
+        lines.push_back(HeaderLine(section));
         range = Range{lines.size(), lines.size()};
     }
     // New keys go after the last line of the section that is not blank.

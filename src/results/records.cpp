@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -19,6 +20,11 @@ namespace vantrel::results {
 namespace {
 
 constexpr char kRecordsName[] = "info.qv";
+// A game's report takes about 3 KB, so a file of this size holds some 1300 games: more than any
+// stay at one table, so a stay's records normally stay in one file. A bigger file (one left
+// behind by earlier runs) is moved aside whole to "info.qv.1" before the next write, so a write
+// copies and a read scans at most this much.
+constexpr std::uintmax_t kRecordsLimit = std::uintmax_t(4) << 20;
 // A count read from the file that is larger than any report is not believed.
 constexpr int kMostLines = 1000;
 
@@ -31,10 +37,39 @@ std::filesystem::path DataFolder() {
     return std::filesystem::path(folder.toStdString());
 }
 
-profile::classIniFile RecordsIni() {
+profile::classIniFile Ini(const std::filesystem::path& file) {
     profile::classIniFile ini;
-    ini.INIFileName = RecordsFile().string();
+    ini.INIFileName = file.string();
     return ini;
+}
+
+std::filesystem::path MovedAside(std::filesystem::path file) {
+    return file += ".1";
+}
+
+// A link in the file's place is no records file of ours: the write replaces it and it is never
+// moved, so nothing outside the folder is touched.
+void MoveAsideWhenFull(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error))) return;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error || size < kRecordsLimit) return;
+    std::filesystem::rename(file, MovedAside(file), error);
+}
+
+bool WriteRecord(const std::string& section,
+                 const std::vector<std::pair<std::string, std::string>>& keys) {
+    const std::filesystem::path file = RecordsFile();
+    MoveAsideWhenFull(file);
+    return Ini(file).WriteIniSection(section, keys);
+}
+
+// The game's section in one read of the file; a game of this stay may have been moved aside with
+// a full file.
+profile::IniSections ReadRecord(const std::string& section) {
+    const std::filesystem::path file = RecordsFile();
+    profile::IniSections read = Ini(file).ReadSections({section});
+    return read.HasSection(section) ? read : Ini(MovedAside(file)).ReadSections({section});
 }
 
 std::string Section(std::int16_t game) {
@@ -104,17 +139,17 @@ std::filesystem::path RecordsFile() {
 
 void writeGameRecord(std::int16_t game) {
     const auto keys = ScoreContent();
-    if (RecordsIni().WriteIniKeys(Section(game), keys)) return;
+    if (WriteRecord(Section(game), keys)) return;
     // The program's folder took nothing: keep this and the later records in the data folder.
     recordsInDataFolder = true;
-    if (RecordsIni().WriteIniKeys(Section(game), keys)) return;
+    if (WriteRecord(Section(game), keys)) return;
     if (app::mainForm) app::AddSysmsg(0, QStringLiteral("战绩记录无法保存！"));
 }
 
 void readGameRecord(std::int16_t game) {
     if (game == 0) return;
-    const profile::classIniFile ini = RecordsIni();
     const std::string section = Section(game);
+    const profile::IniSections ini = ReadRecord(section);
     ScoreForm& score = Score();
     for (int i = 0; i < 4; ++i) {
         score.ID[std::size_t(i)]->setText(
@@ -170,6 +205,7 @@ void ClearBoards() {
     std::error_code ignored;
     std::filesystem::remove(platform::ProgramDir() / kRecordsName, ignored);
     std::filesystem::remove(DataFolder() / kRecordsName, ignored);
+    // A file moved aside stays: it may hold the records of earlier runs.
     recordsInDataFolder = false;
 }
 

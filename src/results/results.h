@@ -111,7 +111,8 @@ void PublishSettlement();
 // ---- records ----------------------------------------------------------------------------------
 
 // The records file: info.qv in the program's folder, or in the per-user data folder when the
-// program's folder cannot be written.
+// program's folder cannot be written. A file grown past its size limit is moved aside whole to
+// info.qv.1 before the next game is written; a game not in info.qv is looked for there.
 std::filesystem::path RecordsFile();
 void writeGameRecord(std::int16_t game);
 void readGameRecord(std::int16_t game);

@@ -6,9 +6,13 @@
 #include "proxy_support.h"
 #include "support.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace vantrel::testing {
 namespace {
@@ -142,6 +146,63 @@ TEST_F(Process, ReceiveQueueOverflowRestoresTheLobbyAndEnds) {
     peer.Write(flood);
     EXPECT_GT(Finish(), 0);
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf120")));
+}
+
+TEST_F(Process, ARuntimeFolderThatCannotBeUsedIsNamedWithWhatIsWrong) {
+    QTemporaryDir scratch;
+    const QString real = scratch.filePath(QStringLiteral("real"));
+    const QString link = scratch.filePath(QStringLiteral("link"));
+    const QString foreign = scratch.filePath(QStringLiteral("foreign"));
+    const QString file = scratch.filePath(QStringLiteral("file"));
+    ASSERT_TRUE(QDir().mkdir(real) && QDir().mkdir(foreign));
+    ASSERT_TRUE(QFile::link(real, link));
+    QFile plain(file);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    // Another user's folder can only be made by root; elsewhere that row is left out.
+    const passwd* nobody = ::getpwnam("nobody");
+    const bool canChown =
+        ::geteuid() == 0 && nobody != nullptr &&
+        ::chown(foreign.toLocal8Bit().constData(), nobody->pw_uid, nobody->pw_gid) == 0;
+    struct Row {
+        const char* name;
+        QString folder;
+        const char* fault;
+        bool run;
+    };
+    const Row rows[] = {
+        {"a symbolic link", link, "符号链接", true},
+        {"another user's folder", foreign, "属于另一个用户", canChown},
+        {"under a regular file", file + QStringLiteral("/runtime"), "无法创建", true},
+    };
+    for (const Row& row : rows) {
+        if (!row.run) continue;
+        qputenv("VANTREL_RUNTIME_DIR", row.folder.toUtf8());
+        Start(LaunchLine({}));
+        EXPECT_EQ(Finish(), app::kExitRuntimeFolderUnusable) << row.name;
+        const QString errors = Errors();
+        EXPECT_TRUE(errors.contains(QStringLiteral("messagebox: 警告: "))) << row.name;
+        EXPECT_TRUE(errors.contains(row.folder)) << row.name;
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(row.fault))) << row.name;
+        EXPECT_FALSE(errors.contains(QStringLiteral("已经运行"))) << row.name;
+    }
+}
+
+TEST_F(Process, ASecondCopyIsToldTheFirstIsRunning) {
+    LobbyProcess lobby;
+    Peer peer;
+    LineFields fields;
+    fields.port = peer.Port();
+    Start(LaunchLine(fields));
+    ASSERT_TRUE(peer.WaitForBytes(272, 10000));
+
+    QProcess second;
+    second.start(ClientProgram(), {QString::fromStdString(LaunchLine(fields))});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), app::kExitAlreadyRunning);
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError())
+                    .contains(QStringLiteral("messagebox: 警告: Vantrel已经运行！")));
+    EXPECT_EQ(client.state(), QProcess::Running);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "chat/chat.h"
 #include "chat_fixture.h"
 #include "net/net.h"
+#include "process_reads.h"
 #include "protocol/dispatch/dispatch.h"
 #include "protocol/table_state.h"
 #include "protocol/wire/server_messages.h"
@@ -17,6 +18,8 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -177,11 +180,74 @@ TEST_F(ChatDialogs, PhraseFileMissingOrUnreadableGivesNoPhrases) {
     for (const Row& row : rows) {
         QFile::remove(programDir_.filePath(u"chat.txt"_qs));
         if (row.text != nullptr) WritePhraseFile(QString::fromUtf16(row.text));
-        EXPECT_TRUE(chat::ReadPhrases(programDir_.filePath(u"chat.txt"_qs).toStdString()).isEmpty())
-            << row.name;
+        const auto lists =
+            chat::ReadPhraseLists(programDir_.filePath(u"chat.txt"_qs).toStdString());
+        EXPECT_TRUE(lists[chat::kTextPhrases].isEmpty()) << row.name;
     }
     chat::OpenQuickPhrases(chat::kTextPhrases);
     EXPECT_TRUE(chat::huifu().isVisible());
+    EXPECT_EQ(chat::huifu().List1.count(), 0);
+}
+
+// How often a file has been opened since the last count, from the kernel's file events. Closes
+// are watched too: the kernel merges an event with an identical one just before it, so opens
+// alone would count once however often they came.
+class OpenCounter {
+public:
+    explicit OpenCounter(const QString& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        ::inotify_add_watch(fd_, path.toLocal8Bit().constData(), IN_OPEN | IN_CLOSE);
+    }
+    ~OpenCounter() { ::close(fd_); }
+    OpenCounter(const OpenCounter&) = delete;
+    OpenCounter& operator=(const OpenCounter&) = delete;
+
+    int Count() const {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        return opens;
+    }
+
+private:
+    int fd_;
+};
+
+TEST_F(ChatDialogs, ThePhraseFileIsReadOnceForBothLists) {
+    WritePhraseFile(u"[chat]\nnum=2\n1=大家好\n2=再见\n[voice]\nnum=1\n1=快点吧\n"_qs);
+    const OpenCounter opens(programDir_.filePath(u"chat.txt"_qs));
+    chat::OpenQuickPhrases(chat::kTextPhrases);
+    chat::OpenQuickPhrases(chat::kVoicePhrases);
+    EXPECT_EQ(opens.Count(), 1);
+    EXPECT_EQ(Lines(chat::huifu().List1), QStringList{u"快点吧"_qs});
+
+    // A file changed afterwards changes nothing for the rest of the run.
+    WritePhraseFile(u"[chat]\nnum=1\n1=新的\n"_qs);
+    chat::HideHuifu();
+    chat::OpenQuickPhrases(chat::kTextPhrases);
+    EXPECT_EQ(Lines(chat::huifu().List1), (QStringList{u"大家好"_qs, u"再见"_qs}));
+}
+
+TEST_F(ChatDialogs, AHugePhraseFileIsReadOnlyUpToItsBound) {
+    QByteArray bytes = "[chat]\r\nnum=2\r\n1=hello\r\n2=bye\r\n[filler]\r\n";
+    const QByteArray line = "key=" + QByteArray(96, 'x') + "\r\n";
+    while (bytes.size() < (20 << 20))
+        bytes += line;
+    bytes += "[voice]\r\nnum=1\r\n1=far away\r\n";
+    QFile file(programDir_.filePath(u"chat.txt"_qs));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+
+    const std::uint64_t before = BytesReadByThisProcess();
+    chat::OpenQuickPhrases(chat::kTextPhrases);
+    EXPECT_LT(BytesReadByThisProcess() - before, std::uint64_t(4 << 20));
+    EXPECT_EQ(Lines(chat::huifu().List1), (QStringList{u"hello"_qs, u"bye"_qs}));
+    chat::OpenQuickPhrases(chat::kVoicePhrases); // its phrases lie past what is read
     EXPECT_EQ(chat::huifu().List1.count(), 0);
 }
 

@@ -6,6 +6,7 @@
 #include "protocol/wire/wire.h"
 #include "table.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -25,8 +26,9 @@ std::optional<wire::ChatLine> Relayed(const QString& phrase) {
 
 TEST(ShippedPhrases, TheVoiceListIsWhatTheServerSpeaksAndTheOtherListIsNot) {
     const std::string file = VANTREL_SHIPPED_PHRASES;
-    const QStringList everyday = chat::ReadPhrases(file, chat::kPhraseSections[chat::kTextPhrases]);
-    const QStringList voiced = chat::ReadPhrases(file, chat::kPhraseSections[chat::kVoicePhrases]);
+    const std::array<QStringList, 2> lists = chat::ReadPhraseLists(file);
+    const QStringList& everyday = lists[chat::kTextPhrases];
+    const QStringList& voiced = lists[chat::kVoicePhrases];
     EXPECT_GE(everyday.size(), 18);
     EXPECT_EQ(voiced.size(), 8);
     for (const QString& phrase : everyday) {

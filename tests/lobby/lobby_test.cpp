@@ -105,8 +105,11 @@ TEST(Lobby, EveryWayTheClientEndsHasItsOwnSentence) {
     const QString unknown = lobby::ClientEndSentence(app::kExitStatusCount);
     EXPECT_TRUE(unknown.contains(QString::number(app::kExitStatusCount)));
     QSet<QString> sentences{unknown, lobby::ClientEndSentence(-1)};
-    for (int status = 0; status < app::kExitStatusCount; ++status)
+    for (int status = 0; status < app::kExitStatusCount; ++status) {
         sentences.insert(lobby::ClientEndSentence(status));
+        // Only a status the lobby does not know is reported by its number.
+        EXPECT_FALSE(lobby::ClientEndSentence(status).contains(QString::number(status))) << status;
+    }
     EXPECT_EQ(sentences.size(), app::kExitStatusCount + 2);
     EXPECT_EQ(lobby::ClientEndLine(2.5, app::kExitLoginRefused),
               QStringLiteral("2.500 client-exit 7 ") +

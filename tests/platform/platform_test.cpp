@@ -50,8 +50,10 @@ TEST(Screen, SizeCanBeFixedForStartUp) {
 }
 
 TEST(InstanceLock, HeldUntilTheProcessEnds) {
-    ASSERT_TRUE(platform::AcquireInstanceLock(QStringLiteral("lock-test")));
-    EXPECT_TRUE(platform::AcquireInstanceLock(QStringLiteral("lock-test")))
+    ASSERT_EQ(platform::AcquireInstanceLock(QStringLiteral("lock-test")),
+              platform::InstanceLock::kTaken);
+    EXPECT_EQ(platform::AcquireInstanceLock(QStringLiteral("lock-test")),
+              platform::InstanceLock::kTaken)
         << "the holder asking again is not a second copy";
     const QString file =
         QString::fromStdString((platform::RuntimeDir() / "lock-test.lock").string());

@@ -2,6 +2,7 @@
 // the scoreboard's clicks; the information window over an avatar.
 #include "app/app.h"
 #include "app/forward.h"
+#include "process_reads.h"
 #include "profile/profile.h"
 #include "protocol/dispatch/end_handlers.h"
 #include "protocol/table_state.h"
@@ -10,11 +11,15 @@
 #include "table_fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 
@@ -60,6 +65,101 @@ protected:
         }
     }
 };
+
+// The records of one test in a program folder of their own.
+class RecordsInFolder : public Records {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(programDir_.isValid());
+        qputenv("VANTREL_PROGRAM_DIR", programDir_.path().toUtf8());
+        Records::SetUp();
+    }
+    void TearDown() override {
+        Records::TearDown();
+        qunsetenv("VANTREL_PROGRAM_DIR");
+    }
+    QString RecordsPath(const QString& suffix = {}) const {
+        return programDir_.filePath(QStringLiteral("info.qv") + suffix);
+    }
+    std::string Key(const QString& path, const char* section, const char* key) const {
+        vantrel::profile::classIniFile ini;
+        ini.INIFileName = path.toStdString();
+        return ini.GetIniKey(section, key);
+    }
+    static void WriteBytes(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    static QByteArray ReadBytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Sections juNum:first.. of one 100-character line each, up to `size` bytes.
+    static QByteArray FillerSections(int first, qsizetype size) {
+        QByteArray bytes;
+        const QByteArray line(100, 'x');
+        for (int game = first; bytes.size() < size; ++game)
+            bytes += "[juNum:" + QByteArray::number(game) +
+                     "]\r\ncount( 0 )=1\r\ncount( 0 )( 0 )=" + line + "\r\n";
+        return bytes;
+    }
+
+    QTemporaryDir programDir_;
+};
+
+TEST_F(RecordsInFolder, ABigFileIsMovedAsideWholeAndTheNextWritesLeaveItAlone) {
+    // Left from an earlier run, tens of megabytes, with a game 1 of its own.
+    const QByteArray left = "[juNum:1]\r\nname( 0 )=old\r\n" + FillerSections(2, 20 << 20);
+    WriteBytes(RecordsPath(), left);
+
+    PlayGoldenGame();
+    EXPECT_EQ(ReadBytes(RecordsPath(QStringLiteral(".1"))), left);
+    EXPECT_LT(QFileInfo(RecordsPath()).size(), 64 << 10);
+    EXPECT_EQ(Key(RecordsPath(), "juNum:1", "name( 0 )"), "甲");
+    EXPECT_EQ(Key(RecordsPath(), "juNum:2", "count( 0 )"), "");
+
+    PlayGoldenGame();
+    EXPECT_EQ(ReadBytes(RecordsPath(QStringLiteral(".1"))), left);
+    EXPECT_EQ(Key(RecordsPath(), "juNum:2", "name( 0 )"), "甲");
+    Scribble();
+    results::readGameRecord(1);
+    EXPECT_EQ(results::Score().ID[0]->text(), "甲");
+}
+
+TEST_F(RecordsInFolder, ShowingAGameReadsTheFileOnceAndKeepsTheOtherGames) {
+    // Below the size that moves a file aside: games 100.. stay where they are.
+    WriteBytes(RecordsPath(), FillerSections(100, 2 << 20));
+    PlayGoldenGame();
+    const qint64 size = QFileInfo(RecordsPath()).size();
+    ASSERT_GT(size, 2 << 20);
+    EXPECT_EQ(Key(RecordsPath(), "juNum:100", "count( 0 )( 0 )"), std::string(100, 'x'));
+
+    Scribble();
+    const std::uint64_t before = BytesReadByThisProcess();
+    results::readGameRecord(1);
+    EXPECT_LT(BytesReadByThisProcess() - before, std::uint64_t(2 * size));
+    EXPECT_EQ(results::Score().ID[1]->text(), "乙");
+}
+
+TEST_F(RecordsInFolder, ALinkInPlaceOfTheFileIsReplacedNotFollowed) {
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("target"));
+    const QByteArray outside = "[juNum:1]\r\nname( 0 )=outside\r\ncount( 0 )=1\r\n";
+    WriteBytes(target, outside);
+    ASSERT_TRUE(QFile::link(target, RecordsPath()));
+
+    Scribble();
+    results::readGameRecord(1);
+    EXPECT_EQ(results::Score().ID[0]->text(), ""); // the link is not read through
+
+    PlayGoldenGame();
+    EXPECT_EQ(ReadBytes(target), outside);
+    struct stat info {};
+    ASSERT_EQ(::lstat(RecordsPath().toLocal8Bit().constData(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(Key(RecordsPath(), "juNum:1", "name( 0 )"), "甲");
+}
 
 TEST_F(Records, SettlementWritesTheGameAndReadingBringsItBack) {
     PlayGoldenGame();
