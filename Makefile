@@ -41,7 +41,7 @@ fuzz: build-fuzz
 	  nice -n 10 build/fuzz/bin/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
 	    -close_fd_mask=3 -print_final_stats=1 -artifact_prefix=build/fuzz/findings/$$f- \
 	    build/fuzz/corpus/$$f > build/fuzz/$$f.log 2>&1; status=$$?; \
-	  grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb)' build/fuzz/$$f.log; \
+	  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb)' build/fuzz/$$f.log; \
 	  [ $$status -eq 0 ] || { tail -n 40 build/fuzz/$$f.log; exit 1; }; \
 	done
 
