@@ -1,7 +1,10 @@
-# `make play` runs the game; `make test` builds and runs every test (debug and sanitizer builds).
+# `make play` runs the game; `make test` builds and runs every test (debug and sanitizer builds)
+# and a short run of every fuzz harness; `make fuzz` runs each harness for FUZZ_SECONDS.
 JOBS ?= $(shell nproc)
+FUZZERS := client_stream server_frames socks_handshake launch_line profile_reader chat_phrases
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps play test build build-asan screenshots bench clean
+.PHONY: deps play test build build-asan build-fuzz fuzz screenshots bench clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -14,12 +17,33 @@ build-asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
+build-fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
 play: build
 	./scripts/play.sh build/debug
 
-test: build build-asan
+test: build build-asan build-fuzz
 	ctest --preset debug -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+	ctest --preset fuzz
+
+# Each harness on a copy of its seed corpus in build/fuzz/corpus/, one after the other; what it
+# finds is written to build/fuzz/findings/.
+fuzz: build-fuzz
+	@mkdir -p build/fuzz/findings
+	@for f in $(FUZZERS); do \
+	  rm -rf build/fuzz/corpus/$$f && mkdir -p build/fuzz/corpus/$$f && \
+	  cp fuzz/corpus/$$f/* build/fuzz/corpus/$$f/ && \
+	  echo "== $$f: $(FUZZ_SECONDS) s, log in build/fuzz/$$f.log" && \
+	  LSAN_OPTIONS=suppressions=tests/lsan.supp:print_suppressions=0 \
+	  nice -n 10 build/fuzz/bin/fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
+	    -close_fd_mask=3 -print_final_stats=1 -artifact_prefix=build/fuzz/findings/$$f- \
+	    build/fuzz/corpus/$$f > build/fuzz/$$f.log 2>&1; status=$$?; \
+	  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb)' build/fuzz/$$f.log; \
+	  [ $$status -eq 0 ] || { tail -n 40 build/fuzz/$$f.log; exit 1; }; \
+	done
 
 # Pictures of the table window in the middle of a game, at 1024 x 768 and 800 x 600: the layout
 # set by hand, and a game replayed frame by frame through the dispatcher; then the whole screen

@@ -74,7 +74,7 @@ void addFans(TableBuilder& table) {
     for (const auto& [set, first] : {std::pair{FanSet::Main, 260}, std::pair{FanSet::Second, 130}})
         for (int cards = 1; cards <= fanCount(set); ++cards)
             table.numbered(first + cards - 1, fanSize(set, cards),
-                           [=](QPainter& p, QSize size) { drawFan(p, size, set, cards); });
+                           [set = set, cards](QPainter& p, QSize size) { drawFan(p, size, set, cards); });
 }
 
 void addButtons(TableBuilder& table) {
@@ -227,7 +227,7 @@ void addWindowPictures(TableBuilder& table) {
         const std::array<Look, 3> looks = {Look::Normal, Look::Hover, Look::Pressed};
         for (int k = 0; k < 3; ++k)
             table.named(name + QString::number(k + 1), QSize(26, 17),
-                        [kind, look = looks[std::size_t(k)]](QPainter& p, QSize size) { drawChromeButton(p, size, kind, look); });
+                        [kind = kind, look = looks[std::size_t(k)]](QPainter& p, QSize size) { drawChromeButton(p, size, kind, look); });
     }
     table.named(QStringLiteral("Pic1"), QSize(1024, 768),
                 [](QPainter& p, QSize size) { drawTableBackground(p, size, Felt::Green); }, {QStringLiteral("pic3")});
