@@ -14,10 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
         out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
-    for (const char* section : vantrel::chat::kPhraseSections) {
-        if (vantrel::chat::ReadPhrases(path.toStdString(), section).size() >
-            vantrel::chat::kMaxPhrases)
-            __builtin_trap();
-    }
+    for (const QStringList& phrases : vantrel::chat::ReadPhraseLists(path.toStdString()))
+        if (phrases.size() > vantrel::chat::kMaxPhrases) __builtin_trap();
     return 0;
 }

@@ -1,7 +1,7 @@
 // Server bytes through the client: the receive queue, the tick that cuts frames out of it, and the
 // real dispatcher with the real table window on the offscreen platform, a lobby window beside it.
-// The input is the byte stream of one connection. Only its whole frames are queued (at most 15,
-// so the queue never reaches its overflow exit) and the tick runs until it has taken them all.
+// The input is the byte stream of one connection, as the socket hands it over (at most 15 frames'
+// worth, so the queue never reaches its overflow exit); the tick runs until it has taken it all.
 //
 // Each run meets the table as start-up leaves it: the table window is made once and put back by
 // the resets of start-up and of the leave path (a new window for every run would cost more than
@@ -106,19 +106,18 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::size_t frames = std::min(size / net::kFrameSize, kMaxFrames);
+    // Any bytes, stray ones and cut frames included, but never enough to reach the overflow exit.
+    const std::size_t length = std::min(size, kMaxFrames * net::kFrameSize);
     try {
         if (harness->ended)
             StartTable();
         else
             ResetTable();
         harness->ended = false;
-        for (std::size_t i = 0; i < frames * net::kFrameSize; ++i) {
-            net::recvRing[net::recvWrite] = data[i];
-            net::recvWrite = (net::recvWrite + 1) % net::kRingSize;
-        }
-        net::Arm(net::kReceiveSlot);
-        for (std::size_t tick = 0; tick < frames * kTicksPerFrame; ++tick) {
+        net::QueueReceived(QByteArrayView(reinterpret_cast<const char*>(data),
+                                          static_cast<qsizetype>(length)));
+        const std::size_t ticks = (length / net::kFrameSize + 1) * kTicksPerFrame;
+        for (std::size_t tick = 0; tick < ticks; ++tick) {
             net::Tick();
             net::TimerBong->stop();
         }

@@ -40,6 +40,14 @@ void EmptyStore() {
     db.exec("PRAGMA foreign_keys=ON");
 }
 
+// Few enough that reconnections meet the share of slots kept for players.
+constexpr std::size_t kMaxConnections = 4;
+
+// Connections come from three addresses, so the per-address limits of the login checks are met.
+std::string AddressOf(server::ConnId conn) {
+    return "10.0.0." + std::to_string(conn % 3);
+}
+
 struct Run {
     server::Hall hall;
     server::Millis now = 0;
@@ -101,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Run run(seed);
     const char* accounts[] = {"alice", "bob"};
     for (std::size_t i = 0; i < run.conns.size(); ++i) {
-        server::hallOpened(run.hall, run.conns[i], run.now);
+        server::hallOpened(run.hall, run.conns[i], AddressOf(run.conns[i]), run.now);
         run.Frame(run.conns[i], wire::Encode(wire::Login{accounts[i], "secret"}));
     }
     run.FinishLogins(true);
@@ -131,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 2:
             server::hallClosed(run.hall, conn, run.now);
             conn = run.nextConn++;
-            server::hallOpened(run.hall, conn, run.now);
+            if (server::hallAdmit(run.hall, kMaxConnections))
+                server::hallOpened(run.hall, conn, AddressOf(conn), run.now);
             run.Settle();
             break;
         case 3:
