@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -112,13 +114,21 @@ TEST_F(IniFileTest, DeletesKeysAndSections) {
     EXPECT_TRUE(ini_.DelIniKey("b", "missing"));
 }
 
-TEST_F(IniFileTest, AFolderThatCannotBeWrittenFailsAndKeepsTheFile) {
+// The file size limit binds every user, root included, so the new file's write fails for certain.
+TEST_F(IniFileTest, AWriteThatCannotCompleteFailsAndKeepsTheFile) {
     ASSERT_TRUE(ini_.WriteIniKey("a", "k", "kept"));
-    QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::ExeOwner);
-    const bool written = ini_.WriteIniKey("a", "k", "new");
-    QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (written) GTEST_SKIP() << "running with rights that ignore folder permissions";
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 8;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const bool written = ini_.WriteIniKey("a", "k", std::string(64, 'n'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
     EXPECT_EQ(ini_.GetIniKey("a", "k"), "kept");
+    EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files), QStringList{QStringLiteral("info.qv")});
 }
 
 } // namespace
