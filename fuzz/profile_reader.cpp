@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -18,19 +19,21 @@ constexpr const char* kKeys[] = {"num", "1", "2", "256", "=", ""};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The first byte picks the section and key asked for, the rest is the file: one lookup a run
+    // reads and parses the whole file as every lookup does, at a fraction of the cost of all.
+    if (size == 0) return 0;
+    constexpr std::size_t keyCount = std::size(kKeys);
+    const char* section = kSections[(data[0] / keyCount) % std::size(kSections)];
+    const char* key = kKeys[data[0] % keyCount];
     static QTemporaryDir folder;
     vantrel::profile::classIniFile file;
     file.SetIniPath(folder.path().toStdString(), "info.qv");
     {
         QFile out(QString::fromStdString(file.INIFileName));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-        out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+        out.write(reinterpret_cast<const char*>(data + 1), static_cast<qint64>(size - 1));
     }
-    for (const char* section : kSections) {
-        for (const char* key : kKeys) {
-            const std::string value = file.GetIniKey(section, key);
-            if (value.size() > 4 * vantrel::profile::kValueLimit) __builtin_trap();
-        }
-    }
+    const std::string value = file.GetIniKey(section, key);
+    if (value.size() > 4 * vantrel::profile::kValueLimit) __builtin_trap();
     return 0;
 }
