@@ -45,6 +45,15 @@ protected:
         return client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -2;
     }
     QString Errors() { return QString::fromUtf8(client.readAllStandardError()); }
+    // The client started against `peer` with its launch line, up to its login frame.
+    void StartLoggedIn(Peer& peer, std::string* launchLine = nullptr) {
+        LineFields fields;
+        fields.port = peer.Port();
+        const std::string line = LaunchLine(fields);
+        if (launchLine) *launchLine = line;
+        Start(line);
+        ASSERT_TRUE(peer.WaitForBytes(272, 10000));
+    }
 
     QProcess client;
 
@@ -82,10 +91,7 @@ TEST_F(Process, ALineThatCannotStartEndsWithAFailureStatus) {
 TEST_F(Process, AThirteenFieldLineStartsAndLogsIn) {
     LobbyProcess lobby;
     Peer peer;
-    LineFields fields;
-    fields.port = peer.Port();
-    Start(LaunchLine(fields));
-    ASSERT_TRUE(peer.WaitForBytes(272, 10000));
+    ASSERT_NO_FATAL_FAILURE(StartLoggedIn(peer));
     EXPECT_EQ(FrameOf(peer.Received())[3], 18);
     EXPECT_EQ(client.state(), QProcess::Running);
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral(" 0x303")));
@@ -132,10 +138,7 @@ TEST_F(Process, WithoutItsLobbyTheTableEndsAtItsFirstResize) {
 TEST_F(Process, ReceiveQueueOverflowRestoresTheLobbyAndEnds) {
     LobbyProcess lobby;
     Peer peer;
-    LineFields fields;
-    fields.port = peer.Port();
-    Start(LaunchLine(fields));
-    ASSERT_TRUE(peer.WaitForBytes(272, 10000));
+    ASSERT_NO_FATAL_FAILURE(StartLoggedIn(peer));
     // Far more than the 128 frames the ring holds, in one write: even if a receive step runs
     // between two reads of it, the rest alone overflows the ring. The frames are ones the
     // dispatcher takes quietly, so a cut in between cannot end the connection instead.
@@ -191,13 +194,11 @@ TEST_F(Process, ARuntimeFolderThatCannotBeUsedIsNamedWithWhatIsWrong) {
 TEST_F(Process, ASecondCopyIsToldTheFirstIsRunning) {
     LobbyProcess lobby;
     Peer peer;
-    LineFields fields;
-    fields.port = peer.Port();
-    Start(LaunchLine(fields));
-    ASSERT_TRUE(peer.WaitForBytes(272, 10000));
+    std::string line;
+    ASSERT_NO_FATAL_FAILURE(StartLoggedIn(peer, &line));
 
     QProcess second;
-    second.start(ClientProgram(), {QString::fromStdString(LaunchLine(fields))});
+    second.start(ClientProgram(), {QString::fromStdString(line)});
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), app::kExitAlreadyRunning);
     EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError())
