@@ -6,12 +6,16 @@
 //   1: the clock moves on by the next two bytes times 10 ms (bots act, turns expire);
 //   2: that player's connection closes and a new one takes its place, not logged in;
 //   3: the login checks under way finish, passed with bit 2, refused without.
-// The random source of the hall and its tables is seeded from the first eight bytes.
+// The random sources of the hall and its tables are seeded from the first eight bytes.
+//
+// Logging in and seating cost more than most runs: they are done once, and every run starts from
+// a copy of that hall and of the store as it left it.
 #include "hall.h"
 #include "log.h"
 #include "protocol/wire/client_messages.h"
 #include "store.h"
 
+#include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <array>
 #include <cstddef>
@@ -25,19 +29,21 @@ namespace wire = vantrel::wire;
 
 namespace {
 
-// Opening a database costs more than a whole run: one for all runs, emptied before each.
+// One database for all runs, put back to the snapshot taken after the logins before a run when
+// the last run wrote to it (most do not, and copying costs more than a run).
 server::Store* store = nullptr;
+SQLite::Database* storeAfterLogins = nullptr;
+int changesAtSnapshot = 0;
 
-void EmptyStore() {
-    SQLite::Database& db = *store->db;
-    std::vector<std::string> tables;
-    SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
-    while (names.executeStep())
-        tables.push_back(names.getColumn(0).getString());
-    db.exec("PRAGMA foreign_keys=OFF");
-    for (const std::string& table : tables)
-        db.exec("DELETE FROM \"" + table + "\"");
-    db.exec("PRAGMA foreign_keys=ON");
+void Copy(SQLite::Database& from, SQLite::Database& to) {
+    SQLite::Backup backup(to, from);
+    backup.executeStep();
+}
+
+void PutStoreBack() {
+    if (store->db->getTotalChanges() == changesAtSnapshot) return;
+    Copy(*storeAfterLogins, *store->db);
+    changesAtSnapshot = store->db->getTotalChanges();
 }
 
 // Few enough that reconnections meet the share of slots kept for players.
@@ -54,12 +60,26 @@ struct Run {
     std::array<server::ConnId, 2> conns{1, 2};
     server::ConnId nextConn = 3;
 
-    explicit Run(std::uint64_t seed) {
+    Run() {
         server::HallConfig config;
         config.open = true;
-        config.seed = seed;
-        EmptyStore();
         hall = server::makeHall(config, *store);
+    }
+
+    // Two players logged in and seated at one table.
+    void LogIn() {
+        const char* accounts[] = {"alice", "bob"};
+        for (std::size_t i = 0; i < conns.size(); ++i) {
+            server::hallOpened(hall, conns[i], AddressOf(conns[i]), now);
+            Frame(conns[i], wire::Encode(wire::Login{accounts[i], "secret"}));
+        }
+        FinishLogins(true);
+    }
+
+    void Seed(std::uint64_t seed) {
+        hall.random.seed(seed);
+        for (auto& [id, entry] : hall.tables)
+            entry.table.random.seed(seed + id);
     }
 
     // What the network layer does after every call: sends (dropped here) and closes.
@@ -94,11 +114,18 @@ struct Run {
     }
 };
 
+Run* afterLogins = nullptr;
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     server::setQuiet(true);
     store = new server::Store(server::openStore(":memory:"));
+    afterLogins = new Run;
+    afterLogins->LogIn();
+    storeAfterLogins = new SQLite::Database(":memory:", SQLite::OPEN_READWRITE);
+    Copy(*store->db, *storeAfterLogins);
+    changesAtSnapshot = store->db->getTotalChanges();
     return 0;
 }
 
@@ -106,13 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 8) return 0;
     std::uint64_t seed = 0;
     std::memcpy(&seed, data, sizeof seed);
-    Run run(seed);
-    const char* accounts[] = {"alice", "bob"};
-    for (std::size_t i = 0; i < run.conns.size(); ++i) {
-        server::hallOpened(run.hall, run.conns[i], AddressOf(run.conns[i]), run.now);
-        run.Frame(run.conns[i], wire::Encode(wire::Login{accounts[i], "secret"}));
-    }
-    run.FinishLogins(true);
+    PutStoreBack();
+    Run run = *afterLogins;
+    run.Seed(seed);
 
     std::size_t at = 8;
     while (at < size) {
