@@ -1,5 +1,6 @@
 #include "table/image_catalogue.h"
 
+#include <QPixmapCache>
 #include <QResource>
 #include <QVariant>
 
@@ -18,12 +19,16 @@ void ensurePicturesRegistered() {
     (void)registered;
 }
 
-// A compiled-in picture decoded straight from memory; null when there is none.
+// A compiled-in picture decoded straight from memory; null when there is none. Every deal shows
+// the same few dozen pictures again, so decoded ones are kept in the application's picture cache
+// (a copy shares its pixels).
 QPixmap pictureFromResource(const QString& path) {
+    QPixmap pixmap;
+    if (QPixmapCache::find(path, &pixmap)) return pixmap;
     ensurePicturesRegistered();
     const QResource resource(path);
-    QPixmap pixmap;
-    if (resource.isValid()) pixmap.loadFromData(resource.uncompressedData());
+    if (resource.isValid() && pixmap.loadFromData(resource.uncompressedData()))
+        QPixmapCache::insert(path, pixmap);
     return pixmap;
 }
 
