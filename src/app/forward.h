@@ -10,7 +10,6 @@
 namespace vantrel::app::forward {
 
 // Start-up (the table window's load event).
-inline std::function<void()> HideAdvertPane;         // the web pane WebBrowser2
 inline std::function<void()> ResetTablePresentation; // per-run state of the table layout
 inline std::function<void()> StartSound;             // sound on, paths, start-up music
 inline std::function<void()> BuildTable;             // picture catalogue, layout, shuffle captions
@@ -23,7 +22,6 @@ inline std::function<void()> StopSound;      // Form unload, when the device is 
 inline std::function<void()> LeaveProcedure;
 inline std::function<void()> ResetTable;
 inline std::function<void()> HideTable;            // the hide key
-inline std::function<void()> HideShuffleAndAdvert; // the leave frame's tidy-up of the table
 inline std::function<void()> EnableStartButton;    // AnNiu(2) with its start picture; no clock
 
 // The tick's calls into the table, rules and chat presentation.

@@ -4,6 +4,7 @@
 #include "net/net.h"
 #include "protocol/table_state.h"
 #include "protocol/wire/wire.h"
+#include "table/play_display.h"
 
 #include <QCoreApplication>
 #include <QPixmap>
@@ -158,7 +159,7 @@ void StartUp(const std::string& commandLine) {
     if (!mainForm) qAddPostRoutine(ReleaseQtObjects);
     if (tableWindow) tableWindow->Unregister();
     mainForm = std::make_unique<MainForm>();
-    forward::Call(forward::HideAdvertPane);
+    table::WebBrowser2()->hide();
     // 4, 5. Window size and layout scale from the screen.
     const QSize screen = platform::ScreenSizePixels();
     ApplyTableGeometry(ComputeTableGeometry(screen.width(), screen.height()));

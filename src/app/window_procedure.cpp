@@ -3,6 +3,8 @@
 #include "net/net.h"
 #include "protocol/table_state.h"
 #include "protocol/wire/wire.h"
+#include "table/play_display.h"
+#include "table/table.h"
 
 namespace vantrel::app {
 
@@ -64,7 +66,7 @@ void SendLeave() {
     net::rejoinAllowed = false;
     protocol::table.shufflePending = false;
     protocol::table.shuffleShown = false;
-    forward::Call(forward::HideShuffleAndAdvert);
+    if (table::LblShuffle != nullptr) table::StopShuffleDisplay();
 }
 
 } // namespace vantrel::app

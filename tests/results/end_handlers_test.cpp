@@ -8,6 +8,7 @@
 #include "protocol/wire/commands.h"
 #include "results/results.h"
 #include "support.h"
+#include "table/play_display.h"
 #include "table/table.h"
 #include "table_fixture.h"
 
@@ -133,6 +134,38 @@ TEST_F(EndHandlers, PlayerLeftEmptiesItsSeatAndRestartsTheWait) {
     dispatch::OnPlayerLeft(wire::Encode(left));
     EXPECT_EQ(table.seatedCount, 3);
     EXPECT_EQ(table.countdown, 12);
+}
+
+TEST_F(EndHandlers, PlayersLeavingAndTheOwnLeaveTakeTheShuffleDisplayAndItsPageDown) {
+    struct Row {
+        const char* name;
+        void (*act)();
+    };
+    const Row rows[] = {
+        {"a player left", [] {
+             wire::PlayerLeft left{};
+             left.account = "acct3";
+             dispatch::OnPlayerLeft(wire::Encode(left));
+         }},
+        {"a player short of money", [] { dispatch::OnTableChange(TableStatusFrame(3, 4)); }},
+        {"the own leave", [] { vantrel::app::SendLeave(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        vantrel::table::StartShuffleDisplay(QStringLiteral("http://127.0.0.1/ad.gamead"));
+        table.shufflePending = true;
+        table.shuffleShown = true;
+        ASSERT_FALSE(vantrel::table::WebBrowser2()->isHidden());
+        row.act();
+        EXPECT_TRUE(vantrel::table::LblShuffle->isHidden());
+        EXPECT_TRUE(vantrel::table::ImgShuffle->isHidden());
+        EXPECT_FALSE(vantrel::table::TimerShuffle->isActive());
+        EXPECT_TRUE(vantrel::table::WebBrowser2()->isHidden());
+        EXPECT_FALSE(table.shufflePending);
+        EXPECT_FALSE(table.shuffleShown);
+        TearDown();
+    }
 }
 
 TEST_F(EndHandlers, APlayerLeftWaitsUntilTheSettlementIsShown) {

@@ -10,6 +10,7 @@
 #include "results/results.h"
 #include "table/dialog_place.h"
 #include "table/table.h"
+#include "table/play_display.h"
 
 #include <optional>
 
@@ -127,11 +128,9 @@ void EmptySeatPanel(int position, bool captions) {
 }
 
 void HideShuffle() {
-    if (table::LblShuffle != nullptr) table::LblShuffle->hide();
-    if (table::ImgShuffle != nullptr) table::ImgShuffle->hide();
+    if (table::LblShuffle != nullptr) table::StopShuffleDisplay();
     table.shufflePending = false;
     table.shuffleShown = false;
-    app::forward::Call(app::forward::HideAdvertPane);
 }
 
 } // namespace end
