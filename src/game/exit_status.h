@@ -2,7 +2,7 @@
 // tell the player why the table closed, so the numbers never change meaning.
 #pragma once
 
-namespace vantrel::app {
+namespace vantrel::game {
 
 enum ExitStatus : int {
     kExitNormal = 0,
@@ -22,4 +22,4 @@ enum ExitStatus : int {
 // One past the highest status: every status below it has a meaning.
 inline constexpr int kExitStatusCount = 13;
 
-} // namespace vantrel::app
+} // namespace vantrel::game

@@ -1,140 +1,36 @@
-// The client's table state: the four seat and player records, the seat-to-position mapping and
-// the flags and counters that describe the table between and during games.
-//
-// Everything here is module state that lives as long as the process. The dispatcher owns it and
-// writes it from server frames; the presentation, rules and input modules read it. Start-up calls
-// ResetTableState once; the leave paths call ClearSeatHands (the new-game and leave resets) and
-// EmptyPosition (the shutdown reset); departures call ClearPlayer.
+// The one table state of the process, for the modules that have not moved onto the session yet,
+// with the seat mapping against its own seat code. The types and the pure functions are the
+// game library's.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "rules/hand.h"
+#include "game/table_state.h"
 
 namespace vantrel::protocol {
 
-inline constexpr int kPositions = 4;
-inline constexpr int kHandCapacity = rules::kHandCapacity;
+using game::BoardPlayer;
+using game::kHandCapacity;
+using game::kPositions;
+using game::PlayerRecord;
+using game::SeatRecord;
+using game::SmallestSeatWealth;
+using game::TableState;
+using game::seatIndex;
+using game::position;
 
-// One per screen position; position 0 is the own seat. The field order follows the hand model
-// of the rules library, which reads and writes the hand fields directly.
-struct SeatRecord {
-    std::string account;
-    std::int32_t handBookkeeping1 = 0;  // cleared by the resets, otherwise unused
-    std::int32_t handBookkeeping2 = 0;
-    std::uint8_t seatCode = 0;  // position 0: the own seat code
-    std::int16_t playAnchorX = 0;  // where this position's played cards are laid out
-    std::int16_t playAnchorY = 0;
-    std::int16_t handAnchorX = 0;  // where this position's hand is laid out
-    std::int16_t handAnchorY = 0;
-    rules::HandCards cards{};  // the first cardCount are in use
-    std::int16_t cardCount = 0;
-    std::int32_t handBookkeeping3 = 0;
-};
-
-// A seated player's profile, one per position, filled from PlayerInfo.
-struct PlayerRecord {
-    std::string nickname;
-    std::string avatarCode;  // "m" or "w" and a number
-    std::uint8_t sex = 0;    // 0 female, other male
-    std::string location;
-    double scorePoints = 0;
-    double credit = 0;
-    double coins = 0;                    // never below 0
-    std::array<double, 4> keptAmounts{};  // stored for the server, never shown
-    std::string levelTitle;
-    std::int32_t logins = 0;
-    std::int32_t disconnects = 0;
-    std::int32_t wins = 0;
-    std::int32_t losses = 0;
-    std::string account;
-    std::string tag;  // shown in brackets before the nickname
-    std::string voicePart1;
-    std::string voicePart2;
-    std::uint8_t voiceVariant = 0;  // no message sets it
-    double seatValue = 0;
-};
-
-// Name and avatar number (as text) of the settlement and scoreboard windows.
-struct BoardPlayer {
-    std::string name;
-    std::string avatar;
-};
-
-struct TableState {
-    std::array<SeatRecord, kPositions> seats{};
-    std::array<PlayerRecord, kPositions> players{};
-    std::array<BoardPlayer, kPositions> boardPlayers{};
-    std::array<std::int32_t, kPositions> seatWealth{};  // wealth-doubling value per position, 0 = none
-
-    bool gameInProgress = false;
-    std::int16_t dealtSinceLogin = 0;  // 1 once a game was dealt since the last login reply
-    bool nextGameArmed = false;
-    std::int16_t seatedCount = 0;
-    std::int16_t infoCount = 0;
-    std::int16_t reportCount = 0;
-    bool settlementHold = false;
-    bool roundResetDone = false;
-    bool continueRequested = false;
-    bool watchMode = false;  // fixed at start-up
-    bool ownTurn = false;
-    bool ownLead = false;
-    bool turnOpen = false;
-    bool selectionOpen = false;
-    std::int16_t countdown = 0;
-    std::int16_t stockCount = 0;
-    bool ownHandEmptied = false;
-    bool shuffleOn = false;
-    bool shufflePending = false;
-    bool shuffleShown = false;
-    std::int32_t wealthDoubling = 0;
-    std::string advertAddress;
-    std::string shuffleAdvertAddress;
-    std::string dealCaption;
-    std::array<std::string, kPositions> initialCash{};
-    std::string wealthMultiplier;
-    std::int16_t nextCardPicture = 0;
-    bool rejoinDone = false;  // an accepted RejoinReply; read by the leave procedure
-    // From an accepted RejoinReply until the server has shown the table as it stands.
-    bool rejoinRebuilding = false;
-};
-
-// The one table of the process.
 inline TableState table;
 
 // Start-up: every field to its initial value, the own account from the launch line.
 void ResetTableState(std::string_view ownAccount);
-
-// The hand part of the new-game and leave resets, for all four seat records: card slots emptied
-// (code 0, picture slot -1), counts 0, the bookkeeping values 0.
+// The resets of the game library, on the one table.
 void ClearSeatHands();
-
-// A player left: empties the profile and the seat record's account, keeping the tag, the voice
-// fields and seatValue until the next PlayerInfo for that position.
 void ClearPlayer(int position);
-
-// The shutdown reset of one position: the seat record's account and seat code and the whole
-// player record. Emptying position 0 sets ownSeatCode back to 0.
 void EmptyPosition(int position);
 
-// Seat mapping. Only the low four bits of a seat code count.
-std::uint8_t seatIndex(std::uint8_t seatCode);
-int position(std::uint8_t seatCode, std::uint8_t ownCode);
-int position(std::uint8_t seatCode);  // against ownSeatCode()
+int position(std::uint8_t seatCode); // against ownSeatCode()
 std::uint8_t ownSeatCode();
 void SetOwnSeatCode(std::uint8_t seatCode);
-
-// Positions in [first, last] whose seat record account equals the name, in increasing order.
-// An empty name matches nothing: an empty account is an empty seat.
 std::vector<int> FindPositionByAccount(std::string_view name, int first = 0,
                                        int last = kPositions - 1);
-
-// The smallest positive entry, or 0 when none is positive.
-std::int32_t SmallestSeatWealth(const std::array<std::int32_t, kPositions>& wealth);
-std::int32_t SmallestSeatWealth();  // of table.seatWealth
+std::int32_t SmallestSeatWealth(); // of table.seatWealth
 
 }  // namespace vantrel::protocol

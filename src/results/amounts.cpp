@@ -1,22 +1,17 @@
 #include "results/results.h"
 
-#include <QRegularExpression>
+#include "game/amounts.h"
+
 #include <array>
-#include <cstdio>
 
 namespace vantrel::results {
 
 QString FormatAmount(double amount) {
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%.15G", amount);
-    return QString::fromLatin1(text.data());
+    return QString::fromStdString(game::FormatAmount(amount));
 }
 
 double NumberValue(const QString& text) {
-    static const QRegularExpression number(
-        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)"));
-    const QRegularExpressionMatch match = number.match(text);
-    return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0.0;
+    return game::LeadingNumber(text.toStdString());
 }
 
 const std::array<QString, 40>& levelNames() {

@@ -1,0 +1,193 @@
+// Whole games without sockets: the reference server's table state machine with four human seats,
+// and one session per seat fed with every frame the server sends that seat. Each seat's turn is
+// played through its session's own play (hint, play, the first listed reading, else pass) and
+// the frame it hands out goes back to the server. After every server event each session's table
+// agrees with the server's.
+#include "game/session.h"
+#include "protocol/wire/client_messages.h"
+#include "protocol/wire/server_messages.h"
+#include "store.h"
+#include "table.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vantrel::game {
+namespace {
+
+using server::Millis;
+
+constexpr int kSeats = 4;
+
+bool IsPlay(const wire::Frame& frame) {
+    return frame[wire::offset::command] ==
+           static_cast<std::uint8_t>(wire::ClientCommand::PlayCards);
+}
+
+class WholeGame : public ::testing::Test {
+protected:
+    void Begin(std::uint64_t seed) {
+        server::TableConfig config;
+        config.botDelayMs = 1;
+        config.turnSeconds = 20;
+        t = server::makeTable(1, config, seed);
+        for (int s = 0; s < kSeats; ++s) {
+            const std::string account = "p" + std::to_string(s);
+            server::seatHuman(t, s, server::newProfile(account, 100000), now);
+            seats[std::size_t(s)] = std::make_unique<Session>(SessionConfig{account, false, false, ""});
+            wire::LoginReply login;
+            login.result = wire::sub::loginAccepted;
+            login.turnSeconds = 20;
+            seats[std::size_t(s)]->receive(wire::Encode(login), now);
+        }
+        for (int s = 0; s < kSeats; ++s)
+            server::onReady(t, s, now);
+        Deliver();
+    }
+
+    // The frames of one server event into the sessions; a session that shows a bubble goes on
+    // once it has been seen.
+    void Deliver() {
+        std::vector<server::Delivery> out;
+        out.swap(t.out);
+        t.settled.clear();
+        for (const server::Delivery& d : out)
+            seats[std::size_t(d.seat)]->receive(d.frame, now);
+        for (int s = 0; s < kSeats; ++s) {
+            Session& session = *seats[std::size_t(s)];
+            Millis local = now;
+            while (session.holdsFrames()) {
+                local += kBubbleMs;
+                session.advance(local);
+            }
+            for (const Event& event : session.takeEvents())
+                if (const auto* done = std::get_if<GameSettled>(&event))
+                    settled[std::size_t(s)] = done->settlement;
+        }
+        if (Playing()) ExpectSessionsShowServer();
+    }
+
+    void Step() {
+        if (Playing() && t.turn >= 0) {
+            PlayTurn(t.turn);
+        } else {
+            now = std::max(now, server::nextDeadline(t));
+            server::onTimer(t, now);
+        }
+        Deliver();
+    }
+
+    void PlayTurn(int seat) {
+        Session& session = *seats[std::size_t(seat)];
+        session.takeFrames();
+        session.operationClicked(Session::OperationButton::hint);
+        session.operationClicked(Session::OperationButton::play);
+        if (!session.listedReadings().empty()) session.chooseListedReading(0);
+        std::optional<wire::Frame> sent = PlayFrame(session);
+        if (!sent) {
+            session.operationClicked(Session::OperationButton::pass);
+            sent = PlayFrame(session);
+        }
+        ASSERT_TRUE(sent) << "seat " << seat << " sent nothing in its turn";
+        const auto play = wire::Decode<wire::PlayCards>(*sent);
+        ASSERT_TRUE(play);
+        const server::Verdict verdict =
+            play->subCode == wire::sub::pass
+                ? server::onPass(t, seat, now)
+                : server::onPlay(t, seat, server::requestOf(*play), now);
+        ASSERT_NE(verdict, server::Verdict::refused)
+            << "the server refused a play the session made";
+        ++turnsPlayed;
+    }
+
+    static std::optional<wire::Frame> PlayFrame(Session& session) {
+        for (const wire::Frame& frame : session.takeFrames())
+            if (IsPlay(frame)) return frame;
+        return std::nullopt;
+    }
+
+    bool Playing() const {
+        return t.phase == server::Phase::playing;
+    }
+
+    // The cards as the server deals them: the client's arrangement marks its threes in the high
+    // four bits of byte 2, which the server never reads.
+    static std::vector<rules::CardCode> Codes(const rules::HandCards& cards, int count) {
+        std::vector<rules::CardCode> codes;
+        for (int j = 0; j < count; ++j)
+            codes.push_back(cards[std::size_t(j)].code & ~0x00F00000);
+        std::sort(codes.begin(), codes.end());
+        return codes;
+    }
+
+    void ExpectSessionsShowServer() {
+        for (int s = 0; s < kSeats; ++s) {
+            SCOPED_TRACE("seat " + std::to_string(s));
+            const Session& session = *seats[std::size_t(s)];
+            const TableState& seen = session.table();
+            for (int q = 0; q < kSeats; ++q) {
+                const int p = position(server::seatCode(q), server::seatCode(s));
+                EXPECT_EQ(seen.seats[std::size_t(p)].cardCount,
+                          t.seats[std::size_t(q)].cardCount)
+                    << "position " << p;
+            }
+            const server::Seat& own = t.seats[std::size_t(s)];
+            EXPECT_EQ(Codes(seen.seats[0].cards, seen.seats[0].cardCount),
+                      Codes(own.hand, own.cardCount));
+            EXPECT_EQ(seen.ownTurn, t.turn == s);
+            EXPECT_EQ(session.tableMultiplier(), t.multiplier);
+        }
+    }
+
+    server::Table t;
+    Millis now = 0;
+    std::array<std::unique_ptr<Session>, kSeats> seats;
+    int turnsPlayed = 0;
+    std::array<std::optional<Settlement>, kSeats> settled;
+};
+
+TEST_F(WholeGame, EverySeatsSessionAgreesWithTheServerToTheEnd) {
+    for (const std::uint64_t seed : {3u, 7u, 11u, 19u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        turnsPlayed = 0;
+        Begin(seed);
+        ASSERT_TRUE(Playing());
+        for (int steps = 0; Playing() && steps < 4000 && !HasFailure(); ++steps)
+            Step();
+        EXPECT_FALSE(Playing()) << "the game ended";
+        EXPECT_GT(turnsPlayed, 8);
+        // Every seat settled the game as the server did: money and wins; the others' hands shown as
+        // they hold them.
+        for (int s = 0; s < kSeats; ++s) {
+            SCOPED_TRACE("seat " + std::to_string(s));
+            ASSERT_TRUE(settled[std::size_t(s)]);
+            const Settlement& settlement = *settled[std::size_t(s)];
+            EXPECT_EQ(settlement.gameCount, 1);
+            const TableState& seen = seats[std::size_t(s)]->table();
+            for (int q = 0; q < kSeats; ++q) {
+                const auto p = std::size_t(position(server::seatCode(q), server::seatCode(s)));
+                const server::Seat& seat = t.seats[std::size_t(q)];
+                EXPECT_EQ(seen.players[p].coins, double(seat.profile.coins)) << "position " << p;
+                EXPECT_EQ(seen.players[p].wins, std::int32_t(seat.profile.wins));
+                EXPECT_EQ(settlement.cash[p], std::to_string(seat.profile.coins) + "金币");
+                EXPECT_EQ(settlement.revealed[p], p != 0);
+                // The cards turned face up are the ones that seat's own session still holds.
+                const SeatRecord& ownOfSeat = seats[std::size_t(q)]->table().seats[0];
+                if (p != 0) {
+                    EXPECT_EQ(Codes(seen.seats[p].cards, seen.seats[p].cardCount),
+                              Codes(ownOfSeat.cards, ownOfSeat.cardCount));
+                }
+                EXPECT_FALSE(settlement.lines[p].empty());
+            }
+            EXPECT_FALSE(seen.gameInProgress);
+            EXPECT_EQ(seats[std::size_t(s)]->waitCountdown(), 12);
+        }
+        settled = {};
+    }
+}
+
+} // namespace
+} // namespace vantrel::game
