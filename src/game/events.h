@@ -32,16 +32,16 @@ struct ReadyMarkShown {
 };
 
 // The start button: released takes a click again (and stands on the table unless a game is
-// played); spent shows the continue picture and takes no ready until the next wait; disabled
-// shows the continue picture and takes no click.
+// played); spent shows the continue picture and takes no ready until the next wait; enabled
+// shows it with its start picture, the clock hidden.
 struct StartButtonReleased {
     bool operator==(const StartButtonReleased&) const = default;
 };
 struct StartButtonSpent {
     bool operator==(const StartButtonSpent&) const = default;
 };
-struct StartButtonDisabled {
-    bool operator==(const StartButtonDisabled&) const = default;
+struct StartButtonEnabled {
+    bool operator==(const StartButtonEnabled&) const = default;
 };
 
 // A table button's pressed mark cleared, so that it takes a click again.
@@ -394,13 +394,18 @@ struct ConnectionClosed {
     bool operator==(const ConnectionClosed&) const = default;
 };
 
+// A game went on for long without a frame from the server: the connection is taken as lost.
+struct ConnectionDead {
+    bool operator==(const ConnectionDead&) const = default;
+};
+
 // The leave procedure runs: the table is left as by the user, the session starts afresh.
 struct LeaveAsked {
     bool operator==(const LeaveAsked&) const = default;
 };
 
 using Event =
-    std::variant<SeatFilled, ReadyMarkShown, StartButtonReleased, StartButtonSpent, StartButtonDisabled,
+    std::variant<SeatFilled, ReadyMarkShown, StartButtonReleased, StartButtonSpent, StartButtonEnabled,
                  TableButtonReleased,
                  TableCleared,
                  TableBroughtUp, SystemLinesCleared, SystemLineAdded, SystemLineRemoved,
@@ -413,6 +418,6 @@ using Event =
                  RuleNoticeShown, RuleNoticeHidden, ChooserOpened, ChooserPageTurned,
                  ChooserClosed, OwnPlayShown, OwnHandArranged, HandButtonsShown, FormerPlaysAsked, ResultArrived,
                  GameSettled, ExitNoticeText, ExitNoticeFontSize, ExitNoticeShown, BoardsShown,
-                 BoardPositionCleared, ConnectionClosed, LeaveAsked>;
+                 BoardPositionCleared, ConnectionClosed, LeaveAsked, ConnectionDead>;
 
 } // namespace vantrel::game

@@ -19,7 +19,6 @@ namespace vantrel::game {
 namespace {
 
 constexpr std::int16_t kCounterLimit = std::numeric_limits<std::int16_t>::max();
-constexpr int kStartButton = 2;
 
 double SignedAmount(std::uint8_t subtract, double amount) {
     return subtract != 0 ? -amount : amount;
@@ -101,6 +100,10 @@ void Session::advance(Millis now) {
     if (resumeAt_ && now >= *resumeAt_) resume(now);
     drain(now);
     if (ended_ || resumeAt_) return;
+    if (deadAt_ && now >= *deadAt_) {
+        deadAt_.reset();
+        emit(ConnectionDead{});
+    }
     if (turnStepAt_ && now >= *turnStepAt_) stepTurnClock(now);
     if (continueStepAt_ && now >= *continueStepAt_) stepContinueClock(now);
 }
@@ -108,7 +111,8 @@ void Session::advance(Millis now) {
 std::optional<Millis> Session::nextDeadline() const {
     if (ended_) return std::nullopt;
     std::optional<Millis> next;
-    for (const std::optional<Millis>& at : {keepAliveAt_, resumeAt_, turnStepAt_, continueStepAt_})
+    for (const std::optional<Millis>& at :
+         {keepAliveAt_, resumeAt_, turnStepAt_, continueStepAt_, deadAt_})
         if (at && (!next || *at < *next)) next = at;
     return next;
 }
@@ -189,8 +193,72 @@ std::optional<std::int16_t> Session::turnCountdown() const {
 }
 
 void Session::hideTable() {
-    windowHidden_ = true;
+    autoTurnPaused_ = true;
     autoTurns_ = true;
+    turnSeconds_ = config_.hostedMode ? 1 : 0;
+    windowHidden_ = true;
+}
+
+void Session::declareReady() {
+    if (startButtonPressed_ || !startButtonEnabled_) return;
+    startPictureMark_ = false;
+    spendStartButton();
+    readyShown_[0] = true;
+    emit(ReadyMarkShown{0});
+    table_.continueRequested = true;
+    continueStepAt_.reset();
+    emit(ClockHidden{});
+    if (!table_.roundResetDone) {
+        clearTable();
+        frames_.clear();
+        emit(QueuesEmptied{});
+        table_.roundResetDone = true;
+    }
+    if (!table_.gameInProgress)
+        frames_.push_back(wire::Encode(wire::ReadyOrLeave{ownSeatCode(table_), wire::sub::ready}));
+    startShuffleWhenDue();
+}
+
+void Session::enableStart() {
+    startButtonEnabled_ = true;
+    emit(StartButtonEnabled{});
+}
+
+void Session::leave() {
+    table_.gameInProgress = false;
+    startButtonEnabled_ = false;
+    keepAliveAt_.reset();
+    continueStepAt_.reset();
+    turnStepAt_.reset();
+    deadAt_.reset();
+    resumeAt_.reset();
+    waiting_.clear();
+    results_.clear();
+    table_.settlementHold = false;
+    for (int p = 0; p < kPositions; ++p)
+        EmptyPosition(table_, p);
+    readyShown_.fill(false);
+    seated_.fill(false);
+    cashCaption_.fill({});
+    scoreTotals_.fill(0);
+    gameCount_ = 0;
+    autoTurnCount_ = 0;
+    autoTurnPaused_ = false;
+    startPictureMark_ = true;
+    table_.seatWealth.fill(0);
+    frames_.clear();
+}
+
+wire::Frame Session::rejoinFrame(wire::Frame loginFrame) const {
+    const auto token = static_cast<wire::EchoToken>(echoToken_[0] | (echoToken_[1] << 8));
+    wire::RewriteAsRejoin(loginFrame, token, rejoinKey_);
+    return loginFrame;
+}
+
+bool Session::connectionLost() {
+    if (!rejoinAllowed_) return false;
+    countdownsActive_ = false;
+    return true;
 }
 
 void Session::emit(Event event) {
@@ -203,6 +271,7 @@ void Session::end(int status, bool restoreLobby, bool hideTable, std::string rea
     keepAliveAt_.reset();
     continueStepAt_.reset();
     turnStepAt_.reset();
+    deadAt_.reset();
     resumeAt_.reset();
     waiting_.clear();
 }
@@ -218,52 +287,38 @@ void Session::dispatch(const wire::Frame& frame, Millis now) {
         echoToken_[0] = frame[wire::offset::echoToken];
         echoToken_[1] = frame[wire::offset::echoToken + 1];
     }
-    switch (command) {
-    case wire::ServerCommand::Deal:
-        onDeal(frame);
-        break;
-    case wire::ServerCommand::PlayReport:
-        onPlayReport(frame, now);
-        break;
-    case wire::ServerCommand::GameResult:
-        onGameResult(frame, now);
-        break;
-    case wire::ServerCommand::TableStatus:
-        if (frame[wire::offset::subCode] == wire::sub::tableWait)
-            onTableWait(frame);
-        else
-            onTableChange(frame, now);
-        break;
-    case wire::ServerCommand::ServerNotice:
-        onServerNotice(frame, now);
-        break;
-    case wire::ServerCommand::LoginReply:
-        onLoginReply(frame, now);
-        break;
-    case wire::ServerCommand::ChatLine:
-        onChatLine(frame);
-        break;
-    case wire::ServerCommand::PlayerInfo:
-        onPlayerInfo(frame);
-        break;
-    case wire::ServerCommand::PlayerLeft:
-        onPlayerLeft(frame, now);
-        break;
-    case wire::ServerCommand::ReadyMark:
-        onReadyMark(frame);
-        break;
-    case wire::ServerCommand::RejoinReply:
-        onRejoinReply(frame);
-        break;
-    case wire::ServerCommand::OwnCoinsChange:
-        onOwnCoinsChange(frame);
-        break;
-    case wire::ServerCommand::OtherCoinsChange:
-        onOtherCoinsChange(frame);
-        break;
-    default:
+    // Every command the client acts on, in the order the codes are tested.
+    using Handler = void (Session::*)(const wire::Frame&, Millis);
+    struct Route {
+        wire::ServerCommand command;
+        Handler handler;
+    };
+    static constexpr std::array<Route, 13> kRoutes = {{
+        {wire::ServerCommand::Deal, &Session::onDeal},
+        {wire::ServerCommand::PlayReport, &Session::onPlayReport},
+        {wire::ServerCommand::GameResult, &Session::onGameResult},
+        {wire::ServerCommand::TableStatus, &Session::onTableStatus},
+        {wire::ServerCommand::LoginReply, &Session::onLoginReply},
+        {wire::ServerCommand::ChatLine, &Session::onChatLine},
+        {wire::ServerCommand::PlayerInfo, &Session::onPlayerInfo},
+        {wire::ServerCommand::PlayerLeft, &Session::onPlayerLeft},
+        {wire::ServerCommand::ServerNotice, &Session::onServerNotice},
+        {wire::ServerCommand::ReadyMark, &Session::onReadyMark},
+        {wire::ServerCommand::RejoinReply, &Session::onRejoinReply},
+        {wire::ServerCommand::OwnCoinsChange, &Session::onOwnCoinsChange},
+        {wire::ServerCommand::OtherCoinsChange, &Session::onOtherCoinsChange},
+    }};
+    for (const Route& route : kRoutes) {
+        if (route.command != command) continue;
+        (this->*route.handler)(frame, now);
         break;
     }
+    // A game that hears nothing from the server for long has lost it; between games the server
+    // may well be quiet.
+    if (table_.gameInProgress)
+        deadAt_ = now + kDeadConnectionMs;
+    else
+        deadAt_.reset();
 }
 
 // ---- seats, ready marks and the wait --------------------------------------------------------
@@ -314,7 +369,7 @@ void Session::stopShuffle() {
     emit(ShuffleStopped{});
 }
 
-void Session::onPlayerInfo(const wire::Frame& frame) {
+void Session::onPlayerInfo(const wire::Frame& frame, Millis) {
     const auto decoded = wire::Decode<wire::PlayerInfo>(frame);
     if (!decoded || table_.infoCount == kCounterLimit || table_.seatedCount == kCounterLimit)
         return fault("a PlayerInfo frame that cannot be read");
@@ -363,7 +418,7 @@ void Session::onPlayerInfo(const wire::Frame& frame) {
     showWealth(SmallestSeatWealth(table_.seatWealth), true);
 }
 
-void Session::onReadyMark(const wire::Frame& frame) {
+void Session::onReadyMark(const wire::Frame& frame, Millis) {
     const auto mark = wire::Decode<wire::ReadyMark>(frame);
     if (!mark) return fault("a ReadyMark frame that cannot be read");
     if (mark->ready == wire::sub::ready) {
@@ -376,7 +431,7 @@ void Session::onReadyMark(const wire::Frame& frame) {
     if (table_.dealtSinceLogin == 0 && otherReadyMarksShown()) resetForNextGame();
 }
 
-void Session::onTableWait(const wire::Frame& frame) {
+void Session::onTableWait(const wire::Frame& frame, Millis) {
     const auto status = wire::Decode<wire::TableStatus>(frame);
     if (!status) return fault("a TableStatus frame that cannot be read");
     endRejoinWait();
@@ -398,7 +453,7 @@ void Session::onTableWait(const wire::Frame& frame) {
     showWealth(table_.wealthDoubling, false);
 }
 
-void Session::onChatLine(const wire::Frame& frame) {
+void Session::onChatLine(const wire::Frame& frame, Millis) {
     const auto line = wire::Decode<wire::ChatLine>(frame);
     if (!line) return fault("a ChatLine frame that cannot be read");
     emit(ChatReceived{*line});
@@ -440,7 +495,7 @@ void Session::onLoginReply(const wire::Frame& frame, Millis now) {
     table_.shuffleAdvertAddress = table_.advertAddress + ".gamead";
 }
 
-void Session::onRejoinReply(const wire::Frame& frame) {
+void Session::onRejoinReply(const wire::Frame& frame, Millis) {
     const auto reply = wire::Decode<wire::RejoinReply>(frame);
     if (!reply) return fault("a RejoinReply frame that cannot be read");
     if (reply->result != wire::sub::accepted) {
@@ -468,13 +523,13 @@ void Session::changeCoins(int position, double amount) {
     emit(CoinsChanged{position, cashCaption_[std::size_t(position)]});
 }
 
-void Session::onOwnCoinsChange(const wire::Frame& frame) {
+void Session::onOwnCoinsChange(const wire::Frame& frame, Millis) {
     const auto change = wire::Decode<wire::OwnCoinsChange>(frame);
     if (!change) return fault("an OwnCoinsChange frame that cannot be read");
     changeCoins(0, SignedAmount(change->subtract, change->amount));
 }
 
-void Session::onOtherCoinsChange(const wire::Frame& frame) {
+void Session::onOtherCoinsChange(const wire::Frame& frame, Millis) {
     const auto change = wire::Decode<wire::OtherCoinsChange>(frame);
     if (!change) return fault("an OtherCoinsChange frame that cannot be read");
     if (change->account.empty()) return; // an empty account is an empty seat
@@ -655,7 +710,7 @@ void Session::showMultiplier(std::int32_t value) {
 // and adds cards without touching the rest of the table: opening the game again there would
 // clear every seat that draws nothing, the own turn and the multiplier. A later step that finds
 // no game running is the table being rebuilt after a rejoin, so it opens the game first.
-void Session::onDeal(const wire::Frame& frame) {
+void Session::onDeal(const wire::Frame& frame, Millis) {
     const auto deal = wire::Decode<wire::Deal>(frame);
     const bool first = deal && deal->cardsPerSeat == wire::layout::deal::firstDeal;
     const bool opens = first || !table_.gameInProgress;
@@ -838,7 +893,7 @@ void Session::stepContinueClock(Millis now) {
 void Session::continueExpired() {
     emit(ClockHidden{});
     if (!table_.roundResetDone) {
-        emit(StartButtonDisabled{});
+        spendStartButton();
         clearTable();
         frames_.clear();
         emit(QueuesEmptied{});
@@ -846,12 +901,15 @@ void Session::continueExpired() {
     }
     frames_.push_back(wire::Encode(wire::ReadyOrLeave{ownSeatCode(table_), wire::sub::ready}));
     continueStepAt_.reset();
-    if (table_.shufflePending && table_.shuffleOn) {
-        shuffleDisplayUp_ = true;
-        table_.shufflePending = false;
-        table_.shuffleShown = true;
-        emit(ShuffleStarted{table_.shuffleAdvertAddress});
-    }
+    startShuffleWhenDue();
+}
+
+void Session::startShuffleWhenDue() {
+    if (!table_.shufflePending || !table_.shuffleOn) return;
+    shuffleDisplayUp_ = true;
+    table_.shufflePending = false;
+    table_.shuffleShown = true;
+    emit(ShuffleStarted{table_.shuffleAdvertAddress});
 }
 
 // ---- the end of a game ------------------------------------------------------------------------
@@ -1010,6 +1068,13 @@ void Session::settleFrame(const wire::GameResult& r, Settlement& settlement) {
 }
 
 // ---- departures, players short of money, the break-up and server notices ------------------
+
+void Session::onTableStatus(const wire::Frame& frame, Millis now) {
+    if (frame[wire::offset::subCode] == wire::sub::tableWait)
+        onTableWait(frame, now);
+    else
+        onTableChange(frame, now);
+}
 
 void Session::onTableChange(const wire::Frame& frame, Millis now) {
     const auto status = wire::Decode<wire::TableStatus>(frame);

@@ -42,6 +42,8 @@ inline constexpr Millis kClockStepMs = 1000;
 inline constexpr Millis kBubbleMs = 300; // a bubble is seen before the next frame
 inline constexpr Millis kBreakUpMs = 2000; // the boards are seen before the table's end notice
 inline constexpr std::size_t kMaxWaitingFrames = 128; // as many as the receive queue holds
+// A game without a frame from the server for this long has lost its connection unnoticed.
+inline constexpr Millis kDeadConnectionMs = 500'000;
 
 // Avatar number 0..19 of an avatar code: "m" or "w" and the number 1..10 ("w" adds 10). Any other
 // number, and a code of another length than 2 or 3 characters, gives 0.
@@ -94,8 +96,27 @@ public:
         return resumeAt_.has_value() || !waiting_.empty();
     }
 
-    // The hide key: the table goes away and every later clock runs at once.
+    // The hide key: the table goes away; turns are played for the user at once (in one second
+    // in hosted play) and no longer counted against the limit.
     void hideTable();
+
+    // The start button: the own ready mark, the wait's clock stopped, the ready frame (between
+    // games), the seat-shuffle display when one is due.
+    void declareReady();
+    // The start button takes clicks again once the lobby has the table connect anew.
+    void enableStart();
+    // Which face the start button shows: "开始" before the first game, else "继续".
+    bool startButtonShowsStart() const {
+        return startPictureMark_ && gameCount_ < 1;
+    }
+    // The leave procedure: no game, no clocks, empty seats and boards; the table can be connected
+    // again by the lobby.
+    void leave();
+    // The login frame rewritten for a rejoin with the last echo token and the deal's rejoin key.
+    wire::Frame rejoinFrame(wire::Frame loginFrame) const;
+    // The connection was found lost after the login. True when a rejoin series is to start (the
+    // countdowns then stand still until the server answers).
+    bool connectionLost();
 
     // ---- the own play: what the user does with the own cards ----------------------------------
     // Entries are positions in the own hand (table().seats[0].cards).
@@ -147,21 +168,22 @@ private:
                               shortageAfterBreakUp, noticeAfterPause };
     void waitFor(Millis duration, Continuation continuation, Millis now);
     void resume(Millis now);
-    void onPlayerInfo(const wire::Frame& frame);
-    void onReadyMark(const wire::Frame& frame);
-    void onTableWait(const wire::Frame& frame);
+    void onPlayerInfo(const wire::Frame& frame, Millis now);
+    void onReadyMark(const wire::Frame& frame, Millis now);
+    void onTableWait(const wire::Frame& frame, Millis now);
     void onLoginReply(const wire::Frame& frame, Millis now);
-    void onRejoinReply(const wire::Frame& frame);
+    void onRejoinReply(const wire::Frame& frame, Millis now);
     void onPlayerLeft(const wire::Frame& frame, Millis now);
-    void onOwnCoinsChange(const wire::Frame& frame);
-    void onOtherCoinsChange(const wire::Frame& frame);
-    void onChatLine(const wire::Frame& frame);
-    void onDeal(const wire::Frame& frame);
+    void onOwnCoinsChange(const wire::Frame& frame, Millis now);
+    void onOtherCoinsChange(const wire::Frame& frame, Millis now);
+    void onChatLine(const wire::Frame& frame, Millis now);
+    void onDeal(const wire::Frame& frame, Millis now);
     void onPlayReport(const wire::Frame& frame, Millis now);
     void playReportFrom(int step, Millis now);
     void onGameResult(const wire::Frame& frame, Millis now);
     void settle(Millis now);
     void settleFrame(const wire::GameResult& r, Settlement& settlement);
+    void onTableStatus(const wire::Frame& frame, Millis now);
     void onTableChange(const wire::Frame& frame, Millis now);
     void onDepartures(std::uint8_t remaining, Millis now);
     void onCoinsShort(const wire::TableStatus& status, Millis now);
@@ -183,6 +205,7 @@ private:
     void changeCoins(int position, double amount);
     void stepContinueClock(Millis now);
     void continueExpired();
+    void startShuffleWhenDue();
     bool otherReadyMarksShown() const;
     bool dealFits(std::uint8_t receivers, int cards, bool opening) const;
     void openGame();
@@ -246,6 +269,8 @@ private:
     std::optional<Millis> keepAliveAt_;
     std::optional<Millis> continueStepAt_;
     std::optional<Millis> turnStepAt_; // the own or another seat's turn, one second at a time
+    std::optional<Millis> deadAt_;     // a game's connection taken as dead without a frame
+    bool startButtonEnabled_ = true;
 
     // A step waiting to go on, and the frames that wait behind it.
     std::optional<Millis> resumeAt_;

@@ -212,7 +212,7 @@ TEST_F(SessionTest, APlayerLeavingBetweenGamesStartsTheWaitWhichEndsWithAReadyFr
     session.takeFrames(); // the keep-alives of the ten seconds
 
     EXPECT_EQ(Advance(kClockStepMs),
-              (std::vector<Event>{ClockHidden{}, StartButtonDisabled{}, TableCleared{},
+              (std::vector<Event>{ClockHidden{}, StartButtonSpent{}, TableCleared{},
                                   QueuesEmptied{}}));
     const std::vector<wire::Frame> frames = session.takeFrames();
     ASSERT_EQ(frames.size(), 1u);
@@ -378,6 +378,79 @@ TEST_F(SessionTest, AServerNoticeShowsTheScoreboardThenTheNoticeAfterTwoSeconds)
     EXPECT_EQ(Send(wire::ServerNotice{"服务器维护"}), (std::vector<Event>{BoardsShown{true, false, false}}));
     EXPECT_EQ(Advance(kBreakUpMs - 1), std::vector<Event>{});
     EXPECT_EQ(Advance(1), (std::vector<Event>{ExitNoticeText{"服务器维护"}, ExitNoticeShown{}}));
+}
+
+wire::Deal FirstDeal() {
+    wire::Deal deal;
+    deal.cardsPerSeat = wire::layout::deal::firstDeal;
+    deal.cards = {0x0103, 0x0204, 0x0405, 0x0806, 0x0107};
+    deal.caption = "第一局";
+    deal.rejoinKey = 4242;
+    return deal;
+}
+
+TEST_F(SessionTest, TheStartButtonDeclaresReadyOnceBetweenGames) {
+    LogIn();
+    SeatFour();
+    session.takeFrames();
+    EXPECT_TRUE(session.startButtonShowsStart());
+    const std::vector<Event> events = (session.declareReady(), session.takeEvents());
+    EXPECT_TRUE(Contains(events, ReadyMarkShown{0}));
+    EXPECT_TRUE(Contains(events, StartButtonSpent{}));
+    EXPECT_FALSE(session.startButtonShowsStart());
+    const std::vector<wire::Frame> frames = session.takeFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(wire::Decode<wire::ReadyOrLeave>(frames[0]),
+              (wire::ReadyOrLeave{kOwn, wire::sub::ready}));
+    // Pressed: a second click sends nothing until the next wait releases the button.
+    session.declareReady();
+    EXPECT_TRUE(session.takeFrames().empty());
+    // The leave disables it until the lobby connects the table again.
+    session.leave();
+    EXPECT_TRUE(session.table().seats[0].account.empty());
+    EXPECT_EQ(session.gameCount(), 0);
+    EXPECT_FALSE(session.nextDeadline());
+    EXPECT_TRUE(session.startButtonShowsStart());
+    session.declareReady();
+    EXPECT_TRUE(session.takeFrames().empty());
+}
+
+TEST_F(SessionTest, ARejoinFrameCarriesTheLastEchoTokenAndTheDealsKey) {
+    LogIn();
+    Send(Player(kOwn, "me"));
+    wire::Frame deal = wire::Encode(FirstDeal());
+    wire::WriteEchoToken(deal, 0x1234);
+    session.receive(deal, now);
+    // The rejoin reply carries no token of its own: the one before the loss stays.
+    session.receive(wire::Encode(wire::RejoinReply{wire::sub::accepted}), now);
+    wire::Login login;
+    login.account = "me";
+    login.password = "secret";
+    wire::Frame expected = wire::Encode(login);
+    wire::RewriteAsRejoin(expected, 0x1234, 4242);
+    EXPECT_EQ(session.rejoinFrame(wire::Encode(login)), expected);
+}
+
+TEST_F(SessionTest, ALostConnectionStartsARejoinOnlyAfterTheLogin) {
+    EXPECT_FALSE(session.connectionLost());
+    LogIn();
+    EXPECT_TRUE(session.connectionLost());
+    // The countdowns stand still until the server answers again.
+    SeatFour();
+    wire::PlayerLeft left;
+    left.account = "left";
+    Send(left);
+    EXPECT_TRUE(Advance(3 * kClockStepMs).empty());
+}
+
+TEST_F(SessionTest, AGameWithoutAFrameForLongTakesTheConnectionAsDead) {
+    Send(Player(kOwn, "me"));
+    Send(FirstDeal());
+    ASSERT_TRUE(session.table().gameInProgress);
+    EXPECT_FALSE(Contains(Advance(kDeadConnectionMs - 1), ConnectionDead{}));
+    Send(wire::ChatLine{kOwn, 0, 0, 0, 0, "还在吗"});
+    EXPECT_FALSE(Contains(Advance(kDeadConnectionMs - 1), ConnectionDead{}));
+    EXPECT_TRUE(Contains(Advance(1), ConnectionDead{}));
 }
 
 } // namespace
