@@ -133,10 +133,38 @@ struct SeatEmptied {
     bool operator==(const SeatEmptied&) const = default;
 };
 
-// A chat line for the chat display.
-struct ChatReceived {
-    wire::ChatLine line;
-    bool operator==(const ChatReceived&) const = default;
+// ---- chat -------------------------------------------------------------------------------------
+
+// A received chat line as it reads at this seat, for the history and the ticker of the system
+// lines.
+struct ChatShown {
+    std::string text;
+    bool operator==(const ChatShown&) const = default;
+};
+// A line of the chat history that no one sent (the flood gate's warning).
+struct ChatHistoryAdded {
+    std::string text;
+    bool operator==(const ChatHistoryAdded&) const = default;
+};
+// The chat input box's text; with `focus` it takes the keyboard, the cursor at the end.
+struct ChatInputSet {
+    std::string text;
+    bool focus = false;
+    bool operator==(const ChatInputSet&) const = default;
+};
+// The chat button lit or dark, blinking after a line from another player.
+struct ChatButtonLit {
+    bool lit = false;
+    bool operator==(const ChatButtonLit&) const = default;
+};
+// A quick phrase's voice (a file of the voice folder), what plays before it stopped.
+struct VoicePlayed {
+    std::string file;
+    bool operator==(const VoicePlayed&) const = default;
+};
+// The quick phrase window closes once a phrase is sent.
+struct QuickPhrasesHidden {
+    bool operator==(const QuickPhrasesHidden&) const = default;
 };
 
 // A window message to the lobby (the connecting and ready notices).
@@ -410,7 +438,8 @@ using Event =
                  TableCleared,
                  TableBroughtUp, SystemLinesCleared, SystemLineAdded, SystemLineRemoved,
                  WealthShown, WealthHidden, WaitDisplayPlaced, ShuffleStarted, ShuffleStopped,
-                 QueuesEmptied, ClockShown, ClockHidden, CoinsChanged, SeatEmptied, ChatReceived, LobbyNotified,
+                 QueuesEmptied, ClockShown, ClockHidden, CoinsChanged, SeatEmptied, ChatShown, ChatHistoryAdded, ChatInputSet,
+                 ChatButtonLit, VoicePlayed, QuickPhrasesHidden, LobbyNotified,
                  AdvertLoaded, MessageShown, Ended, GameOpened, HandsDealt, AlarmsHidden,
                  ActionPromptsHidden, TrickCleared, BubbleShown, PlayWithdrawn, OwnTrickClosed,
                  OwnTurnOpened, ClockPlaced, PlayShown, MultiplierShown, WarningSounded,

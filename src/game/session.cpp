@@ -104,6 +104,8 @@ void Session::advance(Millis now) {
         deadAt_.reset();
         emit(ConnectionDead{});
     }
+    if (chatGateAt_ && now >= *chatGateAt_) chatGateAt_.reset();
+    if (chatBlinkAt_ && now >= *chatBlinkAt_) stepChatBlink(now);
     if (turnStepAt_ && now >= *turnStepAt_) stepTurnClock(now);
     if (continueStepAt_ && now >= *continueStepAt_) stepContinueClock(now);
 }
@@ -112,7 +114,7 @@ std::optional<Millis> Session::nextDeadline() const {
     if (ended_) return std::nullopt;
     std::optional<Millis> next;
     for (const std::optional<Millis>& at :
-         {keepAliveAt_, resumeAt_, turnStepAt_, continueStepAt_, deadAt_})
+         {keepAliveAt_, resumeAt_, turnStepAt_, continueStepAt_, deadAt_, chatGateAt_, chatBlinkAt_})
         if (at && (!next || *at < *next)) next = at;
     return next;
 }
@@ -272,6 +274,8 @@ void Session::end(int status, bool restoreLobby, bool hideTable, std::string rea
     continueStepAt_.reset();
     turnStepAt_.reset();
     deadAt_.reset();
+    chatGateAt_.reset();
+    chatBlinkAt_.reset();
     resumeAt_.reset();
     waiting_.clear();
 }
@@ -453,10 +457,20 @@ void Session::onTableWait(const wire::Frame& frame, Millis) {
     showWealth(table_.wealthDoubling, false);
 }
 
-void Session::onChatLine(const wire::Frame& frame, Millis) {
+void Session::onChatLine(const wire::Frame& frame, Millis now) {
     const auto line = wire::Decode<wire::ChatLine>(frame);
     if (!line) return fault("a ChatLine frame that cannot be read");
-    emit(ChatReceived{*line});
+    const IncomingLine shown = BuildIncomingLine(*line, table_);
+    const bool fromOther = !shown.notice && !shown.fromOwn;
+    if (fromOther) {
+        const std::optional<std::string> voice =
+            PhraseVoiceFile(*line, table_.players[std::size_t(shown.senderPosition)]);
+        if (voice) emit(VoicePlayed{*voice});
+    }
+    emit(ChatShown{shown.text});
+    if (!fromOther) return;
+    chatBlinks_ = 8;
+    chatBlinkAt_ = now + kChatBlinkMs;
 }
 
 // ---- login, rejoin and money ----------------------------------------------------------------

@@ -11,6 +11,7 @@
 // still while a step waits, as the tick does.
 #pragma once
 
+#include "game/chat_lines.h"
 #include "game/events.h"
 #include "game/table_state.h"
 #include "rules/rules.h"
@@ -40,6 +41,8 @@ inline constexpr std::uint32_t kReadyNotice = 0x303;
 inline constexpr Millis kKeepAliveMs = 5000;
 inline constexpr Millis kClockStepMs = 1000;
 inline constexpr Millis kBubbleMs = 300; // a bubble is seen before the next frame
+inline constexpr Millis kChatGateMs = 800; // the least time between two lines sent with Enter
+inline constexpr Millis kChatBlinkMs = 400;
 inline constexpr Millis kBreakUpMs = 2000; // the boards are seen before the table's end notice
 inline constexpr std::size_t kMaxWaitingFrames = 128; // as many as the receive queue holds
 // A game without a frame from the server for this long has lost its connection unnoticed.
@@ -152,6 +155,19 @@ public:
     const std::vector<std::string>& listedReadings() const {
         return listedTexts_;
     }
+    // ---- chat: the input box, its flood gate, private talk and quick phrases -------------------
+    // Enter in the input box: sent unless a line went less than a moment ago.
+    void chatEntered(const std::string& input, Millis now);
+    // The send button: sent whatever the gate says.
+    void chatSendClicked(const std::string& input);
+    // A click on another player's avatar: the input addresses that player.
+    void avatarClicked(int position, const std::string& input);
+    // Backspace with the cursor (counted in characters) inside the private prefix takes the
+    // whole prefix away: the line is for everybody again. False when it is an ordinary backspace.
+    bool chatBackspace(const std::string& input, std::size_t cursor);
+    // A quick phrase chosen, private when the input still holds the prefix.
+    void quickPhraseChosen(const std::string& phrase, const std::string& input);
+
     // Games settled since the table was last broken up.
     int gameCount() const {
         return gameCount_;
@@ -177,6 +193,9 @@ private:
     void onOwnCoinsChange(const wire::Frame& frame, Millis now);
     void onOtherCoinsChange(const wire::Frame& frame, Millis now);
     void onChatLine(const wire::Frame& frame, Millis now);
+    void sendChat(const std::string& input);
+    void queueChat(const Outgoing& line);
+    void stepChatBlink(Millis now);
     void onDeal(const wire::Frame& frame, Millis now);
     void onPlayReport(const wire::Frame& frame, Millis now);
     void playReportFrom(int step, Millis now);
@@ -270,6 +289,10 @@ private:
     std::optional<Millis> continueStepAt_;
     std::optional<Millis> turnStepAt_; // the own or another seat's turn, one second at a time
     std::optional<Millis> deadAt_;     // a game's connection taken as dead without a frame
+    std::optional<Millis> chatGateAt_; // Enter sends again from here
+    std::optional<Millis> chatBlinkAt_;
+    int chatBlinks_ = 0;
+    PrivateMode privateMode_;
     bool startButtonEnabled_ = true;
 
     // A step waiting to go on, and the frames that wait behind it.

@@ -1,5 +1,7 @@
 #include "sound/sound.h"
 
+#include "game/chat_lines.h"
+
 #include "platform/platform.h"
 
 #include <QCoreApplication>
@@ -36,13 +38,6 @@ QTimer& TimerMusic() {
     return *timer;
 }
 
-// Text from the server as part of a file name: nothing in it may leave the voice folder.
-QString FileNamePart(const QString& text) {
-    QString part = text;
-    for (QChar& c : part)
-        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) c = u'_';
-    return part;
-}
 
 // The device lives as long as the application object: Qt's audio objects cannot outlive it.
 void ReleaseDevice() {
@@ -93,9 +88,7 @@ QString CommonSoundPath(QStringView relative) {
 }
 
 QString VoiceKey(const protocol::PlayerRecord& player) {
-    return QStringLiteral("v") + FileNamePart(QString::fromStdString(player.voicePart1)) +
-           FileNamePart(QString::fromStdString(player.voicePart2)) + QString::number(player.sex) +
-           QString::number(player.voiceVariant);
+    return QString::fromStdString(game::VoiceKey(player));
 }
 
 void PlaySound(const QString& path, bool loop) {
