@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace app = vantrel::app;
 namespace net = vantrel::net;
@@ -71,7 +72,9 @@ void ResetTable() {
 
 } // namespace
 
-extern "C" [[noreturn]] void __wrap__ZN7vantrel3app10EndProcessEi(int status) {
+extern "C" [[noreturn]] void
+__wrap__ZN7vantrel3app10EndProcessEiSt17basic_string_viewIcSt11char_traitsIcEE(int status,
+                                                                              std::string_view) {
     throw ProcessEnded{status};
 }
 extern "C" void __wrap__ZN7vantrel8platform12SleepSecondsEd(double) {}

@@ -1,6 +1,8 @@
 // The table client. The lobby launches it with its thirteen-field line, as its single argument or
-// through a descriptor the argument names; see app/app.h and app/launch_source.h.
+// through a descriptor the argument names; see app/app.h and app/launch_source.h. An argument
+// "--log=FILE" before it puts the client's log there instead of the state folder.
 #include "app/app.h"
+#include "app/client_log.h"
 #include "app/launch_source.h"
 #include "chat/chat.h"
 #include "net/net.h"
@@ -12,13 +14,22 @@
 
 #include <QApplication>
 #include <algorithm>
-#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    std::filesystem::path log = vantrel::app::DefaultClientLog();
+    if (!arguments.empty() && arguments.front().starts_with(vantrel::app::kLogArgument)) {
+        log = arguments.front().substr(vantrel::app::kLogArgument.size());
+        arguments.erase(arguments.begin());
+    }
+    vantrel::app::OpenClientLog(log);
+    qCInfo(lcClient) << "the table starts, process" << QCoreApplication::applicationPid();
     // Each module hands start-up, the tick and the dispatcher its procedures before the load.
     vantrel::net::Install();
     vantrel::table::Install();
@@ -30,19 +41,18 @@ int main(int argc, char** argv) {
     vantrel::app::Install();
     vantrel::sound::Install();
     std::string line;
-    if (argc == 2 && std::string_view(argv[1]).starts_with(vantrel::app::kLaunchLineFdArgument)) {
+    if (arguments.size() == 1 && arguments.front().starts_with(vantrel::app::kLaunchLineFdArgument)) {
         // The lobby handed the line through a pipe, out of sight of other users.
-        vantrel::app::HandedLaunchLine handed = vantrel::app::ReadHandedLaunchLine(argv[1]);
-        if (!handed.problem.empty()) {
-            std::fprintf(stderr, "vantrel: %s\n", handed.problem.c_str());
-            return vantrel::app::kExitStartupError;
-        }
+        vantrel::app::HandedLaunchLine handed = vantrel::app::ReadHandedLaunchLine(arguments.front());
+        if (!handed.problem.empty())
+            vantrel::app::EndProcess(vantrel::app::kExitStartupError,
+                                     "the handed launch line: " + handed.problem);
         line = std::move(handed.line);
     } else {
         // The lobby passes one line; a line split by a shell is joined again with single spaces.
-        for (int i = 1; i < argc; ++i) {
-            if (i > 1) line += ' ';
-            line += argv[i];
+        for (std::size_t i = 0; i < arguments.size(); ++i) {
+            if (i > 0) line += ' ';
+            line += arguments[i];
         }
     }
     vantrel::app::StartUp(line);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vantrel::app {
 
@@ -82,8 +83,8 @@ bool LobbyExists();
 
 // ---- ending the process -----------------------------------------------------------------------
 
-// With one of the statuses of app/exit_status.h.
-[[noreturn]] void EndProcess(int status);
+// With one of the statuses of app/exit_status.h, after the log has said why.
+[[noreturn]] void EndProcess(int status, std::string_view reason);
 
 // ---- the table window -------------------------------------------------------------------------
 

@@ -99,7 +99,7 @@ void LeaveTable() {
 }
 
 void HandBackToLobby() {
-    if (!LobbyExists()) EndProcess(kExitLobbyGone);
+    if (!LobbyExists()) EndProcess(kExitLobbyGone, "the lobby window is gone");
     if (mainForm) MinimiseTableWindow();
     RestoreLobby();
 }

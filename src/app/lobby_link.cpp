@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/client_log.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,7 @@ void SendSysCommand(std::int64_t command) {
     if (lobbyTitle.trimmed().isEmpty()) return;
     const auto lobby = platform::FindWindowByTitle(lobbyTitle);
     // Without its lobby the table has nobody to hand the user back to.
-    if (!lobby) EndProcess(kExitLobbyGone);
+    if (!lobby) EndProcess(kExitLobbyGone, "the lobby window is gone");
     platform::SendWindowMessage(*lobby, {platform::kSysCommand, command, 0});
 }
 
@@ -35,7 +36,12 @@ bool LobbyExists() {
     return !lobbyTitle.trimmed().isEmpty() && platform::FindWindowByTitle(lobbyTitle).has_value();
 }
 
-void EndProcess(int status) {
+void EndProcess(int status, std::string_view reason) {
+    const QString why = QString::fromUtf8(reason.data(), qsizetype(reason.size()));
+    if (status == kExitNormal)
+        qCInfo(lcClient).noquote() << "the table ends:" << why;
+    else
+        qCWarning(lcClient).noquote() << "the table ends with status" << status << "because" << why;
     // Ends at once, from wherever the fatal path was taken: no destructor runs on state that the
     // interrupted procedure may still be holding half-changed.
     std::fflush(nullptr);

@@ -89,7 +89,7 @@ void OnFormActivate() {
 void OnFormUnload() {
     if (tableWindow) tableWindow->SetProcedure(previousProcedure);
     forward::Call(forward::StopSound);
-    EndProcess(kExitNormal);
+    EndProcess(kExitNormal, "the table window was closed");
 }
 
 } // namespace vantrel::app

@@ -52,9 +52,9 @@ QString RuntimeFolderSentence(const platform::FolderCheck& check) {
         .arg(QString::fromStdString(check.path.string()), QString::fromUtf8(fault));
 }
 
-[[noreturn]] void ErrorExit() {
+[[noreturn]] void ErrorExit(std::string_view reason) {
     RestoreLobby();
-    EndProcess(kExitStartupError);
+    EndProcess(kExitStartupError, reason);
 }
 
 void ApplyTableGeometry(const TableGeometry& g) {
@@ -142,12 +142,15 @@ void StartUp(const std::string& commandLine) {
     case platform::InstanceLock::kHeldByAnotherCopy:
         platform::ShowMessageBox(QStringLiteral("Vantrel已经运行！"), QStringLiteral("警告"));
         RestoreLobby();
-        EndProcess(kExitAlreadyRunning);
+        EndProcess(kExitAlreadyRunning, "another copy of the table is running");
     case platform::InstanceLock::kFolderUnusable:
         platform::ShowMessageBox(RuntimeFolderSentence(platform::CheckRuntimeDir()),
                                  QStringLiteral("警告"));
         RestoreLobby();
-        EndProcess(kExitRuntimeFolderUnusable);
+        EndProcess(kExitRuntimeFolderUnusable,
+                   (QStringLiteral("the runtime folder cannot be used: ") +
+                    RuntimeFolderSentence(platform::CheckRuntimeDir()))
+                       .toStdString());
     }
     // 2. From here on a failure takes the error exit (ErrorExit).
     // 3. Start values.
@@ -174,10 +177,10 @@ void StartUp(const std::string& commandLine) {
     if (TrimSpaces(commandLine).empty()) {
         platform::ShowMessageBox(QStringLiteral("本游戏需从游戏大厅中启动！"),
                                  QStringLiteral("警告"));
-        EndProcess(kExitNoCommandLine);
+        EndProcess(kExitNoCommandLine, "no launch line: the table is started from the lobby");
     }
     const auto parsed = ParseLaunchLine(commandLine);
-    if (!parsed) ErrorExit();
+    if (!parsed) ErrorExit("the launch line cannot be read");
     launch = *parsed;
     if (launch.hostedMode) lobbyTitle = QString::fromStdString(launch.lobbyTitle);
     SetLocationCaption(launch.roomTitle);

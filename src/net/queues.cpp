@@ -61,7 +61,7 @@ void QueueReceived(QByteArrayView bytes) {
         recvWrite = (recvWrite + 1) % kRingSize;
         if (recvWrite == recvRead) {
             app::RestoreLobby();
-            app::EndProcess(app::kExitQueueOverflow);
+            app::EndProcess(app::kExitQueueOverflow, "the server's frames overflowed the receive queue");
         }
     }
     // Arming again would put the cut back by two ticks at every arrival, so a peer sending more
@@ -83,7 +83,7 @@ void OnDataArrival(int) {
         proxyWrite = (proxyWrite + 1) % kProxyBufferSize;
         if (proxyWrite == proxyRead) {
             app::RestoreLobby();
-            app::EndProcess(app::kExitQueueOverflow);
+            app::EndProcess(app::kExitQueueOverflow, "the proxy's reply overflowed its buffer");
         }
     }
     app::forward::Call(app::forward::ProxyStep);

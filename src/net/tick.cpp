@@ -54,7 +54,7 @@ void SendStep() {
 }
 
 void DeadConnection() {
-    if (!app::LobbyExists()) app::EndProcess(app::kExitLobbyGone);
+    if (!app::LobbyExists()) app::EndProcess(app::kExitLobbyGone, "the lobby window is gone");
     app::ClearSysmsg(0);
     app::AddSysmsg(0, QStringLiteral("已经与服务器断开连接，请重新入座！"));
     LeaveLostTable();
@@ -165,7 +165,8 @@ void ConnectDeadlineStep() {
         platform::ShowMessageBox(QStringLiteral("连接服务器超时，请稍后重新入座！"),
                                  app::kTableTitle);
         app::RestoreLobby();
-        app::EndProcess(app::kExitServerUnreachable);
+        app::EndProcess(app::kExitServerUnreachable,
+                        "no answer from the game server within 20 seconds");
     }
     ClearReached(kConnectDeadlineSlot, kConnectDeadlineTicks);
 }
@@ -256,7 +257,8 @@ void WatchStep() {
     Slot& slot = tickSlots[kWatchSlot];
     if (Fires(kWatchSlot, 2)) {
         if (Winsock1->State() != platform::StreamSocket::kConnected) {
-            if (!app::LobbyExists()) app::EndProcess(app::kExitLobbyGone);
+            if (!app::LobbyExists())
+                app::EndProcess(app::kExitLobbyGone, "the lobby window is gone");
             if (rejoinAllowed) {
                 countdownsActive = false;
                 Disarm(kWatchSlot);

@@ -23,7 +23,9 @@ class Process : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = qgetenv("VANTREL_RUNTIME_DIR");
+        savedState_ = qgetenv("XDG_STATE_HOME");
         qputenv("VANTREL_RUNTIME_DIR", runtime_.path().toUtf8());
+        qputenv("XDG_STATE_HOME", state.path().toUtf8());
         qputenv("VANTREL_MESSAGEBOX", "log");
     }
     void TearDown() override {
@@ -32,12 +34,17 @@ protected:
             client.waitForFinished(3000);
         }
         qputenv("VANTREL_RUNTIME_DIR", saved_);
+        qputenv("XDG_STATE_HOME", savedState_);
         qunsetenv("VANTREL_MESSAGEBOX");
     }
 
-    void Start(const std::string& line) {
-        client.start(ClientProgram(), {QString::fromStdString(line)});
+    void Start(const std::string& line, const QStringList& before = {}) {
+        client.start(ClientProgram(), before + QStringList{QString::fromStdString(line)});
         ASSERT_TRUE(client.waitForStarted());
+    }
+    static QString Read(const QString& file) {
+        QFile log(file);
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     }
     // Exit status, or -1 while it still runs after `ms`.
     int Finish(int ms = 10000) {
@@ -56,10 +63,12 @@ protected:
     }
 
     QProcess client;
+    QTemporaryDir state; // the per-user state folder, where the client keeps its log
 
 private:
     QTemporaryDir runtime_;
     QByteArray saved_;
+    QByteArray savedState_;
 };
 
 struct EndRow {
@@ -88,6 +97,48 @@ TEST_F(Process, ALineThatCannotStartEndsWithAFailureStatus) {
     }
 }
 
+// Every end of the table says why in the client's log: in the state folder, or where --log says.
+TEST_F(Process, TheLogSaysWhyTheTableEnded) {
+    LobbyProcess lobby;
+    const QString named = state.filePath(QStringLiteral("elsewhere/client.log"));
+    struct Row {
+        const char* name;
+        QStringList before;
+        std::string line;
+        int status;
+        const char* reason;
+        QString log;
+    };
+    const Row rows[] = {
+        {"no line", {}, "", app::kExitNoCommandLine, "no launch line",
+         state.filePath(QStringLiteral("vantrel/vantrel.log"))},
+        {"a line that cannot be read", {QStringLiteral("--log=") + named}, "a$b$", app::kExitStartupError,
+         "the launch line cannot be read", named},
+        {"a descriptor that is not open", {QStringLiteral("--log=") + named},
+         std::string(app::kLaunchLineFdArgument) + "1000", app::kExitStartupError,
+         "descriptor 1000 is not open", named},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Start(row.line, row.before);
+        EXPECT_EQ(Finish(), row.status);
+        const QString log = Read(row.log);
+        EXPECT_TRUE(log.contains(QStringLiteral("the table ends with status %1 because").arg(row.status)))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromUtf8(row.reason))) << log.toStdString();
+        QFile::remove(row.log);
+    }
+    // The password of a line never reaches the log.
+    Peer peer;
+    std::string line;
+    ASSERT_NO_FATAL_FAILURE(StartLoggedIn(peer, &line));
+    client.kill();
+    client.waitForFinished(3000);
+    const QString log = Read(state.filePath(QStringLiteral("vantrel/vantrel.log")));
+    EXPECT_TRUE(log.contains(QStringLiteral("the table starts")));
+    EXPECT_FALSE(log.contains(QStringLiteral("pw1234")));
+}
+
 TEST_F(Process, AThirteenFieldLineStartsAndLogsIn) {
     LobbyProcess lobby;
     Peer peer;
@@ -112,7 +163,7 @@ TEST_F(Process, ALineHandedThroughAPipeStartsAndLogsIn) {
 TEST_F(Process, AHandedLineThatCannotBeReadEndsWithTheStartupStatus) {
     LobbyProcess lobby;
     const std::pair<const char*, const char*> rows[] = {
-        {"not open", "vantrel: descriptor 1000 is not open"},
+        {"not open", "descriptor 1000 is not open"},
         {"garbage", nullptr},
     };
     for (const auto& [name, message] : rows) {

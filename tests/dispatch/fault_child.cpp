@@ -33,5 +33,5 @@ int main(int argc, char** argv) {
     if (std::string(argv[2]) == "broken") frame[271] = 0x80;
     dispatch::Dispatch(frame);
     std::printf("dealt %d cards\n", protocol::table.seats[0].cardCount);
-    app::EndProcess(protocol::table.gameInProgress ? 0 : 1);
+    app::EndProcess(protocol::table.gameInProgress ? 0 : 1, "the deal was handled");
 }

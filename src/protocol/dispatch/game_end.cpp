@@ -41,7 +41,7 @@ void OnDepartures(std::uint8_t remaining) {
     if (protocol::position(gone) == 0) {
         CloseSocket();
         if (app::mainForm) app::mainForm->hide();
-        app::EndProcess(app::kExitRemovedFromTable);
+        app::EndProcess(app::kExitRemovedFromTable, "the server says the own seat left the table");
     }
     table.roundResetDone = false;
     QString names = QStringLiteral("玩家");
@@ -56,7 +56,7 @@ void OnDepartures(std::uint8_t remaining) {
     BreakUpTable();
     if (table.watchMode) {
         platform::ShowMessageBox(QStringLiteral("有用户退出，旁观结束！"), app::kTableTitle);
-        app::EndProcess(app::kExitNormal);
+        app::EndProcess(app::kExitNormal, "a player left the table being watched");
     }
 }
 

@@ -90,8 +90,10 @@ void OnLoginReply(const wire::Frame& frame) {
                    ? QStringLiteral("启动游戏失败，请检查您的防火墙，并重新在大厅就座后进入游戏！")
                    : QStringLiteral("验证错误，请重新在大厅就座后进入游戏！"));
         app::RestoreLobby();
-        app::EndProcess(reply.result == wire::sub::startFailed ? app::kExitStartFailed
-                                                               : app::kExitLoginRefused);
+        if (reply.result == wire::sub::startFailed)
+            app::EndProcess(app::kExitStartFailed,
+                            "the server accepted the login but could not seat the account");
+        app::EndProcess(app::kExitLoginRefused, "the server refused the account and password");
     }
     net::countdownsActive = true;
     app::PostToLobby(app::kReadyNotice);
@@ -119,7 +121,7 @@ void OnPlayerLeft(const wire::Frame& frame) {
     const auto left = Read<wire::PlayerLeft>(frame);
     end::HideShuffle();
     if (!left.account.empty() && left.account == table.seats[0].account)
-        app::EndProcess(app::kExitRemovedFromTable);
+        app::EndProcess(app::kExitRemovedFromTable, "the server took the own seat away");
     for (int p : protocol::FindPositionByAccount(left.account, 1, 3)) {
         table.roundResetDone = false;
         table.seatedCount -= 1;
@@ -141,7 +143,7 @@ void OnPlayerLeft(const wire::Frame& frame) {
     table.nextGameArmed = true;
     if (table.watchMode) {
         platform::ShowMessageBox(QStringLiteral("有用户退出，旁观结束！"), app::kTableTitle);
-        app::EndProcess(app::kExitNormal);
+        app::EndProcess(app::kExitNormal, "a player left the table being watched");
     }
 }
 
@@ -162,7 +164,7 @@ void OnRejoinReply(const wire::Frame& frame) {
         platform::ShowMessageBox(QStringLiteral("重连服务器失败，退出后请重新入座！"),
                                  app::kTableTitle);
         app::RestoreLobby();
-        app::EndProcess(app::kExitRejoinRefused);
+        app::EndProcess(app::kExitRejoinRefused, "the server refused the rejoin");
     }
     net::countdownsActive = true;
     table.rejoinDone = true;

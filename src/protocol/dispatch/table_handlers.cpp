@@ -13,7 +13,7 @@ void FaultExit() {
     // Nothing of the frame has been drawn: the window goes before the lobby comes back.
     if (app::mainForm) app::mainForm->hide();
     app::RestoreLobby();
-    app::EndProcess(app::kExitDispatchFault);
+    app::EndProcess(app::kExitDispatchFault, "a frame from the server could not be handled");
 }
 
 void InstallTableHandlers() {
