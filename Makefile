@@ -1,7 +1,7 @@
 # `make play` runs the game; `make test` builds and runs every test (debug and sanitizer builds)
 # and a short run of every fuzz harness; `make fuzz` runs each harness for FUZZ_SECONDS.
 JOBS ?= $(shell nproc)
-FUZZERS := client_stream server_frames socks_handshake launch_line profile_reader chat_phrases
+FUZZERS := client_stream session_frames server_frames socks_handshake launch_line profile_reader chat_phrases
 FUZZ_SECONDS ?= 60
 
 .PHONY: deps play test build build-asan build-fuzz fuzz screenshots bench clean
