@@ -79,9 +79,7 @@ FrameChannel::FrameChannel(ChannelSettings settings, ChannelListener& listener)
 }
 
 FrameChannel::~FrameChannel() {
-    if (!socket_) return;
-    socket_->disconnect();
-    socket_->abort();
+    dropSocket();
 }
 
 void FrameChannel::open() {
@@ -143,6 +141,7 @@ void FrameChannel::emptyQueues() {
 }
 
 void FrameChannel::tick() {
+    retired_.clear();
     ++receiveCount_;
     ++pollCount_;
     ++watchCount_;
@@ -182,14 +181,13 @@ void FrameChannel::newSocket(const std::string& host, std::uint16_t port) {
     socket->connectToHost(QString::fromStdString(host), port);
 }
 
-// The socket may be dropped from inside one of its own signals, so it goes later; its signals
-// are cut now, so nothing of it reaches this channel again.
+// The socket may be dropped from inside one of its own signals, so it is kept until the next
+// tick; its signals are cut now, so nothing of it reaches this channel again.
 void FrameChannel::dropSocket() {
     if (!socket_) return;
-    QTcpSocket* socket = socket_.release();
-    socket->disconnect();
-    socket->abort();
-    socket->deleteLater();
+    socket_->disconnect();
+    socket_->abort();
+    retired_.push_back(std::move(socket_));
 }
 
 void FrameChannel::onConnected() {
@@ -263,12 +261,12 @@ void FrameChannel::pollStep() {
     const std::uint64_t generation = generation_;
     listener_.connecting();
     if (generation != generation_ || !polling_) return;
-    if (socket_->state() == QAbstractSocket::ConnectedState) {
+    if (socket_ && socket_->state() == QAbstractSocket::ConnectedState) {
         polling_ = false;
         watching_ = true;
         watchCount_ = 0;
         listener_.channelConnected();
-    } else if (socket_->state() == QAbstractSocket::UnconnectedState) {
+    } else if (!socket_ || socket_->state() == QAbstractSocket::UnconnectedState) {
         // Refused: the server may still be starting. The next poll looks at a new attempt.
         newSocket(settings_.serverHost, settings_.serverPort);
     }

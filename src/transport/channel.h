@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QTcpSocket;
 
@@ -47,8 +48,8 @@ enum class ProxyStage {
     Connect,        // reaching the proxy, or its answer to the request for the game server
 };
 
-// What the channel tells its owner. Every call comes from the event loop (a socket event or a
-// tick), never from inside a call of the owner; the owner may call back into the channel.
+// What the channel tells its owner, from a socket event or a tick. The owner may call back into
+// the channel from any of these calls, except tick().
 class ChannelListener {
 public:
     virtual void frameReceived(const wire::Frame& frame) = 0;
@@ -98,7 +99,7 @@ public:
     std::size_t bytesReceived() const { return static_cast<std::size_t>(received_.size()); }
 
     // One run of the tick: send a frame, cut what was received, poll a direct connection being
-    // made, watch an open one.
+    // made, watch an open one. Not to be called from inside a listener call.
     void tick();
 
 private:
@@ -123,6 +124,7 @@ private:
     ChannelSettings settings_;
     ChannelListener& listener_;
     std::unique_ptr<QTcpSocket> socket_;
+    std::vector<std::unique_ptr<QTcpSocket>> retired_; // dropped, not yet deleted
     QTimer ticker_;
     QTimer proxyDeadline_;
 

@@ -30,17 +30,16 @@ protected:
     }
 
     // Runs the tick until the poll has reported the connection up `count` times in all.
-    void ConnectByTicks(int count = 1) {
-        ASSERT_TRUE(WaitFor([&] {
-            channel.tick();
-            return recorder.connects >= count;
-        }));
-        ASSERT_TRUE(WaitFor([&] { return server.Connections() >= count; }));
+    bool ConnectByTicks(int count = 1) {
+        return WaitFor([&] {
+                   channel.tick();
+                   return recorder.connects >= count;
+               }) &&
+               WaitFor([&] { return server.Connections() >= count; });
     }
 
-    void WaitForReceived(qsizetype count) {
-        ASSERT_TRUE(WaitFor([&] { return channel.bytesReceived() == std::size_t(count); }))
-            << channel.bytesReceived() << " bytes instead of " << count;
+    bool WaitForReceived(qsizetype count) {
+        return WaitFor([&] { return channel.bytesReceived() == std::size_t(count); });
     }
 
     Peer server;
@@ -52,7 +51,7 @@ protected:
 // is handed on only when whole, every whole frame at the next receive step, all in order.
 TEST_F(Channel, FramesSplitAtEveryByteArriveWholeAndInOrder) {
     channel.open();
-    ConnectByTicks();
+    ASSERT_TRUE(ConnectByTicks());
     std::vector<wire::Frame> sent;
     for (qsizetype cut = 1; cut < 2 * kFrame; ++cut) {
         const std::vector<wire::Frame> pair{ServerFrame(int(2 * cut)),
@@ -60,12 +59,13 @@ TEST_F(Channel, FramesSplitAtEveryByteArriveWholeAndInOrder) {
         const QByteArray bytes = BytesOf(pair);
         const std::size_t before = recorder.frames.size();
         server.Write(bytes.left(cut));
-        WaitForReceived(cut);
+        ASSERT_TRUE(WaitForReceived(cut)) << channel.bytesReceived();
         Tick(2);
         EXPECT_EQ(recorder.frames.size(), before + std::size_t(cut / kFrame)) << "cut at " << cut;
         EXPECT_EQ(channel.bytesReceived(), std::size_t(cut % kFrame));
         server.Write(bytes.mid(cut));
-        WaitForReceived(2 * kFrame - (cut / kFrame) * kFrame);
+        ASSERT_TRUE(WaitForReceived(2 * kFrame - (cut / kFrame) * kFrame))
+            << channel.bytesReceived();
         Tick(2);
         EXPECT_EQ(recorder.frames.size(), before + 2) << "cut at " << cut;
         sent.insert(sent.end(), pair.begin(), pair.end());
@@ -75,7 +75,7 @@ TEST_F(Channel, FramesSplitAtEveryByteArriveWholeAndInOrder) {
     for (int i = 0; i < 10; ++i)
         glued.push_back(ServerFrame(5000 + i));
     server.Write(BytesOf(glued));
-    WaitForReceived(10 * kFrame);
+    ASSERT_TRUE(WaitForReceived(10 * kFrame)) << channel.bytesReceived();
     Tick(2);
     sent.insert(sent.end(), glued.begin(), glued.end());
     EXPECT_EQ(recorder.frames, sent);
@@ -107,7 +107,7 @@ TEST_F(Channel, SendNowWritesAtOnceAheadOfTheQueue) {
     const wire::Frame login = ClientFrame(1000);
     EXPECT_FALSE(channel.sendNow(login));
     channel.open();
-    ConnectByTicks();
+    ASSERT_TRUE(ConnectByTicks());
     channel.send(ClientFrame(1));
     channel.send(ClientFrame(2));
     EXPECT_TRUE(channel.sendNow(login));
@@ -139,9 +139,9 @@ class Step : public Channel, public ::testing::WithParamInterface<StepCase> {};
 TEST_P(Step, AFrameOutOfStepLosesTheConnection) {
     const StepCase& row = GetParam();
     channel.open();
-    ConnectByTicks();
+    ASSERT_TRUE(ConnectByTicks());
     server.Write(BytesOf({ServerFrame(1), row.frame, ServerFrame(2)}));
-    WaitForReceived(3 * kFrame);
+    ASSERT_TRUE(WaitForReceived(3 * kFrame)) << channel.bytesReceived();
     Tick(8);
     if (row.inStep) {
         EXPECT_EQ(recorder.frames, (std::vector{ServerFrame(1), row.frame, ServerFrame(2)}));
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The watch finds a connection the server closed and tells the owner once.
 TEST_F(Channel, APeerThatClosesIsLost) {
     channel.open();
-    ConnectByTicks();
+    ASSERT_TRUE(ConnectByTicks());
     server.CloseClient();
     ASSERT_TRUE(WaitFor([&] {
         channel.tick();
@@ -219,11 +219,11 @@ TEST_F(Channel, ARefusedConnectionIsTriedAgainAtEachPoll) {
 // starts a new frame.
 TEST_F(Channel, ReconnectDropsTheHalfReceivedFrame) {
     channel.open();
-    ConnectByTicks();
+    ASSERT_TRUE(ConnectByTicks());
     server.Write(BytesOf(ServerFrame(1)) + BytesOf(ServerFrame(2)).left(100));
-    WaitForReceived(kFrame + 100);
+    ASSERT_TRUE(WaitForReceived(kFrame + 100)) << channel.bytesReceived();
     channel.reconnect();
-    ConnectByTicks(2);
+    ASSERT_TRUE(ConnectByTicks(2));
     EXPECT_EQ(server.Connections(), 2);
     server.Write(BytesOf(ServerFrame(3)));
     ASSERT_TRUE(WaitFor([&] {
@@ -251,13 +251,13 @@ class Bound : public Channel, public ::testing::WithParamInterface<BoundCase> {}
 TEST_P(Bound, TheReceiveQueueHoldsUpToItsBound) {
     const BoundCase& row = GetParam();
     channel.open();
-    ConnectByTicks();
+    ASSERT_TRUE(ConnectByTicks());
     std::vector<wire::Frame> frames;
     for (int i = 0; i < 128; ++i)
         frames.push_back(ServerFrame(i));
     server.Write(BytesOf(frames).left(row.bytes));
     if (!row.overflow) {
-        WaitForReceived(row.bytes);
+        ASSERT_TRUE(WaitForReceived(row.bytes)) << channel.bytesReceived();
         EXPECT_EQ(recorder.overflows, 0);
         EXPECT_TRUE(channel.connected());
         return;

@@ -43,9 +43,9 @@ void PrintTo(const MicrosocksCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class RealProxy : public ::testing::TestWithParam<MicrosocksCase> {};
+class ChannelThroughMicrosocks : public ::testing::TestWithParam<MicrosocksCase> {};
 
-TEST_P(RealProxy, ConnectsOrFailsAsTheProxySays) {
+TEST_P(ChannelThroughMicrosocks, ConnectsOrFailsAsTheProxySays) {
     const MicrosocksCase& row = GetParam();
     Microsocks proxy(row.proxyUser, row.proxyPassword);
     ASSERT_TRUE(proxy.Started());
@@ -76,7 +76,7 @@ TEST_P(RealProxy, ConnectsOrFailsAsTheProxySays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Microsocks, RealProxy,
+    Microsocks, ChannelThroughMicrosocks,
     ::testing::Values(MicrosocksCase{"NoAuthentication", "", "", "", "", true, {}},
                       MicrosocksCase{
                           "UserAndPassword", "vantrel", "s3cr3t!", "vantrel", "s3cr3t!", true, {}},
@@ -146,9 +146,9 @@ void LetArrive() {
     WaitFor([] { return false; }, 30);
 }
 
-class ScriptedProxy : public ::testing::TestWithParam<ScriptCase> {};
+class ChannelThroughScriptedProxy : public ::testing::TestWithParam<ScriptCase> {};
 
-TEST_P(ScriptedProxy, EachProxyAnswerGetsItsOutcome) {
+TEST_P(ChannelThroughScriptedProxy, EachProxyAnswerGetsItsOutcome) {
     const ScriptCase& row = GetParam();
     std::optional<Peer> proxy;
     if (row.listening) proxy.emplace();
@@ -192,7 +192,7 @@ TEST_P(ScriptedProxy, EachProxyAnswerGetsItsOutcome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Socks5, ScriptedProxy,
+    Socks5, ChannelThroughScriptedProxy,
     ::testing::Values(
         ScriptCase{"ChoosesNoAuthentication",
                    {{kGreeting, {Bytes({5, 0})}}, {kConnect, {kConnected}}},
