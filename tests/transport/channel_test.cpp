@@ -116,6 +116,26 @@ TEST_F(Channel, SendNowWritesAtOnceAheadOfTheQueue) {
     EXPECT_EQ(server.Received(), BytesOf({login, ClientFrame(1), ClientFrame(2)}));
 }
 
+// Emptied queues hold nothing of what was queued or half received: the next frame either way is
+// the first.
+TEST_F(Channel, EmptiedQueuesStartAfresh) {
+    channel.open();
+    ASSERT_TRUE(ConnectByTicks());
+    channel.send(ClientFrame(1));
+    channel.send(ClientFrame(2));
+    server.Write(BytesOf(ServerFrame(1)).left(100));
+    ASSERT_TRUE(WaitForReceived(100)) << channel.bytesReceived();
+    channel.emptyQueues();
+    channel.send(ClientFrame(3));
+    server.Write(BytesOf(ServerFrame(2)));
+    ASSERT_TRUE(WaitFor([&] {
+        channel.tick();
+        return !recorder.frames.empty() && server.Received().size() >= kFrame;
+    }));
+    EXPECT_EQ(recorder.frames, std::vector{ServerFrame(2)});
+    EXPECT_EQ(server.Received(), BytesOf(ClientFrame(3)));
+}
+
 struct StepCase {
     const char* name;
     wire::Frame frame;
