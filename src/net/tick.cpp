@@ -5,11 +5,9 @@
 #include "protocol/dispatch/dispatch.h"
 #include "protocol/table_state.h"
 #include "protocol/wire/wire.h"
+#include "transport/stream_check.h"
 
 #include <QTimer>
-#include <algorithm>
-#include <array>
-#include <bit>
 
 namespace vantrel::net {
 
@@ -60,37 +58,6 @@ void DeadConnection() {
     LeaveLostTable();
 }
 
-// Seat code bytes of the server's frames. Only their low four bits count, and they must name one
-// seat, or none where the frame may name none.
-struct SeatField {
-    wire::ServerCommand command;
-    std::size_t offset;
-    bool noneAllowed;
-};
-
-constexpr std::array kSeatFields = {
-    // The opening report of a game names no seat that acted.
-    SeatField{wire::ServerCommand::PlayReport, wire::layout::play_report::actor, true},
-    SeatField{wire::ServerCommand::PlayReport, wire::layout::play_report::next, true},
-    SeatField{wire::ServerCommand::GameResult, wire::layout::game_result::seat, false},
-    SeatField{wire::ServerCommand::ChatLine, wire::layout::chat_line::sender, false},
-    SeatField{wire::ServerCommand::ChatLine, wire::layout::chat_line::addressee, true},
-    SeatField{wire::ServerCommand::PlayerInfo, wire::layout::player_info::ownSeat, false},
-    SeatField{wire::ServerCommand::PlayerInfo, wire::layout::player_info::seat, false},
-};
-
-// The stream is cut by counting alone, so a byte lost or added anywhere shifts every later frame.
-// A frame whose command the server never sends, or whose seat code names no seat, shows that.
-bool InStep(const Frame& frame) {
-    const std::uint8_t command = frame[wire::offset::command];
-    if (!wire::FindCommand(wire::Direction::ServerToClient, command)) return false;
-    return std::all_of(kSeatFields.begin(), kSeatFields.end(), [&](const SeatField& field) {
-        if (static_cast<std::uint8_t>(field.command) != command) return true;
-        const unsigned seat = frame[field.offset] & 0x0Fu;
-        return seat == 0 ? field.noneAllowed : std::has_single_bit(seat);
-    });
-}
-
 // Nothing after a frame out of step can be cut right. The connection is dropped with all that is
 // queued from it; the connection watch then takes it as a lost connection (a rejoin after the
 // login), and the new connection starts a fresh stream.
@@ -105,7 +72,7 @@ bool CutFrame() {
     const std::uint32_t head = recvRead;
     for (std::size_t i = 0; i < kFrameSize; ++i)
         receivedFrame[i] = recvRing[(head + i) % kRingSize];
-    if (!InStep(receivedFrame)) {
+    if (!transport::InStep(receivedFrame)) {
         DropOutOfStepStream();
         return false;
     }
