@@ -93,18 +93,20 @@ void Session::hold(const wire::Frame& frame) {
 
 void Session::advance(Millis now) {
     if (ended_) return;
+    // The keep-alive and the chat gate are timers of their own; they run while a step waits.
     if (keepAliveAt_ && now >= *keepAliveAt_) {
         frames_.push_back(wire::Encode(wire::KeepAlive{ownSeatCode(table_)}));
         keepAliveAt_ = now + kKeepAliveMs;
     }
+    if (chatGateAt_ && now >= *chatGateAt_) chatGateAt_.reset();
     if (resumeAt_ && now >= *resumeAt_) resume(now);
     drain(now);
     if (ended_ || resumeAt_) return;
+    // The clocks of the tick stand still while a step waits.
     if (deadAt_ && now >= *deadAt_) {
         deadAt_.reset();
         emit(ConnectionDead{});
     }
-    if (chatGateAt_ && now >= *chatGateAt_) chatGateAt_.reset();
     if (chatBlinkAt_ && now >= *chatBlinkAt_) stepChatBlink(now);
     if (turnStepAt_ && now >= *turnStepAt_) stepTurnClock(now);
     if (continueStepAt_ && now >= *continueStepAt_) stepContinueClock(now);
@@ -113,9 +115,15 @@ void Session::advance(Millis now) {
 std::optional<Millis> Session::nextDeadline() const {
     if (ended_) return std::nullopt;
     std::optional<Millis> next;
-    for (const std::optional<Millis>& at :
-         {keepAliveAt_, resumeAt_, turnStepAt_, continueStepAt_, deadAt_, chatGateAt_, chatBlinkAt_})
+    const auto consider = [&next](const std::optional<Millis>& at) {
         if (at && (!next || *at < *next)) next = at;
+    };
+    consider(keepAliveAt_);
+    consider(chatGateAt_);
+    consider(resumeAt_);
+    if (resumeAt_) return next;
+    for (const std::optional<Millis>& at : {deadAt_, chatBlinkAt_, turnStepAt_, continueStepAt_})
+        consider(at);
     return next;
 }
 
@@ -150,7 +158,7 @@ void Session::waitFor(Millis duration, Continuation continuation, Millis now) {
 
 void Session::resume(Millis now) {
     const Millis waited = now - waitStartedAt_;
-    for (std::optional<Millis>* clock : {&turnStepAt_, &continueStepAt_})
+    for (std::optional<Millis>* clock : {&deadAt_, &chatBlinkAt_, &turnStepAt_, &continueStepAt_})
         if (*clock) **clock += waited;
     resumeAt_.reset();
     switch (continuation_) {

@@ -453,5 +453,42 @@ TEST_F(SessionTest, AGameWithoutAFrameForLongTakesTheConnectionAsDead) {
     EXPECT_TRUE(Contains(Advance(1), ConnectionDead{}));
 }
 
+// While a bubble is being seen, the clocks of the tick stand still: the session asks to be called
+// at the end of the wait, not at a clock that is due meanwhile and cannot run.
+TEST_F(SessionTest, ABubbleWaitHoldsTheTurnClockAndAsksOnlyForItsOwnEnd) {
+    LogIn();
+    SeatFour();
+    Send(FirstDeal());
+    wire::PlayReport opening;
+    opening.turnKind = wire::sub::firstPlay;
+    opening.next = kSeatAt[1];
+    opening.turnSeconds = 20;
+    Send(opening);
+    ASSERT_EQ(session.turnCountdown(), 20);
+
+    now = kClockStepMs - 100; // the turn clock's first second falls due inside the wait
+    wire::PlayReport bomb;
+    bomb.actor = kSeatAt[1];
+    bomb.next = kSeatAt[2];
+    bomb.turnKind = 2;
+    bomb.kind = 10;
+    bomb.playedCount = 4;
+    bomb.played = {0x0105, 0x0205, 0x0405, 0x0805};
+    bomb.cardsLeft = 1;
+    bomb.turnSeconds = 20;
+    EXPECT_TRUE(Contains(Send(bomb), BubbleShown{1, Bubble::bomb}));
+    ASSERT_TRUE(session.holdsFrames());
+    EXPECT_EQ(session.nextDeadline(), now + kBubbleMs);
+
+    // Called at every deadline it names, the session gets through the wait and on with the turn.
+    int calls = 0;
+    for (auto due = session.nextDeadline(); due && *due <= now + 3 * kClockStepMs && calls < 20;
+         due = session.nextDeadline(), ++calls)
+        session.advance(*due);
+    EXPECT_LT(calls, 20);
+    EXPECT_FALSE(session.holdsFrames());
+    EXPECT_EQ(session.table().seats[1].cardCount, 1);
+}
+
 } // namespace
 } // namespace vantrel::game
