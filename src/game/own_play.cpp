@@ -1,6 +1,7 @@
 // The own play of the session: the raised cards, the hints, the submission read by the rules,
 // the chooser of readings, the pass and the arrangements.
 #include "game/arrangements.h"
+#include "game/messages.h"
 #include "game/session.h"
 #include "protocol/wire/client_messages.h"
 
@@ -16,22 +17,6 @@ constexpr int kMaxPlayedCards = 12;
 // The chooser shows nine readings, four to a page.
 constexpr int kChooserLabels = 9;
 
-wire::Frame PlayMessage(std::uint8_t ownSeat, const rules::Placement& placement) {
-    wire::PlayCards message;
-    message.seat = ownSeat;
-    message.subCode = wire::sub::play;
-    message.wildCount = static_cast<std::uint8_t>(placement.wildCount);
-    message.cardCount = static_cast<std::uint8_t>(placement.cardCount);
-    message.kind = static_cast<std::uint8_t>(placement.kind);
-    message.slots.assign(placement.slots.begin(), placement.slots.begin() + placement.cardCount);
-    for (int i = 0; i < placement.wildCount; ++i) {
-        const rules::WildRecord& record = placement.wildRecords[std::size_t(i)];
-        message.wildCards.push_back(static_cast<wire::CardWord>(
-            std::uint32_t(record[0]) | std::uint32_t(record[1]) << 8 |
-            std::uint32_t(record[2]) << 16 | std::uint32_t(record[3]) << 24));
-    }
-    return wire::Encode(message);
-}
 
 } // namespace
 

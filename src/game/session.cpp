@@ -2,6 +2,7 @@
 
 #include "game/amounts.h"
 #include "game/exit_status.h"
+#include "game/messages.h"
 #include "protocol/wire/client_messages.h"
 #include "protocol/wire/commands.h"
 #include "protocol/wire/fields.h"
@@ -24,26 +25,6 @@ double SignedAmount(std::uint8_t subtract, double amount) {
     return subtract != 0 ? -amount : amount;
 }
 
-void CopyProfile(const wire::PlayerInfo& info, PlayerRecord& player) {
-    player.nickname = info.nickname;
-    player.avatarCode = info.avatarCode;
-    player.sex = info.sex;
-    player.location = info.location;
-    player.scorePoints = info.scorePoints;
-    player.credit = info.credit;
-    player.coins = info.coins;
-    player.keptAmounts = info.keptAmounts;
-    player.levelTitle = info.levelTitle;
-    player.logins = info.logins;
-    player.disconnects = info.disconnects;
-    player.wins = info.wins;
-    player.losses = info.losses;
-    player.account = info.account;
-    player.tag = info.tag;
-    player.voicePart1 = info.voicePart1;
-    player.voicePart2 = info.voicePart2;
-    player.seatValue = info.seatValue;
-}
 
 } // namespace
 
@@ -1076,14 +1057,7 @@ void Session::settleFrame(const wire::GameResult& r, Settlement& settlement) {
         scoreTotals_[pos] -= f;
     }
     PlayerRecord& player = table_.players[pos];
-    if (r.outcome == 1) {
-        player.wins += 1;
-        player.coins += f;
-    } else if (r.outcome == 0) {
-        player.losses += 1;
-        player.coins -= f;
-    }
-    player.coins = std::max(player.coins, 0.0);
+    ApplyResult(r, player);
     if (r.level >= 1 && r.level <= 40) settlement.level[pos] = LevelName(r.level);
     cashCaption_[pos] = FormatAmount(player.coins) + (r.unit == 1 ? "金条" : "金币");
     if (p == 0) settlement.ownWin = r.outcome == 1 && f > 0;

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "game/messages.h"
 #include "net/net.h"
 #include "protocol/dispatch/handlers.h"
 #include "protocol/table_state.h"
@@ -199,17 +200,7 @@ void SettleFrame(std::size_t i) {
         RunStep([&] { SetForeColour(Score().ID.at(pos), kYellow); });
     }
     RunStep([&] { Must(hero.sunScore.at(pos)).setText(FormatAmount(scoreTotals.at(pos))); });
-    RunStep([&] {
-        protocol::PlayerRecord& player = table.players.at(pos);
-        if (r.outcome == 1) {
-            player.wins += 1;
-            player.coins += f;
-        } else if (r.outcome == 0) {
-            player.losses += 1;
-            player.coins -= f;
-        }
-        player.coins = std::max(player.coins, 0.0);
-    });
+    RunStep([&] { game::ApplyResult(r, table.players.at(pos)); });
     RunStep([&] {
         if (r.level < 1 || r.level > 40) return;
         QLabel& level = Must(table::Level.at(pos));

@@ -2,6 +2,7 @@
 // the chooser when several remain, and the play message with the played pictures moved onto
 // the table.
 #include "app/app.h"
+#include "game/messages.h"
 #include "net/net.h"
 #include "protocol/table_state.h"
 #include "protocol/wire/client_messages.h"
@@ -40,23 +41,6 @@ void unload(QPointer<SelectForm>& form) {
     form->hide();
     form->deleteLater();
     form = nullptr;
-}
-
-wire::Frame playMessage(const rules::Placement& placement) {
-    wire::PlayCards message;
-    message.seat = protocol::ownSeatCode();
-    message.subCode = wire::sub::play;
-    message.wildCount = static_cast<std::uint8_t>(placement.wildCount);
-    message.cardCount = static_cast<std::uint8_t>(placement.cardCount);
-    message.kind = static_cast<std::uint8_t>(placement.kind);
-    message.slots.assign(placement.slots.begin(), placement.slots.begin() + placement.cardCount);
-    for (int i = 0; i < placement.wildCount; ++i) {
-        const rules::WildRecord& record = placement.wildRecords[std::size_t(i)];
-        message.wildCards.push_back(static_cast<wire::CardWord>(
-            std::uint32_t(record[0]) | std::uint32_t(record[1]) << 8 | std::uint32_t(record[2]) << 16 |
-            std::uint32_t(record[3]) << 24));
-    }
-    return wire::Encode(message);
 }
 
 // A wild card on the table gets one of the six frames while frames are left.
@@ -151,7 +135,7 @@ void sendReading(int r, const rules::Selection& selection) {
         Operation[i]->setEnabled(false);
     }
     if (!table.turnOpen) return;
-    net::QueueFrame(playMessage(*placement));
+    net::QueueFrame(game::PlayMessage(protocol::ownSeatCode(), *placement));
     showOwnPlay(selection, *placement);
     takeOutOfHand(selection);
     closeUpHand();

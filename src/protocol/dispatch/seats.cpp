@@ -1,6 +1,7 @@
 // Filling the table between games: players seated, their ready marks, the wait for the next game
 // with its seat shuffle and wealth label.
 #include "app/app.h"
+#include "game/messages.h"
 #include "net/net.h"
 #include "protocol/dispatch/handlers.h"
 #include "protocol/table_state.h"
@@ -43,27 +44,6 @@ void resetForNextGame() {
     table::resetTable();
     net::LeaveReset();
     table.roundResetDone = true;
-}
-
-void copyProfile(const wire::PlayerInfo& info, protocol::PlayerRecord& player) {
-    player.nickname = info.nickname;
-    player.avatarCode = info.avatarCode;
-    player.sex = info.sex;
-    player.location = info.location;
-    player.scorePoints = info.scorePoints;
-    player.credit = info.credit;
-    player.coins = info.coins;
-    player.keptAmounts = info.keptAmounts;
-    player.levelTitle = info.levelTitle;
-    player.logins = info.logins;
-    player.disconnects = info.disconnects;
-    player.wins = info.wins;
-    player.losses = info.losses;
-    player.account = info.account;
-    player.tag = info.tag;
-    player.voicePart1 = info.voicePart1;
-    player.voicePart2 = info.voicePart2;
-    player.seatValue = info.seatValue;
 }
 
 QString coinsText(double coins) {
@@ -202,7 +182,7 @@ void OnPlayerInfo(const wire::Frame& frame) {
     table.seats[at].account = info.account;
     if (p != 0) table.seats[at].seatCode = seatCode;
     protocol::PlayerRecord& player = table.players[at];
-    copyProfile(info, player);
+    game::CopyProfile(info, player);
 
     table::loadResourcePicture(static_cast<std::int16_t>(ReadyPicture(player.coins)), u"GIF",
                                OK[at]);
