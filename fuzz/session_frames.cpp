@@ -20,22 +20,38 @@ void Act(game::Session& session, std::uint8_t action, game::Millis now) {
     using Button = game::Session::OperationButton;
     const int detail = action >> 4;
     switch (action & 15) {
-    case 1: return session.toggleCard(detail);
-    case 2: return session.operationClicked(Button::play);
-    case 3: return session.operationClicked(Button::hint);
-    case 4: return session.operationClicked(Button::pass);
-    case 5: return session.operationClicked(Button::arrange);
-    case 6: return session.operationClicked(Button::restore);
-    case 7: return session.chooseListedReading(detail % 5);
-    case 8: return session.turnChooserPage();
-    case 9: return session.declareReady();
-    case 10: return session.rightClicked();
-    case 11: return session.chatEntered(detail % 2 == 0 ? "你好" : "", now);
-    case 12: return session.avatarClicked(detail % 4, "x");
-    case 13: return session.hideTable();
-    case 14: return session.leave();
-    case 15: return session.enableStart();
-    default: return;
+    case 1:
+        return session.toggleCard(detail);
+    case 2:
+        return session.operationClicked(Button::play);
+    case 3:
+        return session.operationClicked(Button::hint);
+    case 4:
+        return session.operationClicked(Button::pass);
+    case 5:
+        return session.operationClicked(Button::arrange);
+    case 6:
+        return session.operationClicked(Button::restore);
+    case 7:
+        return session.chooseListedReading(detail % 5);
+    case 8:
+        return session.turnChooserPage();
+    case 9:
+        return session.declareReady();
+    case 10:
+        return session.rightClicked();
+    case 11:
+        return session.chatEntered(detail % 2 == 0 ? "你好" : "", now);
+    case 12:
+        return session.avatarClicked(detail % 4, "x");
+    case 13:
+        return session.hideTable();
+    case 14:
+        return session.leave();
+    case 15:
+        return session.enableStart();
+    default:
+        return;
     }
 }
 

@@ -52,10 +52,12 @@ void WriteAll(int descriptor, const std::string& text) {
 
 // Written at once: the process may end with _Exit right after.
 void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    const std::string line =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toStdString() +
-        ' ' + LevelName(type) + ' ' + (context.category ? context.category : "default") + ": " +
-        message.toStdString() + '\n';
+    const std::string line = QDateTime::currentDateTime()
+                                 .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
+                                 .toStdString() +
+                             ' ' + LevelName(type) + ' ' +
+                             (context.category ? context.category : "default") + ": " +
+                             message.toStdString() + '\n';
     WriteAll(STDERR_FILENO, line);
     if (LogDescriptor() >= 0) WriteAll(LogDescriptor(), line);
 }

@@ -14,17 +14,22 @@ std::string FormatAmount(double amount) {
 
 double LeadingNumber(std::string_view text) {
     std::size_t at = 0;
-    const auto digitAt = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    const auto digitAt = [&](std::size_t i) {
+        return i < text.size() && text[i] >= '0' && text[i] <= '9';
+    };
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
     const std::size_t start = at;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
     const std::size_t digits = at;
-    while (digitAt(at)) ++at;
+    while (digitAt(at))
+        ++at;
     bool any = at > digits;
     if (at < text.size() && text[at] == '.') {
         ++at;
         const std::size_t fraction = at;
-        while (digitAt(at)) ++at;
+        while (digitAt(at))
+            ++at;
         any = any || at > fraction;
     }
     if (!any) return 0;
@@ -33,7 +38,8 @@ double LeadingNumber(std::string_view text) {
         if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
         if (digitAt(exponent)) {
             at = exponent;
-            while (digitAt(at)) ++at;
+            while (digitAt(at))
+                ++at;
         }
     }
     return std::strtod(std::string(text.substr(start, at - start)).c_str(), nullptr);

@@ -11,8 +11,7 @@ using rules::CardCode;
 
 // The exchange sort of the deal arrangement, largest key first: an entry is exchanged with a
 // later one only when its key is smaller, so the order among equal keys is the same every time.
-template <typename Key>
-void SortLargestFirst(std::span<CardCode> codes, Key key) {
+template <typename Key> void SortLargestFirst(std::span<CardCode> codes, Key key) {
     for (std::size_t i = 0; i + 1 < codes.size(); ++i)
         for (std::size_t j = i + 1; j < codes.size(); ++j)
             if (key(codes[i]) < key(codes[j])) std::swap(codes[i], codes[j]);

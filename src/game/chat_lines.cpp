@@ -102,8 +102,8 @@ std::optional<Outgoing> ComposeLine(const std::string& input, const PrivateMode&
     return Address(input, false, mode, ownName);
 }
 
-Outgoing ComposePhrase(const std::string& phrase, const std::string& input,
-                       const PrivateMode& mode, const std::string& ownName) {
+Outgoing ComposePhrase(const std::string& phrase, const std::string& input, const PrivateMode& mode,
+                       const std::string& ownName) {
     return Address(phrase, HoldsPrefix(input, mode), mode, ownName);
 }
 

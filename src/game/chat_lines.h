@@ -32,8 +32,8 @@ struct Outgoing {
 std::optional<Outgoing> ComposeLine(const std::string& input, const PrivateMode& mode,
                                     const std::string& ownName);
 // A quick phrase, private when the input still holds the prefix.
-Outgoing ComposePhrase(const std::string& phrase, const std::string& input,
-                       const PrivateMode& mode, const std::string& ownName);
+Outgoing ComposePhrase(const std::string& phrase, const std::string& input, const PrivateMode& mode,
+                       const std::string& ownName);
 
 // The prefix that addresses a player.
 std::string PrivatePrefix(const std::string& nickname);

@@ -372,13 +372,13 @@ struct ResultArrived {
 struct Settlement {
     // Score.State(0..3): each position's report; State(4..7): its final-score line.
     std::array<std::vector<std::string>, 8> lines;
-    std::array<bool, 4> gain{};      // the report list in red, else black
-    std::array<bool, 4> won{};       // the name in red, else yellow
+    std::array<bool, 4> gain{};       // the report list in red, else black
+    std::array<bool, 4> won{};        // the name in red, else yellow
     std::array<std::string, 4> grade; // the scoreboard's entry of the game
-    std::array<double, 4> totals{};  // the scoreboard's running totals
+    std::array<double, 4> totals{};   // the scoreboard's running totals
     std::array<std::string, 4> level; // a new level title, or empty
     std::array<std::string, 4> cash;  // the money labels
-    std::array<bool, 4> revealed{};  // another position's cards turned face up
+    std::array<bool, 4> revealed{};   // another position's cards turned face up
     int gameCount = 0;
     bool ownWin = false; // the own result is a win with a positive score: the winning sound
     bool operator==(const Settlement&) const = default;
@@ -432,21 +432,18 @@ struct LeaveAsked {
     bool operator==(const LeaveAsked&) const = default;
 };
 
-using Event =
-    std::variant<SeatFilled, ReadyMarkShown, StartButtonReleased, StartButtonSpent, StartButtonEnabled,
-                 TableButtonReleased,
-                 TableCleared,
-                 TableBroughtUp, SystemLinesCleared, SystemLineAdded, SystemLineRemoved,
-                 WealthShown, WealthHidden, WaitDisplayPlaced, ShuffleStarted, ShuffleStopped,
-                 QueuesEmptied, ClockShown, ClockHidden, CoinsChanged, SeatEmptied, ChatShown, ChatHistoryAdded, ChatInputSet,
-                 ChatButtonLit, VoicePlayed, QuickPhrasesHidden, LobbyNotified,
-                 AdvertLoaded, MessageShown, Ended, GameOpened, HandsDealt, AlarmsHidden,
-                 ActionPromptsHidden, TrickCleared, BubbleShown, PlayWithdrawn, OwnTrickClosed,
-                 OwnTurnOpened, ClockPlaced, PlayShown, MultiplierShown, WarningSounded,
-                 TurnButtonsHidden, TableHidden, SelectionChanged, SoundPlayed,
-                 RuleNoticeShown, RuleNoticeHidden, ChooserOpened, ChooserPageTurned,
-                 ChooserClosed, OwnPlayShown, OwnHandArranged, HandButtonsShown, FormerPlaysAsked, ResultArrived,
-                 GameSettled, ExitNoticeText, ExitNoticeFontSize, ExitNoticeShown, BoardsShown,
-                 BoardPositionCleared, ConnectionClosed, LeaveAsked, ConnectionDead>;
+using Event = std::variant<
+    SeatFilled, ReadyMarkShown, StartButtonReleased, StartButtonSpent, StartButtonEnabled,
+    TableButtonReleased, TableCleared, TableBroughtUp, SystemLinesCleared, SystemLineAdded,
+    SystemLineRemoved, WealthShown, WealthHidden, WaitDisplayPlaced, ShuffleStarted, ShuffleStopped,
+    QueuesEmptied, ClockShown, ClockHidden, CoinsChanged, SeatEmptied, ChatShown, ChatHistoryAdded,
+    ChatInputSet, ChatButtonLit, VoicePlayed, QuickPhrasesHidden, LobbyNotified, AdvertLoaded,
+    MessageShown, Ended, GameOpened, HandsDealt, AlarmsHidden, ActionPromptsHidden, TrickCleared,
+    BubbleShown, PlayWithdrawn, OwnTrickClosed, OwnTurnOpened, ClockPlaced, PlayShown,
+    MultiplierShown, WarningSounded, TurnButtonsHidden, TableHidden, SelectionChanged, SoundPlayed,
+    RuleNoticeShown, RuleNoticeHidden, ChooserOpened, ChooserPageTurned, ChooserClosed,
+    OwnPlayShown, OwnHandArranged, HandButtonsShown, FormerPlaysAsked, ResultArrived, GameSettled,
+    ExitNoticeText, ExitNoticeFontSize, ExitNoticeShown, BoardsShown, BoardPositionCleared,
+    ConnectionClosed, LeaveAsked, ConnectionDead>;
 
 } // namespace vantrel::game

@@ -17,7 +17,6 @@ constexpr int kMaxPlayedCards = 12;
 // The chooser shows nine readings, four to a page.
 constexpr int kChooserLabels = 9;
 
-
 } // namespace
 
 void Session::effect(const char* file) {

@@ -25,7 +25,6 @@ double SignedAmount(std::uint8_t subtract, double amount) {
     return subtract != 0 ? -amount : amount;
 }
 
-
 } // namespace
 
 int AvatarNumber(std::string_view code) {
@@ -476,9 +475,9 @@ void Session::onLoginReply(const wire::Frame& frame, Millis now) {
         emit(LobbyNotified{kConnectingNotice});
         emit(SystemLinesCleared{0});
         const bool startFailed = reply->result == wire::sub::startFailed;
-        emit(SystemLineAdded{
-            0, startFailed ? "启动游戏失败，请检查您的防火墙，并重新在大厅就座后进入游戏！"
-                           : "验证错误，请重新在大厅就座后进入游戏！"});
+        emit(SystemLineAdded{0, startFailed
+                                    ? "启动游戏失败，请检查您的防火墙，并重新在大厅就座后进入游戏！"
+                                    : "验证错误，请重新在大厅就座后进入游戏！"});
         return end(startFailed ? kExitStartFailed : kExitLoginRefused, true, false,
                    startFailed ? "the server accepted the login but could not seat the account"
                                : "the server refused the account and password");
@@ -617,8 +616,8 @@ rules::TablePlay TablePlayOf(const wire::PlayReport& r) {
         const std::uint32_t suitAndStood = word & 0xFF;
         const std::uint32_t rank = (word >> 8) & 0xFF;
         const bool wild = ((word >> 16) & 0x0F) == 1;
-        play.tablePlayCards[i] = static_cast<std::int32_t>(wild ? (suitAndStood >> 4) * 256
-                                                                : rank * 256 + (suitAndStood & 0x0F));
+        play.tablePlayCards[i] = static_cast<std::int32_t>(
+            wild ? (suitAndStood >> 4) * 256 : rank * 256 + (suitAndStood & 0x0F));
     }
     return play;
 }
@@ -814,8 +813,8 @@ void Session::playReportFrom(int step, Millis now) {
             if (StartsTrick(r.turnKind)) tablePlay_.tablePlayKind = rules::CombinationKind::none;
             if (actor != 0) {
                 tablePlay_ = TablePlayOf(r);
-                playedShown_[std::size_t(actor)] = std::min<int>(r.playedCount,
-                                                                 int(r.played.size()));
+                playedShown_[std::size_t(actor)] =
+                    std::min<int>(r.playedCount, int(r.played.size()));
                 table_.seats[std::size_t(actor)].cardCount =
                     static_cast<std::int16_t>(std::min<int>(r.cardsLeft, kHandCapacity));
             }
@@ -924,8 +923,8 @@ std::string Coins(double amount) {
 }
 
 // Power lines of the bombs: `none` when there were none.
-std::string CountLine(int count, const char* name, const char* unit, const char* times,
-                      double base, const std::string& none) {
+std::string CountLine(int count, const char* name, const char* unit, const char* times, double base,
+                      const std::string& none) {
     if (count == 0) return none;
     return std::string(name) + std::to_string(count) + unit + times +
            FormatAmount(std::pow(base, count));
@@ -1040,8 +1039,8 @@ void Session::settleFrame(const wire::GameResult& r, Settlement& settlement) {
     const double f = r.finalScore;
     std::vector<std::string>& finalLine = settlement.lines[pos + 4];
     if (r.outcome == 1) {
-        for (const std::string& line : {std::string(), table_.dealCaption, std::string(),
-                                        "总分：" + Coins(f)})
+        for (const std::string& line :
+             {std::string(), table_.dealCaption, std::string(), "总分：" + Coins(f)})
             lines.push_back(line);
         finalLine.push_back("最终分：" + Coins(f));
         settlement.grade[pos] = FormatAmount(f);

@@ -14,8 +14,8 @@
 #include "game/chat_lines.h"
 #include "game/events.h"
 #include "game/table_state.h"
-#include "rules/rules.h"
 #include "protocol/wire/frame.h"
+#include "rules/rules.h"
 
 #include <cstdint>
 #include <deque>
@@ -29,8 +29,8 @@ using Millis = std::int64_t;
 
 struct SessionConfig {
     std::string ownAccount;
-    bool watchMode = false;  // watching a table: no ready countdown, no own play
-    bool hostedMode = false; // the lobby plays for the user: turns of one second
+    bool watchMode = false;     // watching a table: no ready countdown, no own play
+    bool hostedMode = false;    // the lobby plays for the user: turns of one second
     std::string welcomeAddress; // the platform's web address in the welcome line
 };
 
@@ -40,7 +40,7 @@ inline constexpr std::uint32_t kReadyNotice = 0x303;
 
 inline constexpr Millis kKeepAliveMs = 5000;
 inline constexpr Millis kClockStepMs = 1000;
-inline constexpr Millis kBubbleMs = 300; // a bubble is seen before the next frame
+inline constexpr Millis kBubbleMs = 300;   // a bubble is seen before the next frame
 inline constexpr Millis kChatGateMs = 800; // the least time between two lines sent with Enter
 inline constexpr Millis kChatBlinkMs = 400;
 inline constexpr Millis kBreakUpMs = 2000; // the boards are seen before the table's end notice
@@ -74,30 +74,18 @@ public:
     std::vector<Event> takeEvents();
     std::vector<wire::Frame> takeFrames();
 
-    const TableState& table() const {
-        return table_;
-    }
-    bool ended() const {
-        return ended_;
-    }
+    const TableState& table() const { return table_; }
+    bool ended() const { return ended_; }
     // The wait between games counts down from here (the continue clock); nothing when idle.
     std::optional<std::int16_t> waitCountdown() const;
     // The turn clock's seconds; nothing while no turn runs.
     std::optional<std::int16_t> turnCountdown() const;
     // The key the client sends back with a rejoin; from every deal.
-    std::int32_t rejoinKey() const {
-        return rejoinKey_;
-    }
-    const rules::TablePlay& tablePlay() const {
-        return tablePlay_;
-    }
-    std::int32_t tableMultiplier() const {
-        return tableMultiplier_;
-    }
+    std::int32_t rejoinKey() const { return rejoinKey_; }
+    const rules::TablePlay& tablePlay() const { return tablePlay_; }
+    std::int32_t tableMultiplier() const { return tableMultiplier_; }
     // A step shows something for a while, or frames wait behind one or behind a departure.
-    bool holdsFrames() const {
-        return resumeAt_.has_value() || !waiting_.empty();
-    }
+    bool holdsFrames() const { return resumeAt_.has_value() || !waiting_.empty(); }
 
     // The hide key: the table goes away; turns are played for the user at once (in one second
     // in hosted play) and no longer counted against the limit.
@@ -109,9 +97,7 @@ public:
     // The start button takes clicks again once the lobby has the table connect anew.
     void enableStart();
     // Which face the start button shows: "开始" before the first game, else "继续".
-    bool startButtonShowsStart() const {
-        return startPictureMark_ && gameCount_ < 1;
-    }
+    bool startButtonShowsStart() const { return startPictureMark_ && gameCount_ < 1; }
     // The leave procedure: no game, no clocks, empty seats and boards; the table can be connected
     // again by the lobby.
     void leave();
@@ -123,9 +109,7 @@ public:
 
     // ---- the own play: what the user does with the own cards ----------------------------------
     // Entries are positions in the own hand (table().seats[0].cards).
-    rules::RaisedMask raised() const {
-        return raised_;
-    }
+    rules::RaisedMask raised() const { return raised_; }
     // A left click on an own card raises or lowers it; a right click on the own cards or the
     // table plays the raised cards while the own turn is open.
     void toggleCard(int entry);
@@ -152,9 +136,7 @@ public:
     // The user did something at the table: the turns played for the user count from 0 again.
     void userActed();
     // The readings the chooser lists, as their captions.
-    const std::vector<std::string>& listedReadings() const {
-        return listedTexts_;
-    }
+    const std::vector<std::string>& listedReadings() const { return listedTexts_; }
     // ---- chat: the input box, its flood gate, private talk and quick phrases -------------------
     // Enter in the input box: sent unless a line went less than a moment ago.
     void chatEntered(const std::string& input, Millis now);
@@ -169,9 +151,7 @@ public:
     void quickPhraseChosen(const std::string& phrase, const std::string& input);
 
     // Games settled since the table was last broken up.
-    int gameCount() const {
-        return gameCount_;
-    }
+    int gameCount() const { return gameCount_; }
 
 private:
     void take(const wire::Frame& frame, Millis now);
@@ -180,8 +160,13 @@ private:
     bool holds(const wire::Frame& frame) const;
     void dispatch(const wire::Frame& frame, Millis now);
     // What goes on after a wait.
-    enum class Continuation { reportAfterBomb, reportAfterPass, departuresAfterBreakUp,
-                              shortageAfterBreakUp, noticeAfterPause };
+    enum class Continuation {
+        reportAfterBomb,
+        reportAfterPass,
+        departuresAfterBreakUp,
+        shortageAfterBreakUp,
+        noticeAfterPause
+    };
     void waitFor(Millis duration, Continuation continuation, Millis now);
     void resume(Millis now);
     void onPlayerInfo(const wire::Frame& frame, Millis now);
@@ -257,7 +242,7 @@ private:
     std::string wealthLabel_ = "1"; // the wealth label's caption, which the deal takes as the
                                     // settlement's multiplier
     std::int32_t tableMultiplier_ = 1;
-    std::array<int, kPositions> playedShown_{}; // cards each position laid in its last play
+    std::array<int, kPositions> playedShown_{};         // cards each position laid in its last play
     std::array<std::string, kPositions> cashCaption_{}; // the money labels as shown
 
     // From the login reply.
@@ -267,7 +252,7 @@ private:
     std::int16_t turnSeconds_ = 10;
     bool windowHidden_ = false;
     bool autoTurns_ = false;
-    std::int16_t autoTurnCount_ = 0;   // turns in a row the session played for the user
+    std::int16_t autoTurnCount_ = 0; // turns in a row the session played for the user
     bool autoTurnPaused_ = false;
 
     std::array<std::uint8_t, 2> echoToken_{};
@@ -279,7 +264,7 @@ private:
     rules::HintList hints_{};    // the hint button's candidates for this turn, once built
     std::int16_t hintCursor_ = 0;
     bool hintsReady_ = false;
-    rules::Readings readings_{}; // the last submission's readings
+    rules::Readings readings_{};       // the last submission's readings
     std::vector<std::int16_t> listed_; // per chooser entry, the reading it stands for
     std::vector<std::string> listedTexts_;
     bool chooserOnSecondPage_ = false;

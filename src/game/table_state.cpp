@@ -76,4 +76,4 @@ std::int32_t SmallestSeatWealth(const std::array<std::int32_t, kPositions>& weal
     return smallest;
 }
 
-}  // namespace vantrel::game
+} // namespace vantrel::game

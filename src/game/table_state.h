@@ -4,13 +4,13 @@
 // server's frames.
 #pragma once
 
+#include "rules/hand.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "rules/hand.h"
 
 namespace vantrel::game {
 
@@ -21,14 +21,14 @@ inline constexpr int kHandCapacity = rules::kHandCapacity;
 // of the rules library, which reads and writes the hand fields directly.
 struct SeatRecord {
     std::string account;
-    std::int32_t handBookkeeping1 = 0;  // cleared by the resets, otherwise unused
+    std::int32_t handBookkeeping1 = 0; // cleared by the resets, otherwise unused
     std::int32_t handBookkeeping2 = 0;
-    std::uint8_t seatCode = 0;  // position 0: the own seat code
-    std::int16_t playAnchorX = 0;  // where this position's played cards are laid out
+    std::uint8_t seatCode = 0;    // position 0: the own seat code
+    std::int16_t playAnchorX = 0; // where this position's played cards are laid out
     std::int16_t playAnchorY = 0;
-    std::int16_t handAnchorX = 0;  // where this position's hand is laid out
+    std::int16_t handAnchorX = 0; // where this position's hand is laid out
     std::int16_t handAnchorY = 0;
-    rules::HandCards cards{};  // the first cardCount are in use
+    rules::HandCards cards{}; // the first cardCount are in use
     std::int16_t cardCount = 0;
     std::int32_t handBookkeeping3 = 0;
 };
@@ -36,23 +36,23 @@ struct SeatRecord {
 // A seated player's profile, one per position, filled from PlayerInfo.
 struct PlayerRecord {
     std::string nickname;
-    std::string avatarCode;  // "m" or "w" and a number
-    std::uint8_t sex = 0;    // 0 female, other male
+    std::string avatarCode; // "m" or "w" and a number
+    std::uint8_t sex = 0;   // 0 female, other male
     std::string location;
     double scorePoints = 0;
     double credit = 0;
     double coins = 0;                    // never below 0
-    std::array<double, 4> keptAmounts{};  // stored for the server, never shown
+    std::array<double, 4> keptAmounts{}; // stored for the server, never shown
     std::string levelTitle;
     std::int32_t logins = 0;
     std::int32_t disconnects = 0;
     std::int32_t wins = 0;
     std::int32_t losses = 0;
     std::string account;
-    std::string tag;  // shown in brackets before the nickname
+    std::string tag; // shown in brackets before the nickname
     std::string voicePart1;
     std::string voicePart2;
-    std::uint8_t voiceVariant = 0;  // no message sets it
+    std::uint8_t voiceVariant = 0; // no message sets it
     double seatValue = 0;
 };
 
@@ -66,10 +66,11 @@ struct TableState {
     std::array<SeatRecord, kPositions> seats{};
     std::array<PlayerRecord, kPositions> players{};
     std::array<BoardPlayer, kPositions> boardPlayers{};
-    std::array<std::int32_t, kPositions> seatWealth{};  // wealth-doubling value per position, 0 = none
+    std::array<std::int32_t, kPositions>
+        seatWealth{}; // wealth-doubling value per position, 0 = none
 
     bool gameInProgress = false;
-    std::int16_t dealtSinceLogin = 0;  // 1 once a game was dealt since the last login reply
+    std::int16_t dealtSinceLogin = 0; // 1 once a game was dealt since the last login reply
     bool nextGameArmed = false;
     std::int16_t seatedCount = 0;
     std::int16_t infoCount = 0;
@@ -77,7 +78,7 @@ struct TableState {
     bool settlementHold = false;
     bool roundResetDone = false;
     bool continueRequested = false;
-    bool watchMode = false;  // fixed at start-up
+    bool watchMode = false; // fixed at start-up
     bool ownTurn = false;
     bool ownLead = false;
     bool turnOpen = false;
@@ -95,7 +96,7 @@ struct TableState {
     std::array<std::string, kPositions> initialCash{};
     std::string wealthMultiplier;
     std::int16_t nextCardPicture = 0;
-    bool rejoinDone = false;  // an accepted RejoinReply; read by the leave procedure
+    bool rejoinDone = false; // an accepted RejoinReply; read by the leave procedure
     // From an accepted RejoinReply until the server has shown the table as it stands.
     bool rejoinRebuilding = false;
 };
@@ -130,4 +131,4 @@ std::vector<int> FindPositionByAccount(const TableState& table, std::string_view
 // The smallest positive entry, or 0 when none is positive.
 std::int32_t SmallestSeatWealth(const std::array<std::int32_t, kPositions>& wealth);
 
-}  // namespace vantrel::game
+} // namespace vantrel::game

@@ -20,8 +20,8 @@ protected:
         wire::LoginReply login;
         login.result = wire::sub::loginAccepted;
         session.receive(wire::Encode(login), now);
-        for (const auto& [seat, name] : {std::pair<std::uint8_t, const char*>{kOwn, "me"},
-                                         {kRight, "right"}}) {
+        for (const auto& [seat, name] :
+             {std::pair<std::uint8_t, const char*>{kOwn, "me"}, {kRight, "right"}}) {
             wire::PlayerInfo info;
             info.ownSeat = kOwn;
             info.seat = seat;
@@ -35,9 +35,7 @@ protected:
         session.takeFrames();
     }
 
-    std::vector<Event> Take() {
-        return session.takeEvents();
-    }
+    std::vector<Event> Take() { return session.takeEvents(); }
 
     // The one chat frame sent since the last look, if any.
     std::optional<wire::ChatSend> Sent() {
@@ -54,7 +52,8 @@ protected:
 TEST_F(ChatTest, ALineFromAnotherPlayerIsFilteredVoicedAndBlinksTheChatButton) {
     wire::ChatLine line{kRight, 1, 0, 'a', 3, "right昵称说道： 他妈的快点"};
     session.receive(wire::Encode(line), now);
-    EXPECT_EQ(Take(), (std::vector<Event>{VoicePlayed{"v120" "0a3.wav"},
+    EXPECT_EQ(Take(), (std::vector<Event>{VoicePlayed{"v120"
+                                                      "0a3.wav"},
                                           ChatShown{"right昵称说道： 快点"}}));
     std::vector<bool> lit;
     for (int step = 0; step < 10; ++step) {

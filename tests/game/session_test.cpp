@@ -32,8 +32,7 @@ protected:
     Session session{SessionConfig{"me", false, false, "http://127.0.0.1"}};
     Millis now = 0;
 
-    template <class Message>
-    std::vector<Event> Send(const Message& message) {
+    template <class Message> std::vector<Event> Send(const Message& message) {
         session.receive(wire::Encode(message), now);
         return session.takeEvents();
     }
@@ -60,8 +59,7 @@ protected:
     }
 };
 
-template <class T>
-bool Contains(const std::vector<Event>& events, const T& event) {
+template <class T> bool Contains(const std::vector<Event>& events, const T& event) {
     for (const Event& e : events)
         if (const T* same = std::get_if<T>(&e); same != nullptr && *same == event) return true;
     return false;
@@ -69,7 +67,8 @@ bool Contains(const std::vector<Event>& events, const T& event) {
 
 TEST_F(SessionTest, SeatingFourPlayersMapsSeatsToPositionsAndOpensTheWait) {
     EXPECT_EQ(Send(Player(kOwn, "me", 25000)),
-              (std::vector<Event>{StartButtonReleased{}, SeatFilled{0, "25000金币", 12, 1}, WealthHidden{}}));
+              (std::vector<Event>{StartButtonReleased{}, SeatFilled{0, "25000金币", 12, 1},
+                                  WealthHidden{}}));
     EXPECT_EQ(ownSeatCode(session.table()), kOwn);
     // A later PlayerInfo's own seat byte no longer counts.
     wire::PlayerInfo right = Player(kSeatAt[1], "right");
@@ -85,15 +84,16 @@ TEST_F(SessionTest, SeatingFourPlayersMapsSeatsToPositionsAndOpensTheWait) {
     EXPECT_TRUE(Contains(third, TableButtonReleased{6}));
 
     EXPECT_EQ(Send(Player(kSeatAt[3], "left")),
-              (std::vector<Event>{TableBroughtUp{}, SeatFilled{3, "1000金币", 12, 0}, TableCleared{},
-                                  SystemLinesCleared{0}, SystemLineAdded{0, kGameStartsSoon},
-                                  WealthHidden{}}));
+              (std::vector<Event>{TableBroughtUp{}, SeatFilled{3, "1000金币", 12, 0},
+                                  TableCleared{}, SystemLinesCleared{0},
+                                  SystemLineAdded{0, kGameStartsSoon}, WealthHidden{}}));
     const TableState& table = session.table();
     for (int p = 0; p < kPositions; ++p) {
         SCOPED_TRACE(p);
         EXPECT_EQ(table.players[std::size_t(p)].account, table.seats[std::size_t(p)].account);
-        EXPECT_EQ(position(table.seats[std::size_t(p)].seatCode == 0 ? kOwn
-                                                                     : table.seats[std::size_t(p)].seatCode,
+        EXPECT_EQ(position(table.seats[std::size_t(p)].seatCode == 0
+                               ? kOwn
+                               : table.seats[std::size_t(p)].seatCode,
                            kOwn),
                   p);
     }
@@ -191,10 +191,10 @@ TEST_F(SessionTest, APlayerLeavingBetweenGamesStartsTheWaitWhichEndsWithAReadyFr
     left.account = "left";
     left.shortWait = 1;
     const std::vector<Event> departure = Send(left);
-    EXPECT_EQ(departure,
-              (std::vector<Event>{SeatEmptied{3, true}, SystemLinesCleared{0},
-                                  SystemLineAdded{0, "left昵称退出了游戏 ", true}, SystemLinesCleared{1},
-                                  StartButtonReleased{}, ClockShown{10, ClockColour::black}}));
+    EXPECT_EQ(departure, (std::vector<Event>{SeatEmptied{3, true}, SystemLinesCleared{0},
+                                             SystemLineAdded{0, "left昵称退出了游戏 ", true},
+                                             SystemLinesCleared{1}, StartButtonReleased{},
+                                             ClockShown{10, ClockColour::black}}));
     EXPECT_TRUE(session.table().seats[3].account.empty());
     EXPECT_EQ(session.table().seatedCount, 3);
     EXPECT_EQ(session.waitCountdown(), 10);
@@ -211,9 +211,8 @@ TEST_F(SessionTest, APlayerLeavingBetweenGamesStartsTheWaitWhichEndsWithAReadyFr
     EXPECT_EQ(steps.back(), Event(ClockShown{0, ClockColour::red}));
     session.takeFrames(); // the keep-alives of the ten seconds
 
-    EXPECT_EQ(Advance(kClockStepMs),
-              (std::vector<Event>{ClockHidden{}, StartButtonSpent{}, TableCleared{},
-                                  QueuesEmptied{}}));
+    EXPECT_EQ(Advance(kClockStepMs), (std::vector<Event>{ClockHidden{}, StartButtonSpent{},
+                                                         TableCleared{}, QueuesEmptied{}}));
     const std::vector<wire::Frame> frames = session.takeFrames();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(wire::Decode<wire::ReadyOrLeave>(frames[0]),
@@ -243,9 +242,9 @@ TEST_F(SessionTest, ARejoinWaitsWithALineThatTheTableTakesAway) {
     Session refused{SessionConfig{"me", false, false, ""}};
     refused.receive(wire::Encode(wire::RejoinReply{0}), 0);
     EXPECT_EQ(refused.takeEvents(),
-              (std::vector<Event>{MessageShown{"重连服务器失败，退出后请重新入座！"},
-                                  Ended{kExitRejoinRefused, true, false,
-                                        "the server refused the rejoin"}}));
+              (std::vector<Event>{
+                  MessageShown{"重连服务器失败，退出后请重新入座！"},
+                  Ended{kExitRejoinRefused, true, false, "the server refused the rejoin"}}));
 }
 
 TEST_F(SessionTest, MoneyChangesOutsideTheSettlementNeverGoBelowZero) {
@@ -263,8 +262,8 @@ TEST_F(SessionTest, TheOwnSeatTakenAwayOrAWatchedPlayerLeavingEndsTheSession) {
     SeatFour();
     wire::PlayerLeft own;
     own.account = "me";
-    EXPECT_EQ(Send(own).back(),
-              Event(Ended{kExitRemovedFromTable, false, false, "the server took the own seat away"}));
+    EXPECT_EQ(Send(own).back(), Event(Ended{kExitRemovedFromTable, false, false,
+                                            "the server took the own seat away"}));
     // Nothing happens after the end.
     EXPECT_TRUE(Send(Player(kSeatAt[1], "again")).empty());
     EXPECT_FALSE(session.nextDeadline());
@@ -341,9 +340,13 @@ TEST_F(SessionTest, TheTableBreaksUpShowsItsBoardsForTwoSecondsThenItsNotice) {
         bool leaves; // the leave procedure runs before the notice
     };
     const Row rows[] = {
-        {"a player left", {wire::sub::departures, 0x0F & ~kSeatAt[1], 0, 0, 0},
-         "玩家right昵称退出了游戏！游戏结束！", false},
-        {"the own money is short", {3, kOwn, 0, 0, 0}, "您的金币不够，请领取低保或充值后继续游戏！",
+        {"a player left",
+         {wire::sub::departures, 0x0F & ~kSeatAt[1], 0, 0, 0},
+         "玩家right昵称退出了游戏！游戏结束！",
+         false},
+        {"the own money is short",
+         {3, kOwn, 0, 0, 0},
+         "您的金币不够，请领取低保或充值后继续游戏！",
          true},
     };
     for (const Row& row : rows) {
@@ -375,7 +378,8 @@ TEST_F(SessionTest, TheTableBreaksUpShowsItsBoardsForTwoSecondsThenItsNotice) {
 
 TEST_F(SessionTest, AServerNoticeShowsTheScoreboardThenTheNoticeAfterTwoSeconds) {
     Send(Player(kOwn, "me"));
-    EXPECT_EQ(Send(wire::ServerNotice{"服务器维护"}), (std::vector<Event>{BoardsShown{true, false, false}}));
+    EXPECT_EQ(Send(wire::ServerNotice{"服务器维护"}),
+              (std::vector<Event>{BoardsShown{true, false, false}}));
     EXPECT_EQ(Advance(kBreakUpMs - 1), std::vector<Event>{});
     EXPECT_EQ(Advance(1), (std::vector<Event>{ExitNoticeText{"服务器维护"}, ExitNoticeShown{}}));
 }

@@ -9,8 +9,8 @@
 #include "store.h"
 #include "table.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,7 +37,8 @@ protected:
         for (int s = 0; s < kSeats; ++s) {
             const std::string account = "p" + std::to_string(s);
             server::seatHuman(t, s, server::newProfile(account, 100000), now);
-            seats[std::size_t(s)] = std::make_unique<Session>(SessionConfig{account, false, false, ""});
+            seats[std::size_t(s)] =
+                std::make_unique<Session>(SessionConfig{account, false, false, ""});
             wire::LoginReply login;
             login.result = wire::sub::loginAccepted;
             login.turnSeconds = 20;
@@ -109,9 +110,7 @@ protected:
         return std::nullopt;
     }
 
-    bool Playing() const {
-        return t.phase == server::Phase::playing;
-    }
+    bool Playing() const { return t.phase == server::Phase::playing; }
 
     // The cards as the server deals them: the client's arrangement marks its threes in the high
     // four bits of byte 2, which the server never reads.
@@ -130,8 +129,7 @@ protected:
             const TableState& seen = session.table();
             for (int q = 0; q < kSeats; ++q) {
                 const int p = position(server::seatCode(q), server::seatCode(s));
-                EXPECT_EQ(seen.seats[std::size_t(p)].cardCount,
-                          t.seats[std::size_t(q)].cardCount)
+                EXPECT_EQ(seen.seats[std::size_t(p)].cardCount, t.seats[std::size_t(q)].cardCount)
                     << "position " << p;
             }
             const server::Seat& own = t.seats[std::size_t(s)];
