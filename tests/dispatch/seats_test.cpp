@@ -1,5 +1,6 @@
 // Players seated, ready marks, the wait before a game and chat lines handed on.
 #include "app/app.h"
+#include "game/session.h"
 #include "protocol/dispatch/handlers.h"
 #include "protocol/table_state.h"
 #include "table/play_display.h"
@@ -58,7 +59,7 @@ TEST_F(SeatTest, AvatarCodesPickTheirPictures) {
     dispatch::ShowBoardPlayer = [&](int, int avatar) { shownOnBoards.push_back(avatar); };
     for (const AvatarRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(dispatch::AvatarNumber(row.code == std::string() ? "m1" : row.code), row.number);
+        EXPECT_EQ(game::AvatarNumber(row.code == std::string() ? "m1" : row.code), row.number);
         wire::PlayerInfo info = Player(kLeft, "left");
         info.avatarCode = row.code;
         Send(info);

@@ -9,7 +9,7 @@
 //     (app/forward.h); run once before start-up, after table::Install.
 //   - FaultExit: the fault path, for any handler.
 //   - SetWealthLabel: lbwealth with a value, placed by the wealth-label rule.
-//   - AvatarNumber, ReadyPicture: the avatar and ready-mark rules.
+//   - ReadyPicture: the ready mark's picture (the avatar rule is the game library's).
 //   - SpendStartButton, ReleaseStartButton, ClearWaitPrompts and the wait's prompts: the start
 //     button and the system lines around a game.
 //   - the procedures other modules provide, below.
@@ -41,9 +41,6 @@ void OnTableWait(const wire::Frame& frame); // TableStatus with sub-code 0
 void OnDeal(const wire::Frame& frame);
 void OnPlayReport(const wire::Frame& frame);
 
-// Avatar number 0..19 of an avatar code: "m" or "w" and the number 1..10 ("w" adds 10).
-// Any other number, and a code of another length than 2 or 3 characters, gives 0.
-int AvatarNumber(std::string_view avatarCode);
 // Ready-mark picture id by the player's money.
 int ReadyPicture(double coins);
 

@@ -2,6 +2,7 @@
 // with its seat shuffle and wealth label.
 #include "app/app.h"
 #include "game/messages.h"
+#include "game/session.h"
 #include "net/net.h"
 #include "protocol/dispatch/handlers.h"
 #include "protocol/table_state.h"
@@ -112,25 +113,8 @@ void ClearWaitPrompts() {
     }
 }
 
-int AvatarNumber(std::string_view code) {
-    if (code.size() != 2 && code.size() != 3) return 0;
-    // The digits are read as a number the way a leading-digits reader does: "1x" is 1.
-    int value = 0;
-    for (char c : code.substr(1)) {
-        if (c < '0' || c > '9') break;
-        value = value * 10 + (c - '0');
-    }
-    int n = value - 1;
-    // Only ten pictures per kind exist; anything else, "m0" included, is the first.
-    if (n < 0 || n >= 10) n = 0;
-    if (code.front() == 'w') n += 10;
-    return n;
-}
-
 int ReadyPicture(double coins) {
-    if (coins < 20000) return table::readyPictureIds[0];
-    if (coins < 60000) return table::readyPictureIds[1];
-    return table::readyPictureIds[2];
+    return table::readyPictureIds[std::size_t(game::ReadyLevel(coins))];
 }
 
 void SetWealthLabel(std::int32_t value) {
@@ -189,7 +173,7 @@ void OnPlayerInfo(const wire::Frame& frame) {
     if (info.ready == 1) showInFront(OK[at]);
     if (table.dealtSinceLogin > 0 && otherReadyMarksShown()) resetForNextGame();
 
-    fillSeatPanel(p, player, AvatarNumber(player.avatarCode));
+    fillSeatPanel(p, player, game::AvatarNumber(player.avatarCode));
 
     if (table.seatedCount == 4 && !table.roundResetDone) {
         table::resetTable();
