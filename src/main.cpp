@@ -4,13 +4,6 @@
 #include "app/app.h"
 #include "app/client_log.h"
 #include "app/launch_source.h"
-#include "chat/chat.h"
-#include "net/net.h"
-#include "protocol/dispatch/handlers.h"
-#include "results/results.h"
-#include "sound/sound.h"
-#include "table/own_play.h"
-#include "table/table.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -30,16 +23,6 @@ int main(int argc, char** argv) {
     }
     vantrel::app::OpenClientLog(log);
     qCInfo(lcClient) << "the table starts, process" << QCoreApplication::applicationPid();
-    // Each module hands start-up, the tick and the dispatcher its procedures before the load.
-    vantrel::net::Install();
-    vantrel::table::Install();
-    vantrel::table::InstallOwnPlay();
-    vantrel::table::InstallTableButtons();
-    vantrel::results::Install();
-    vantrel::dispatch::InstallTableHandlers();
-    vantrel::chat::Install();
-    vantrel::app::Install();
-    vantrel::sound::Install();
     std::string line;
     if (arguments.size() == 1 && arguments.front().starts_with(vantrel::app::kLaunchLineFdArgument)) {
         // The lobby handed the line through a pipe, out of sight of other users.

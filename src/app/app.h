@@ -61,14 +61,15 @@ HandedLaunchLine ReadHandedLaunchLine(std::string_view argument);
 
 inline LaunchParameters launch;
 
+// The platform's web address: VANTREL_WEB_ADDRESS, else "http://" + the game server's host of the
+// launch line.
+QString WelcomeAddress();
+
 // ---- lobby link and table state of this module ------------------------------------------------
 
 inline QString lobbyTitle; // empty until the command line is read: lobby operations do nothing
 inline double layoutScaleX = 1.0;
 inline double layoutScaleY = 1.0;
-inline std::int16_t turnSeconds = 10;
-inline bool autoTurns = false;
-inline bool windowHidden = false;
 
 inline constexpr std::uint32_t kConnectingNotice = 0x16;
 inline constexpr std::uint32_t kReadyNotice = 0x303;
@@ -153,26 +154,10 @@ inline std::unique_ptr<platform::WindowEndpoint> tableWindow;
 inline platform::WindowProcedure previousProcedure;
 std::int64_t WindowProcedure(const platform::WindowMessage& message);
 
-// The leave frame and the stop of the tick, then the short wait for the frame to leave.
-void SendLeave();
+// ---- exit dialogs and window chrome -----------------------------------------------------------
 
-// ---- leave paths, exit dialogs, hide key and window chrome ------------------------------------
-
-// Gives start-up, the tick, the dispatcher and the own play this module's leave procedure, hide
-// key, window chrome and notice window (app/forward.h); once, before start-up.
-void Install();
-
-// The clean-up after leaving: no game, no connection, empty seats, boards, dialogs and queues.
-void LeaveProcedure();
-// The leave frame when connected, then the leave procedure: all the lobby's leave request runs.
-void LeaveConnection();
-// Every way of the user out of the table: LeaveConnection, the leave reset, the table reset and
-// the hand-back to the lobby. Ends the process when the lobby window is gone.
+// The user leaves the table through the table client (app/table_client.h).
 void LeaveTable();
-// The table window minimised and the lobby restored; the process ends when the lobby is gone.
-void HandBackToLobby();
-// The hide key: dialogs hidden, automatic turns on, the table and the lobby minimised.
-void HideTable();
 
 // The small dialogs are drawn 200/255 opaque where a compositing window manager shows it.
 inline constexpr double kDialogOpacity = 200.0 / 255.0;

@@ -1,7 +1,7 @@
 // The frame the borderless table window draws for itself on a screen larger than the table: the
 // Skin border, the caption, the drag area and the close and minimise buttons.
 #include "app/app.h"
-#include "app/forward.h"
+#include "chat/chat.h"
 #include "table/image_catalogue.h"
 
 #include <QEvent>
@@ -158,8 +158,8 @@ private:
             BothNormal();
             area.setCursor(Qt::ArrowCursor);
         } else if (type == QEvent::MouseButtonPress && mouse.button() == Qt::LeftButton) {
-            forward::Call(forward::HideTalk);
-            forward::Call(forward::HideHuifu);
+            chat::HideTalk();
+            chat::HideHuifu();
             area.setCursor(Qt::SizeAllCursor);
             // The window system moves the window with the mouse until the button is released.
             if (QWindow* window = mainForm->windowHandle()) window->startSystemMove();

@@ -1,6 +1,6 @@
 // The exit question frmExit and the notice frmOtherExit of the leave paths.
 #include "app/app.h"
-#include "protocol/table_state.h"
+#include "app/table_client.h"
 #include "table/dialog_place.h"
 #include "table/table.h"
 
@@ -76,7 +76,6 @@ ExitForm::ExitForm() : QWidget(mainForm.get()) {
     Label2.setStyleSheet(QStringLiteral("QLabel { color: #ff6a50; }"));
     for (QLabel* label : {&Label1, &Label2})
         label->setAlignment(Qt::AlignCenter);
-    Label2.setVisible(protocol::table.gameInProgress);
     const int top = kExitSize.height() - kExitButton.height() - 16;
     const int gap = (kExitSize.width() - 2 * kExitButton.width()) / 3;
     DressButton(pbCloseMe, kOkPicture, kExitButton, {gap, top}, *this);
@@ -90,7 +89,6 @@ bool ExitForm::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == &pbCloseMe) {
         // Out of reach of a second click while the leave waits for its frame to go.
         hide();
-        protocol::table.gameInProgress = false;
         LeaveTable();
         CloseExitDialog();
     }
@@ -155,10 +153,15 @@ void ToggleExitDialog() {
         return;
     }
     ExitForm& dialog = ExitDialog();
-    dialog.Label2.setVisible(protocol::table.gameInProgress && !protocol::table.watchMode);
+    const game::TableState& state = tableClient->game().table();
+    dialog.Label2.setVisible(state.gameInProgress && !state.watchMode);
     table::showCentredOverTable(dialog);
     for (QLabel* bubble : table::Speak)
         if (bubble != nullptr) bubble->clear();
+}
+
+void LeaveTable() {
+    tableClient->leaveTable();
 }
 
 void ShowOtherExit() {

@@ -1,6 +1,7 @@
 #include "app/app.h"
-#include "app/forward.h"
-#include "net/net.h"
+#include "app/table_client.h"
+#include "sound/sound.h"
+#include "table/table_controls.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -72,23 +73,16 @@ void OnFormResize() {
     mainForm->raise();
     mainForm->activateWindow();
     MinimiseLobby();
-    if (windowHidden) {
-        windowHidden = false;
-        autoTurns = false;
-        turnSeconds = 10;
-    }
-    if (launch.hostedMode) turnSeconds = 1;
-    net::autoTurnCount = 0;
-    net::autoTurnPaused = false;
+    if (tableClient) tableClient->tableRestored();
 }
 
 void OnFormActivate() {
-    forward::Call(forward::FocusChatInput);
+    if (table::Chat != nullptr) table::Chat->setFocus();
 }
 
 void OnFormUnload() {
     if (tableWindow) tableWindow->SetProcedure(previousProcedure);
-    forward::Call(forward::StopSound);
+    if (sound::soundDeviceOn) sound::StopSound();
     EndProcess(kExitNormal, "the table window was closed");
 }
 

@@ -1,14 +1,15 @@
 #include "app/app.h"
-#include "app/forward.h"
+#include "app/table_client.h"
 #include "app/view_audit.h"
-#include "net/net.h"
-#include "protocol/table_state.h"
-#include "protocol/wire/wire.h"
+#include "protocol/wire/client_messages.h"
+#include "sound/sound.h"
 #include "table/play_display.h"
+#include "table/table.h"
 
 #include <QCoreApplication>
 #include <QPixmap>
 #include <QTimer>
+#include <cstdlib>
 
 namespace vantrel::app {
 
@@ -62,7 +63,7 @@ void ApplyTableGeometry(const TableGeometry& g) {
     form.setGeometry(0, 0, g.widthTwips / kTwipsPerPixel, g.heightTwips / kTwipsPerPixel);
     form.Pic1.setGeometry(g.pic1LeftTwips / kTwipsPerPixel, g.pic1TopTwips / kTwipsPerPixel,
                           g.pic1WidthTwips / kTwipsPerPixel, g.pic1HeightTwips / kTwipsPerPixel);
-    forward::Call(forward::PaintWindowChrome, g.paintedBorder);
+    PaintWindowChrome(g.paintedBorder);
     layoutScaleX = g.scaleX;
     layoutScaleY = g.scaleY;
     if (g.scaleX != 1.0 || g.scaleY != 1.0) {
@@ -101,11 +102,20 @@ std::int64_t DefaultTableProcedure(const platform::WindowMessage& message) {
 }
 
 void ReleaseQtObjects() {
+    tableClient.reset();
     tableWindow.reset();
     mainForm.reset();
 }
 
 } // namespace
+
+QString WelcomeAddress() {
+    if (const char* address = std::getenv("VANTREL_WEB_ADDRESS");
+        address != nullptr && *address != '\0') {
+        return QString::fromUtf8(address);
+    }
+    return QStringLiteral("http://") + QString::fromStdString(launch.serverHost);
+}
 
 TableGeometry ComputeTableGeometry(int screenWidthPixels, int screenHeightPixels) {
     TableGeometry g;
@@ -154,25 +164,21 @@ void StartUp(const std::string& commandLine) {
     }
     // 2. From here on a failure takes the error exit (ErrorExit).
     // 3. Start values.
-    autoTurns = false;
-    turnSeconds = 10;
-    windowHidden = false;
     lobbyTitle.clear();
     // The table window is made anew by each load, like a form loaded fresh.
     if (!mainForm) qAddPostRoutine(ReleaseQtObjects);
     if (tableWindow) tableWindow->Unregister();
+    tableClient.reset();
     mainForm = std::make_unique<MainForm>();
     table::WebBrowser2()->hide();
     // 4, 5. Window size and layout scale from the screen.
     const QSize screen = platform::ScreenSizePixels();
     ApplyTableGeometry(ComputeTableGeometry(screen.width(), screen.height()));
-    // 6. Per-run state of the tick and the table.
-    net::Initialise();
-    protocol::ResetTableState("");
-    forward::Call(forward::ResetTablePresentation);
+    // 6. Per-run state of the table's presentation.
+    table::ResetTablePresentation();
     // 7, 8. Sound, pictures and layout.
-    forward::Call(forward::StartSound);
-    forward::Call(forward::BuildTable);
+    sound::StartSound();
+    table::BuildTable();
     // 9. The command line.
     if (TrimSpaces(commandLine).empty()) {
         platform::ShowMessageBox(QStringLiteral("本游戏需从游戏大厅中启动！"),
@@ -184,37 +190,41 @@ void StartUp(const std::string& commandLine) {
     launch = *parsed;
     if (launch.hostedMode) lobbyTitle = QString::fromStdString(launch.lobbyTitle);
     SetLocationCaption(launch.roomTitle);
-    protocol::table.seats[0].account = launch.account;
     // 10.
     ClearSysmsg(0);
     AddSysmsg(0, QStringLiteral("正在连接服务器..."));
-    // 11.
-    net::TimerBong->stop();
-    net::frameMode = true;
     // 12. Only the login frame keeps the password.
-    net::loginFrame = wire::Encode(wire::Login{launch.account, launch.password});
+    TableClientSettings settings;
+    settings.loginFrame = wire::Encode(wire::Login{launch.account, launch.password});
     launch.password.assign(launch.password.size(), '\0');
     launch.password.clear();
-    // 13. The connection.
-    if (launch.connectMode == 0)
-        net::ConnectDirect(QString::fromStdString(launch.serverHost),
-                           static_cast<std::uint16_t>(launch.serverPort));
-    else if (launch.connectMode == 5)
-        forward::Call(forward::ConnectViaProxy);
-    // 14. Hosted mode.
-    if (launch.hostedMode) {
-        mainForm->setWindowTitle(QString::fromStdString(launch.windowCaption));
-        turnSeconds = 1;
-        autoTurns = true;
-    } else {
-        lobbyTitle = QStringLiteral("Halvorn");
+    settings.game.ownAccount = launch.account;
+    settings.game.hostedMode = launch.hostedMode;
+    settings.game.welcomeAddress = WelcomeAddress().toStdString();
+    settings.channel.serverHost = launch.serverHost;
+    settings.channel.serverPort = static_cast<std::uint16_t>(launch.serverPort);
+    if (launch.connectMode == 5) {
+        settings.channel.proxy = transport::ProxySettings{
+            launch.proxyHost, static_cast<std::uint16_t>(launch.proxyPort),
+            launch.proxyUser.substr(0, launch.proxyUserLength),
+            launch.proxyPassword.substr(0, launch.proxyPasswordLength)};
     }
+    launch.proxyPassword.assign(launch.proxyPassword.size(), '\0');
+    launch.proxyPassword.clear();
+    // 14. Hosted mode.
+    if (launch.hostedMode)
+        mainForm->setWindowTitle(QString::fromStdString(launch.windowCaption));
+    else
+        lobbyTitle = QStringLiteral("Halvorn");
     // 15.
     if (const QString audit = qEnvironmentVariable("VANTREL_VIEW_AUDIT"); !audit.isEmpty())
         viewAudit = std::make_unique<ViewAudit>(audit);
     mainForm->show();
-    forward::Call(forward::LayOutSeats);
-    protocol::SetOwnSeatCode(0);
+    table::layoutTableArea();
+    // 13. The connection, once the table can show what comes of it. Other connect modes make no
+    // connection.
+    tableClient = std::make_unique<TableClient>(std::move(settings));
+    if (launch.connectMode == 0 || launch.connectMode == 5) tableClient->connect();
     // 16. The window procedure, reachable by the lobby under the window's caption.
     if (!tableWindow) tableWindow = std::make_unique<platform::WindowEndpoint>();
     tableWindow->Register(mainForm->windowTitle());

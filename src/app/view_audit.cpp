@@ -1,7 +1,6 @@
 #include "app/view_audit.h"
 
 #include "app/app.h"
-#include "protocol/table_state.h"
 #include "protocol/wire/commands.h"
 #include "table/table.h"
 
@@ -15,7 +14,6 @@ namespace vantrel::app {
 
 namespace {
 
-using protocol::table;
 
 QJsonArray RectOf(const QRect& rect) {
     return {rect.x(), rect.y(), rect.width(), rect.height()};
@@ -62,9 +60,9 @@ int WildFramesShown(int position) {
     return shown;
 }
 
-QJsonArray Seats() {
+QJsonArray Seats(const game::TableState& table) {
     QJsonArray seats;
-    for (int p = 0; p < protocol::kPositions; ++p)
+    for (int p = 0; p < game::kPositions; ++p)
         seats.append(QJsonObject{{"held", table.seats[std::size_t(p)].cardCount},
                                  {"shown", p == 0 ? OwnCardsShown() : FanCardsShown(p)},
                                  {"wild", WildFramesShown(p)}});
@@ -132,7 +130,7 @@ ViewAudit::ViewAudit(const QString& path) : file_(path) {
         file_.setFileName(QString());
 }
 
-void ViewAudit::Record(const wire::Frame& frame) {
+void ViewAudit::Record(const wire::Frame& frame, const game::TableState& table) {
     if (!file_.isOpen() || !mainForm || table::Operation[0] == nullptr) return;
     const std::string_view command =
         wire::CommandName(wire::Direction::ServerToClient, frame[wire::offset::command]);
@@ -141,7 +139,7 @@ void ViewAudit::Record(const wire::Frame& frame) {
         {"command", QString::fromUtf8(command.data(), qsizetype(command.size()))},
         {"game", table.gameInProgress},
         {"ownTurn", table.ownTurn},
-        {"seats", Seats()},
+        {"seats", Seats(table)},
         {"operations", OperationButtons()},
         {"buttons", Buttons(table::AnNiu)},
         {"lines", SystemLines()},

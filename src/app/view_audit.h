@@ -10,6 +10,7 @@
 // table window's frame; and every visible top-level window with its title, name and frame.
 #pragma once
 
+#include "game/table_state.h"
 #include "protocol/wire/frame.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ class ViewAudit {
 public:
     // Appends to `path`; an audit whose file cannot be opened writes nothing.
     explicit ViewAudit(const QString& path);
-    void Record(const wire::Frame& frame);
+    void Record(const wire::Frame& frame, const game::TableState& table);
 
 private:
     QFile file_;

@@ -172,9 +172,6 @@ HuifuForm::HuifuForm(QWidget* table) : QWidget(table) {
     List1.setGeometry(6, kCloseSize + 6, width() - 12, height() - kCloseSize - 12);
     phrases_ = ReadPhraseLists(PhraseFilePath());
     ShowList(kTextPhrases);
-    // One click sends: a phrase list is there to be quick.
-    QObject::connect(&List1, &QListWidget::itemClicked, this,
-                     [this](QListWidgetItem* item) { SendQuickPhrase(List1.row(item)); });
 }
 
 void HuifuForm::ShowList(int list) {

@@ -1,10 +1,6 @@
-// The display of received chat lines: history, ticker, the phrase voice and the chat button's
-// blink.
+// The ticker of received chat lines in the two system lines.
 #include "app/app.h"
 #include "chat/chat.h"
-#include "net/net.h"
-#include "protocol/dispatch/handlers.h"
-#include "sound/sound.h"
 
 namespace vantrel::chat {
 
@@ -19,14 +15,6 @@ void SetTickerLine(int list, const QString& line) {
     app::AddSysmsg(list, line);
 }
 
-void PlayPhraseVoice(const wire::ChatLine& line, int senderPosition) {
-    const auto file = PhraseVoiceFile(line, protocol::table.players[std::size_t(senderPosition)]);
-    if (!file) return;
-    sound::StopSound();
-    sound::PlaySound(sound::voiceDir + *file);
-    sound::SetSoundVolume(sound::kFullVolume);
-}
-
 } // namespace
 
 void AddTickerLine(const QString& line) {
@@ -36,19 +24,6 @@ void AddTickerLine(const QString& line) {
         SetTickerLine(1, line);
     } else {
         SetTickerLine(HoldsLine(0) ? 1 : 0, line);
-    }
-}
-
-void ShowChatLine(const wire::Frame& frame) {
-    const std::optional<wire::ChatLine> line = wire::Decode<wire::ChatLine>(frame);
-    if (!line) dispatch::FaultExit();
-    const IncomingLine shown = BuildIncomingLine(*line, protocol::table);
-    if (!shown.notice && !shown.fromOwn) PlayPhraseVoice(*line, shown.senderPosition);
-    AddHistoryLine(shown.text);
-    AddTickerLine(shown.text.left(kTickerCharacters));
-    if (!shown.notice && !shown.fromOwn) {
-        net::chatBlinks = 8;
-        net::Arm(net::kChatBlinkSlot);
     }
 }
 

@@ -210,6 +210,7 @@ struct GameOpened {
 struct HandsDealt {
     std::array<bool, 4> receivers{};
     bool fromReport = false;
+    bool firstStep = false; // the first deal step of a game: every seat gets its first cards
     bool operator==(const HandsDealt&) const = default;
 };
 
@@ -321,6 +322,7 @@ struct RuleNoticeHidden {
 // way: four captions a page, a second page from the fifth.
 struct ChooserOpened {
     std::vector<std::string> readings;
+    int readingCount = 0; // every reading the rules found, those that do not beat the table too
     bool operator==(const ChooserOpened&) const = default;
 };
 struct ChooserPageTurned {

@@ -97,7 +97,7 @@ void Session::listReadings(const rules::AcceptedReadings& accepted,
     }
     if (listed_.size() >= 2) {
         chooserOnSecondPage_ = false;
-        emit(ChooserOpened{listedTexts_});
+        emit(ChooserOpened{listedTexts_, readings_.readingCount});
     } else if (listed_.size() == 1) {
         chooseListedReading(0);
     } else {

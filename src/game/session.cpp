@@ -189,6 +189,17 @@ void Session::hideTable() {
     windowHidden_ = true;
 }
 
+void Session::tableRestored() {
+    if (windowHidden_) {
+        windowHidden_ = false;
+        autoTurns_ = false;
+        turnSeconds_ = 10;
+    }
+    if (config_.hostedMode) turnSeconds_ = 1;
+    autoTurnCount_ = 0;
+    autoTurnPaused_ = false;
+}
+
 void Session::declareReady() {
     if (startButtonPressed_ || !startButtonEnabled_) return;
     startPictureMark_ = false;
@@ -698,7 +709,7 @@ void Session::dealCards(const wire::Frame& frame, int cards, bool fromReport) {
         rules::arrangeHand(table_.seats[0].cards, table_.seats[0].cardCount);
         raised_ = 0; // the own row is laid out again
     }
-    emit(HandsDealt{receivers, fromReport});
+    emit(HandsDealt{receivers, fromReport, first});
     showHandButtons();
 }
 

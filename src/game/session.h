@@ -90,6 +90,9 @@ public:
     // The hide key: the table goes away; turns are played for the user at once (in one second
     // in hosted play) and no longer counted against the limit.
     void hideTable();
+    // The table window came back in sight: turns are the user's again, counted from 0, with the
+    // normal turn time (one second in hosted play).
+    void tableRestored();
 
     // The start button: the own ready mark, the wait's clock stopped, the ready frame (between
     // games), the seat-shuffle display when one is due.

@@ -1,45 +1,16 @@
 #include "app/app.h"
-#include "app/forward.h"
-#include "protocol/dispatch/end_handlers.h"
-#include "protocol/table_state.h"
 #include "results/results.h"
 #include "table/dialog_place.h"
 #include "table/table_controls.h"
 
-#include <QEvent>
-#include <QObject>
 #include <cmath>
 
 namespace vantrel::results {
 
-namespace {
 
-// Opens the information window when the mouse comes onto a table avatar.
-class AvatarWatch : public QObject {
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Enter) {
-            for (std::size_t k = 0; k < table::Tou.size(); ++k) {
-                if (table::Tou[k] == watched) OpenInformation(int(k));
-            }
-        }
-        return false;
-    }
-};
-
-void WatchAvatars() {
-    static AvatarWatch watch;
-    for (QLabel* avatar : table::Tou) {
-        if (avatar != nullptr) avatar->installEventFilter(&watch);
-    }
-}
-
-} // namespace
-
-void OpenInformation(int position) {
+void OpenInformation(int position, const game::PlayerRecord& player) {
     if (position < 0 || position > 3 || !app::mainForm) return;
     InformationForm& window = Information();
-    const protocol::PlayerRecord& player = protocol::table.players[std::size_t(position)];
     if (!window.isHidden() || player.nickname.empty()) return;
 
     // In the table window's twips, as the places were designed.
@@ -72,18 +43,6 @@ void OpenInformation(int position) {
         window.Inf[i]->setText(values[i]);
     // Shown while the mouse rests on an avatar: the keyboard stays where it was.
     table::showOverTable(window, false);
-}
-
-void Install() {
-    dispatch::InstallEndHandlers();
-    app::forward::ClearResultBoards = ClearBoards;
-    app::forward::HideResultBoards = HideBoards;
-    // The avatars exist once start-up has laid the seats out.
-    auto layOutSeats = app::forward::LayOutSeats;
-    app::forward::LayOutSeats = [layOutSeats] {
-        app::forward::Call(layOutSeats);
-        WatchAvatars();
-    };
 }
 
 } // namespace vantrel::results

@@ -1,7 +1,6 @@
 #include "app/app.h"
 #include "platform/platform.h"
 #include "profile/profile.h"
-#include "protocol/table_state.h"
 #include "results/results.h"
 
 #include <QDir>
@@ -97,11 +96,12 @@ std::string StateColourKey(int k) {
     return CountKey(k) + "State ForeColor";
 }
 
-std::vector<std::pair<std::string, std::string>> ScoreContent() {
+std::vector<std::pair<std::string, std::string>>
+ScoreContent(const std::array<game::BoardPlayer, 4>& players) {
     const ScoreForm& score = Score();
     std::vector<std::pair<std::string, std::string>> keys;
     for (int i = 0; i < 4; ++i) {
-        const protocol::BoardPlayer& player = protocol::table.boardPlayers[std::size_t(i)];
+        const game::BoardPlayer& player = players[std::size_t(i)];
         keys.emplace_back(NameKey(i), player.name);
         keys.emplace_back(AvatarKey(i), player.avatar);
     }
@@ -137,8 +137,8 @@ std::filesystem::path RecordsFile() {
     return DataFolder() / kRecordsName;
 }
 
-void writeGameRecord(std::int16_t game) {
-    const auto keys = ScoreContent();
+void writeGameRecord(std::int16_t game, const std::array<game::BoardPlayer, 4>& players) {
+    const auto keys = ScoreContent(players);
     if (WriteRecord(Section(game), keys)) return;
     // The program's folder took nothing: keep this and the later records in the data folder.
     recordsInDataFolder = true;
@@ -200,8 +200,6 @@ void ClearBoards() {
             hero.sunScore[p]->hide();
         }
     }
-    scoreTotals.fill(0);
-    gameCount = 0;
     std::error_code ignored;
     std::filesystem::remove(platform::ProgramDir() / kRecordsName, ignored);
     std::filesystem::remove(DataFolder() / kRecordsName, ignored);

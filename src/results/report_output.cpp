@@ -8,11 +8,11 @@
 
 namespace vantrel::results {
 
-void PublishSettlement() {
+void PublishSettlement(int game) {
     ScoreForm& score = Score();
     if (const char* print = std::getenv("VANTREL_SETTLEMENT_PRINT");
         print != nullptr && *print == '1') {
-        std::printf("战绩板 %d\n", int(gameCount));
+        std::printf("战绩板 %d\n", game);
         for (std::size_t p = 0; p < 4; ++p) {
             // The name as the settlement window shows it, then the money as the table shows it.
             std::printf("[%s] %s\n", score.ID[p]->text().toUtf8().constData(),

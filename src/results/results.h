@@ -3,16 +3,12 @@
 // the player information window opened over an avatar.
 //
 // What others may call:
-//   - Install: once, after the table module's Install (it chains the avatar watch onto the seat
-//     layout of start-up) and registers the dispatcher's end-of-play handlers.
-//   - settle: the dispatcher, with every GameResult frame.
 //   - writeGameRecord / readGameRecord: the settlement, Hero and the record button.
-//   - ClearBoards: the leave procedure (names, pictures, lists, totals, the records file).
+//   - ClearBoards: the leave procedure (names, pictures, lists, the records file).
 //   - HideBoards: the hide key. Score(), Hero(), Information(): the windows, made on first use.
-//   - the state below; gameCount is also cleared when the table breaks up.
 #pragma once
 
-#include "protocol/wire/frame.h"
+#include "game/table_state.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -80,15 +76,7 @@ bool ScoreLoaded();
 bool HeroLoaded();
 
 
-// ---- settlement -------------------------------------------------------------------------------
-
-inline std::array<wire::Frame, 4> settlementFrames{};
-inline std::int16_t settlementCount = 0;
-inline std::array<double, 4> scoreTotals{};
-inline std::int16_t gameCount = 0;
-
-// "第一级" .. "第四十级".
-const std::array<QString, 40>& levelNames();
+// ---- settlement ------------------------------------------------------------------------------
 
 // General decimal form: no grouping, no point for whole numbers, up to 15 significant digits,
 // exponent form beyond.
@@ -101,12 +89,9 @@ double NumberValue(const QString& text);
 // unchanged, for any other text.
 bool ShowAvatar(QLabel* label, const std::string& avatar);
 
-// Stores one GameResult; the fourth of a set shows the whole settlement.
-void settle(const wire::Frame& frame);
-
 // After each settlement: with VANTREL_SETTLEMENT_PRINT=1 the report goes to standard output as
 // the window shows it; VANTREL_SETTLEMENT_SHOT=<file.png> saves a picture of the window.
-void PublishSettlement();
+void PublishSettlement(int game);
 
 // ---- records ----------------------------------------------------------------------------------
 
@@ -114,19 +99,17 @@ void PublishSettlement();
 // program's folder cannot be written. A file grown past its size limit is moved aside whole to
 // info.qv.1 before the next game is written; a game not in info.qv is looked for there.
 std::filesystem::path RecordsFile();
-void writeGameRecord(std::int16_t game);
+void writeGameRecord(std::int16_t game, const std::array<game::BoardPlayer, 4>& players);
 void readGameRecord(std::int16_t game);
 
 // ---- information window -----------------------------------------------------------------------
 
-// Mouse over the table avatar Tou(position).
-void OpenInformation(int position);
+// Mouse over the table avatar Tou(position) of `player`.
+void OpenInformation(int position, const game::PlayerRecord& player);
 
 // ---- the leave paths and the hide key ---------------------------------------------------------
 
 void ClearBoards();
 void HideBoards();
-
-void Install();
 
 } // namespace vantrel::results

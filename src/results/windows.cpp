@@ -218,4 +218,14 @@ void HideBoards() {
     if (scoreForm) scoreForm->hide();
 }
 
+bool ShowAvatar(QLabel* label, const std::string& avatar) {
+    if (label == nullptr) return false;
+    const QString text = QString::fromStdString(avatar).trimmed();
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (!ok || number < 0 || number >= int(table::avatarPictureIds.size())) return false;
+    return table::loadResourcePicture(std::int16_t(table::avatarPictureIds[std::size_t(number)]),
+                                      u"GIF", label);
+}
+
 } // namespace vantrel::results

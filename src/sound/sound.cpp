@@ -87,7 +87,7 @@ QString CommonSoundPath(QStringView relative) {
     return folder + QStringLiteral("/../common/") + relative.toString();
 }
 
-QString VoiceKey(const protocol::PlayerRecord& player) {
+QString VoiceKey(const game::PlayerRecord& player) {
     return QString::fromStdString(game::VoiceKey(player));
 }
 

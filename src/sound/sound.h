@@ -4,14 +4,14 @@
 // opens the Qt Multimedia device and turns everything on; the settings dialog VosSet switches
 // the music, the effects, the voices and the table background while the client runs.
 //
-// What others may call: Install (before start-up; fills the app's forward hooks), PlaySound,
+// What others may call: StartSound (start-up), PlaySound,
 // StopSound, SetSoundVolume, PlayEffectLater, CommonSoundPath, VoiceKey, the flags,
 // voiceDir and pendingEffect; InstallDevice for the device (tests install a recording
 // one); OpenQtSoundDevice, LinearVolume and IsWaveFile, the pieces of the Qt device. The
 // settings dialog is in settings_dialog.h.
 #pragma once
 
-#include "protocol/table_state.h"
+#include "game/table_state.h"
 
 #include <QString>
 #include <QStringView>
@@ -54,10 +54,6 @@ public:
 // Takes the device; an installed device turns soundDeviceOn on. Null removes it.
 void InstallDevice(std::unique_ptr<SoundDevice> device);
 
-// Gives start-up its sound procedure, the tick its warning tick, the form unload its stop and the
-// table buttons the settings dialog (app/forward.h). Run once before start-up.
-void Install();
-
 // Start-up: everything on, the paths, the device (when none is installed yet) and the tune.
 void StartSound();
 
@@ -67,7 +63,7 @@ QString CommonSoundPath(QStringView relative);
 // "v" + first voice text + second voice text + sex + voice number, of a player's record. The
 // texts come from the server: path separators and control characters in them become "_", so a
 // key always names a file inside the voice folder.
-QString VoiceKey(const protocol::PlayerRecord& player);
+QString VoiceKey(const game::PlayerRecord& player);
 
 // One sound at a time: the playing one stops. Silent without a device.
 void PlaySound(const QString& path, bool loop = false);

@@ -1,8 +1,8 @@
-// The table's pieces of start-up and of the tick, handed over through app/forward.h.
+// The table's pieces of start-up: its per-run state and the building of the table window.
 #include <QListWidget>
 
 #include "app/app.h"
-#include "app/forward.h"
+#include "table/play_display.h"
 #include "table/table.h"
 
 namespace vantrel::table {
@@ -30,7 +30,9 @@ void dressWindow() {
     }
 }
 
-void clearRunState() {
+}  // namespace
+
+void ResetTablePresentation() {
     buttonPressed.fill(false);
     buttonHover.fill(false);
     operationHover.fill(false);
@@ -43,15 +45,15 @@ void clearRunState() {
     wealthBase = 100.0F;
     birdPaneFailed = false;
     advertPaneFailed = false;
+    ResetPlayDisplay();
 }
 
-void buildTable() {
+void BuildTable() {
     buildImageCatalogue();
     dressWindow();
     createDesignControls();
     layoutSeatPanels();
     watchBirdPane();
-    watchStrips();
     ImgShuffle->hide();
     LblShuffle->hide();
     TimerShuffle->stop();
@@ -59,21 +61,5 @@ void buildTable() {
         shuffleCaptions[i] = QStringLiteral("正在随机换座中") + QString(int(i) + 2, QLatin1Char('.'));
 }
 
-}  // namespace
-
-void Install() {
-    namespace forward = app::forward;
-    forward::ResetTablePresentation = clearRunState;
-    forward::BuildTable = buildTable;
-    forward::LayOutSeats = layoutTableArea;
-    forward::ResetTable = resetTable;
-    forward::HideCountdown = [] {
-        Number->hide();
-        Time_Img->hide();
-    };
-    forward::HideOperationButtons = [] {
-        for (std::size_t i = 0; i < 3; ++i) Operation[i]->hide();
-    };
-}
 
 }  // namespace vantrel::table

@@ -1,7 +1,6 @@
 // Places every control of the table window that the game uses, for the 1024 x 768 design
 // surface: a left or a width is multiplied by layoutScaleX, a top or a height by layoutScaleY.
 #include "app/app.h"
-#include "protocol/table_state.h"
 #include "table/play_display.h"
 #include "table/table.h"
 
@@ -286,7 +285,6 @@ void layOutRuleNotes() {
 }
 
 void layOutWealth() {
-    protocol::table.seatWealth.fill(0);
     wealthBase = 100.0F;
     place(Imgwealth, 8, 617 - wealthBase);
     showInFront(Imgwealth);
@@ -326,13 +324,11 @@ void layoutTableArea() {
 }
 
 void resetTable() {
-    if (HideTalk) HideTalk();
     for (std::size_t p = 0; p < kDesignAnchors.size(); ++p) {
-        protocol::SeatRecord& seat = protocol::table.seats[p];
-        seat.playAnchorX = static_cast<std::int16_t>(sx(kDesignAnchors[p].playX));
-        seat.playAnchorY = static_cast<std::int16_t>(sy(kDesignAnchors[p].playY));
-        seat.handAnchorX = static_cast<std::int16_t>(sx(kDesignAnchors[p].handX));
-        seat.handAnchorY = static_cast<std::int16_t>(sy(kDesignAnchors[p].handY));
+        anchors[p] = {static_cast<std::int16_t>(sx(kDesignAnchors[p].playX)),
+                      static_cast<std::int16_t>(sy(kDesignAnchors[p].playY)),
+                      static_cast<std::int16_t>(sx(kDesignAnchors[p].handX)),
+                      static_cast<std::int16_t>(sy(kDesignAnchors[p].handY))};
     }
     ownRowTop = static_cast<std::int16_t>(sy(565));
     for (QLabel* card : cardImage[0]) {
@@ -357,9 +353,6 @@ void resetTable() {
     imgAllCards->hide();
     std::fill(playBase.begin() + 1, playBase.end(), std::int16_t{0});
     lastBubblePos = 0;
-    protocol::table.reportCount = 0;
-    if (ClearRejoinAttempts) ClearRejoinAttempts();
-    protocol::table.ownHandEmptied = false;
     hideAll(lbfont);
     lbwealth->setText(QStringLiteral("1"));
     lbwealth->hide();
@@ -374,18 +367,18 @@ int cardPictureIndex(rules::CardCode card) {
     return 16 * rules::bitIndex(static_cast<std::int16_t>(rules::suitBit(card))) + rules::rankOf(card);
 }
 
-void arrangeOtherHand(int position) {
+void arrangeOtherHand(int position, const game::SeatRecord& seat) {
     if (position < 1 || position > 3) return;
-    const protocol::SeatRecord& seat = protocol::table.seats[std::size_t(position)];
-    const int count = std::clamp<int>(seat.cardCount, 0, protocol::kHandCapacity);
-    const double start = cardRowStart(seat.playAnchorX, count) + 40 * app::layoutScaleX;
+    const SeatAnchors& anchor = anchors[std::size_t(position)];
+    const int count = std::clamp<int>(seat.cardCount, 0, game::kHandCapacity);
+    const double start = cardRowStart(anchor.playX, count) + 40 * app::layoutScaleX;
     for (int j = 0; j < count; ++j) {
         const rules::HandCard& card = seat.cards[std::size_t(j)];
         if (card.pictureSlot < 0 || card.pictureSlot >= kCardPictureSlots) continue;
         QLabel* picture = cardImage[std::size_t(position)][std::size_t(card.pictureSlot)];
         setCardPicture(static_cast<std::int16_t>(position), card.pictureSlot,
                        static_cast<std::int16_t>(cardPictureIndex(card.code)));
-        picture->move(static_cast<int>(std::lround(start + j * 0.22 * picture->width())), seat.playAnchorY);
+        picture->move(static_cast<int>(std::lround(start + j * 0.22 * picture->width())), anchor.playY);
         showInFront(picture);
     }
 }

@@ -1,18 +1,12 @@
-// The cards on the table as the server deals and reports them: the own hand and the others'
+// The cards on the table as the game deals and reports them: the own hand and the others'
 // card-back fans during the deal, the stock, the plays of the other seats with their wild-card
 // frames, the multiplier, the one-card alarm, the previous-round view and the seat-shuffle
-// animation. The own play is moved onto the table by the play submission, which writes
-// currentPlay of position 0 itself.
-//
-// What others may call:
-//   - tablePlay: the play the next own play must beat (read by the rules; kind none = a lead).
-//   - ResetPlayDisplay (start-up), dealCards, layOutOwnHand, arrangeOwnHand, hidePlay,
-//     showWildFrame, hideWildFrames, closeOwnTrick, showPlay, showFormerPlays, restoreCurrentPlays,
-//     StartShuffleDisplay, StopShuffleDisplay, showClock.
-//   - formerShown, Timerformer(), WebBrowser2().
+// animation. The own play is laid on the table by the view, which writes currentPlay of
+// position 0 itself. The cards themselves are the game's: these procedures only show them.
 #pragma once
 
-#include "protocol/wire/frame.h"
+#include "game/table_state.h"
+#include "protocol/wire/server_messages.h"
 #include "rules/hand.h"
 #include "table/table.h"
 
@@ -22,17 +16,13 @@
 
 namespace vantrel::table {
 
-// The play to beat, written from every PlayReport; tablePlayKind none when the own play leads.
-inline rules::TablePlay tablePlay{};
-
 // False while the previous-round view shows the former plays.
 inline bool formerShown = true;
 
 // Index of the next caption of the seat-shuffle animation.
 inline std::int16_t shuffleStep = 0;
 
-// Start-up: the play to beat, the previous-round view and the shuffle captions back to their
-// first state.
+// Start-up: the previous-round view and the shuffle captions back to their first state.
 void ResetPlayDisplay();
 
 // The one-shot 3000-ms timer of the previous-round view; its event is restoreCurrentPlays.
@@ -43,15 +33,13 @@ platform::WebPane* WebBrowser2();  // the seat-shuffle page, made on first use
 
 // ---- the deal ----------------------------------------------------------------------------------
 
-// One deal step of `cards` cards per receiving seat, from a Deal (byte 11 = 5: the first step,
-// own cards at 16) or a PlayReport (seat mask at 80, own cards at 84). The caller has checked
-// that every hand keeps room for them.
-void dealCards(const wire::Frame& frame, int cards);
+// A deal step: the own row laid out again when the own seat received cards, the fans of the
+// others that did, and with a deal that came in a report the stock that is left.
+void showDeal(const game::TableState& state, const std::array<bool, 4>& receivers,
+              bool fromReport, bool firstStep);
 
-// The layout half of the own hand's arrangement: every card at its place in the row, lowered.
-void layOutOwnHand();
-// The arrangement after a deal: threes marked, largest sort key first, then the layout.
-void arrangeOwnHand();
+// The own hand's pictures, every card at its place in the row, lowered.
+void layOutOwnHand(const game::SeatRecord& own);
 
 // ---- plays -------------------------------------------------------------------------------------
 
@@ -64,8 +52,10 @@ void hideWildFrames(int position);
 // The own turn comes: the own play of the last round becomes the former one, off the table.
 void closeOwnTrick();
 
-// A PlayReport with cards: sounds, and for another seat its play on the table.
-void showPlay(const wire::Frame& frame);
+// Cards played: sounds, and for another position its play on the table with the cards its hand
+// has left; `player` is the one who played.
+void showPlay(int position, int kind, const std::vector<wire::CardWord>& cards, int cardsLeft,
+              const game::PlayerRecord& player);
 // lblBeishu shows the table's multiplier, its font shrinking with the digits.
 void showMultiplier(std::int32_t multiplier);
 

@@ -1,8 +1,7 @@
 // The plays of the other seats on the table, with their sounds, wild-card frames, the table
 // multiplier, the shrinking fans and the one-card alarm; and the previous-round view.
 #include "app/app.h"
-#include "protocol/table_state.h"
-#include "protocol/wire/wire.h"
+#include "protocol/wire/server_messages.h"
 #include "rules/placing.h"
 #include "sound/sound.h"
 #include "table/play_display.h"
@@ -23,8 +22,6 @@ namespace vantrel::table {
 
 namespace {
 
-using protocol::table;
-namespace at = wire::layout::play_report;
 
 constexpr int kOneCardAlarm = 399; // + position: the alarm bubble of positions 1 to 3
 constexpr int kFramesShown = 6;    // imgLzkuang(0..5)
@@ -48,7 +45,7 @@ void setPointSize(QWidget* control, int size) {
 }
 
 // Voices for bombs and the rocket in the player's own voice, a click for anything else.
-void playSounds(int position, int kind) {
+void playSounds(const game::PlayerRecord& player, int kind) {
     if (kind <= 9) {
         if (sound::effectsOn) {
             sound::PlaySound(sound::voiceDir + QStringLiteral("sys070.wav"));
@@ -71,7 +68,7 @@ void playSounds(int position, int kind) {
     static constexpr Voice kRocket{"07.wav", "sys060.wav", "sys060.wav"};
     const Voice& voice = kind == 10 ? kSoftBomb : kind == 11 ? kHardBomb : kRocket;
     const QString voiceFile = sound::voiceDir +
-                              sound::VoiceKey(table.players[std::size_t(position)]) +
+                              sound::VoiceKey(player) +
                               QString::fromLatin1(voice.ending);
     if (!sound::effectsOn) return;
     sound::pendingEffect =
@@ -129,31 +126,27 @@ QPixmap framePicture(QSize size, const QString& text) {
     return picture;
 }
 
-void layOutPlay(int position, const wire::Frame& frame, int count) {
+void layOutPlay(int position, const std::vector<wire::CardWord>& cards, int kind) {
     const auto p = std::size_t(position);
-    const protocol::SeatRecord& seat = table.seats[p];
     const double width = cardImage[p][0]->width();
     PlaySlots& play = currentPlay[p];
+    const int count = static_cast<int>(cards.size());
     int shown = 0;
     for (int i = 0; i < count; ++i) {
         const int slot = playBase[p] + i;
         if (slot >= kCardPictureSlots || i >= kPlaySlots) break;
-        const std::uint8_t suitAndStood = frame[at::played + 4 * std::size_t(i)];
-        const int rank = frame[at::played + 4 * std::size_t(i) + 1];
-        const bool wild = (frame[at::played + 4 * std::size_t(i) + 2] & 0x0F) == 1;
-        const auto kind = static_cast<rules::CombinationKind>(frame[at::kind]);
-        if (i < rules::kTablePlayCapacity)
-            tablePlay.tablePlayCards[std::size_t(i)] =
-                wild ? (suitAndStood >> 4) * 256 : rank * 256 + (suitAndStood & 0x0F);
-        const int index =
-            16 * rules::bitIndex(static_cast<std::int16_t>(suitAndStood & 0x0F)) + rank;
+        const auto word = static_cast<std::uint32_t>(cards[std::size_t(i)]);
+        const std::uint32_t suitAndStood = word & 0xFF;
+        const int rank = static_cast<int>((word >> 8) & 0xFF);
+        const bool wild = ((word >> 16) & 0x0F) == 1;
+        const int index = 16 * rules::bitIndex(static_cast<std::int16_t>(suitAndStood & 0x0F)) + rank;
         setCardPicture(static_cast<std::int16_t>(position), static_cast<std::int16_t>(slot),
                        static_cast<std::int16_t>(index));
         QLabel* picture = cardImage[p][std::size_t(slot)];
-        const int left = static_cast<int>(std::lround(cardRowStart(seat.playAnchorX, count) +
+        const int left = static_cast<int>(std::lround(cardRowStart(anchors[p].playX, count) +
                                                       i * 0.22 * width * app::layoutScaleX));
         picture->setScaledContents(true);
-        picture->setGeometry(left, seat.playAnchorY,
+        picture->setGeometry(left, anchors[p].playY,
                              static_cast<int>(std::lround(80 * app::layoutScaleX)),
                              static_cast<int>(std::lround(108 * app::layoutScaleY)));
         showInFront(picture);
@@ -161,7 +154,8 @@ void layOutPlay(int position, const wire::Frame& frame, int count) {
         shown = i + 1;
         if (wild)
             placeWildFrame(position, picture->geometry(),
-                           rules::standsFor(suitAndStood >> 4, kind));
+                           rules::standsFor(static_cast<int>(suitAndStood >> 4),
+                                            static_cast<rules::CombinationKind>(kind)));
     }
     // Only the recorded slots count, so later loops never read past the list.
     play.count = static_cast<std::int16_t>(shown);
@@ -177,7 +171,7 @@ void showHandLeft(int position, int left) {
     showFan(position, left);
     if (position == 2) {
         QLabel* fan = shanImage[1];
-        fan->move(table.seats[2].handAnchorX - 3 * std::abs(left - 5), fan->y());
+        fan->move(anchors[2].handX - 3 * std::abs(left - 5), fan->y());
         fan->show();
     }
     if (left == 1) {
@@ -251,7 +245,6 @@ void closeOwnTrick() {
 }
 
 void ResetPlayDisplay() {
-    tablePlay = {};
     formerShown = true;
     shownBeforeView = {};
     shuffleStep = 0;
@@ -270,31 +263,20 @@ QTimer* Timerformer() {
     return timer.data();
 }
 
-void showPlay(const wire::Frame& frame) {
-    const int position = protocol::position(frame[at::actor] & 0x0F);
-    const int turnKind = frame[at::turnKind];
-    if (turnKind == wire::sub::firstPlay || turnKind == wire::sub::newTrick ||
-        turnKind == wire::sub::handEmptied)
-        tablePlay.tablePlayKind = rules::CombinationKind::none;
-    const int kind = frame[at::kind];
-    playSounds(position, kind);
+void showPlay(int position, int kind, const std::vector<wire::CardWord>& cards, int cardsLeft,
+              const game::PlayerRecord& player) {
+    playSounds(player, kind);
     if (position == 0) return;
     clearPlayArea(position);
-    const int count = frame[at::playedCount];
-    tablePlay.tablePlayKind = static_cast<rules::CombinationKind>(kind);
-    tablePlay.tablePlayCount = static_cast<std::int16_t>(count);
     if (position != lastBubblePos && lastBubblePos >= 0) Speak[std::size_t(lastBubblePos)]->hide();
     lastBubblePos = static_cast<std::int16_t>(position);
-    layOutPlay(position, frame, count);
-    const int left = frame[at::cardsLeft];
-    table.seats[std::size_t(position)].cardCount =
-        static_cast<std::int16_t>(std::min(left, protocol::kHandCapacity));
-    showHandLeft(position, left);
+    layOutPlay(position, cards, kind);
+    showHandLeft(position, cardsLeft);
 }
 
 void showFormerPlays() {
     formerShown = false;
-    for (int p = 0; p < protocol::kPositions; ++p) {
+    for (int p = 0; p < game::kPositions; ++p) {
         const PlaySlots& current = currentPlay[std::size_t(p)];
         for (int i = 0; i < kPlaySlots; ++i) {
             const std::int16_t slot = current.slots[std::size_t(i)];
@@ -313,7 +295,7 @@ void showFormerPlays() {
 
 void restoreCurrentPlays() {
     Timerformer()->stop();
-    for (int p = 0; p < protocol::kPositions; ++p) {
+    for (int p = 0; p < game::kPositions; ++p) {
         hidePlay(p, formerPlay[std::size_t(p)]);
         const PlaySlots& current = currentPlay[std::size_t(p)];
         // A trick closed before the view stays off the table.

@@ -84,6 +84,13 @@ QWidget* ruleBook() {
     return app::mainForm->findChild<QWidget*>(kBookName, Qt::FindDirectChildrenOnly);
 }
 
+QString gameInfoAddress() {
+    QString site = app::WelcomeAddress();
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    return site + QStringLiteral("/gameinfo/vantrel/index.php");
+}
+
 void openGameInfo() {
     // Like the other dialog buttons, a second click puts the rule book away.
     if (QWidget* book = ruleBook(); book != nullptr && book->isVisible()) {

@@ -62,11 +62,8 @@ SelectForm::SelectForm(QWidget* table, int readingCount) : QWidget(table) {
         label->hide();
         lbSelect[std::size_t(k)] = label.release();
     }
-    for (int k = 0; k < kLabels; ++k) lbSelect[std::size_t(k)]->onClick = [k] { chooseListedReading(k); };
     dressLabel(lbNext, QStringLiteral("下一页"), kMargin, kFormHeight - kMargin - kLabelHeight, 80);
     dressLabel(lbCancel, QStringLiteral("取 消"), kFormWidth - kMargin - 60, lbNext.y(), 60);
-    lbNext.onClick = turnChooserPage;
-    lbCancel.onClick = cancelChooser;
     lbNext.setVisible(readingCount >= 4);
     centreOverTable(this);
 }
@@ -93,6 +90,17 @@ void RuleNotice::setReason(const QString& reason) {
     setFixedSize(width, kNoticeHeight);
     Label2.setGeometry(0, 14, width, 30);
     Label1.setGeometry((width - 60) / 2, 56, 60, kLabelHeight);
+}
+
+void showRuleNotice(const QString& reason) {
+    if (!app::mainForm) return;
+    if (!ChuPai) ChuPai = std::make_unique<RuleNotice>(app::mainForm.get()).release();
+    ChuPai->setReason(reason);
+    showCentredOverTable(*ChuPai);
+}
+
+void hideRuleNotice() {
+    if (ChuPai) ChuPai->hide();
 }
 
 }  // namespace vantrel::table

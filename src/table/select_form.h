@@ -25,7 +25,8 @@ public:
     static constexpr int kLabels = 9;  // 0-3 the first page, 4-8 the second, in the same place
 
     // Loads the chooser: labels 1 to 8 made disabled and hidden at the left of label 0, lbNext
-    // shown only when the classifier holds `readingCount` >= 4 readings.
+    // shown only when the classifier found `readingCount` >= 4 readings. Whoever loads it gives
+    // the labels their captions and their clicks.
     SelectForm(QWidget* table, int readingCount);
 
     ClickLabel lbNext{this};

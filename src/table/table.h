@@ -3,9 +3,8 @@
 // the reset clears. The picture catalogue has its own header, image_catalogue.h.
 //
 // What others may call:
-//   - Install: gives start-up and the tick their table procedures (app/forward.h); run once
-//     before start-up.
-//   - layoutSeatPanels, layoutTableArea: start-up, once each, in that order.
+//   - ResetTablePresentation, BuildTable: start-up, once each, in that order.
+//   - layoutTableArea: start-up, once the window is shown.
 //   - resetTable: before each deal and on every leave path.
 //   - arrangeOtherHand: the layout half of the hand arrangement for positions 1 to 3.
 //   - showFan, cardRowStart, cardPictureIndex: shared pieces of the hand and play displays.
@@ -14,8 +13,8 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
+#include "game/table_state.h"
 #include "rules/card.h"
 #include "table/image_catalogue.h"
 #include "table/table_controls.h"
@@ -38,7 +37,7 @@ inline std::int16_t ownRowTop = 0;
 // The wealth mark and label stand at top (617 - wealthBase) x layoutScaleY.
 inline float wealthBase = 100.0F;
 
-// ---- marks of the table buttons -------------------------------------------------------------
+// ---- marks of the table buttons (the view keeps them) ----------------------------------------
 
 inline std::array<bool, 9> buttonPressed{};   // AnNiu(0..8)
 inline std::array<bool, 9> buttonHover{};     // AnNiu(0..8)
@@ -72,29 +71,26 @@ inline std::array<std::int16_t, 4> playBase{};  // first free slot of each other
 inline std::int16_t lastBubblePos = 0;          // position whose bubble was shown last
 inline std::int32_t tableMultiplier = 1;        // the value lblBeishu shows
 
-// ---- procedures other modules provide to the table reset ------------------------------------
-
-inline std::function<void()> HideTalk;             // the chat entry window
-inline std::function<void()> ClearRejoinAttempts;  // the reconnection's two attempt counters
+// Where each position's plays and hand are laid out on the current scale; set by the table reset.
+struct SeatAnchors {
+    std::int16_t playX = 0;
+    std::int16_t playY = 0;
+    std::int16_t handX = 0;
+    std::int16_t handY = 0;
+};
+inline std::array<SeatAnchors, 4> anchors{};
 
 // ---- procedures -------------------------------------------------------------------------------
 
-void Install();
+// Start-up: the per-run state of the table's presentation back to its first values.
+void ResetTablePresentation();
+// Start-up: the picture catalogue, the window's looks, the controls and the seat panels' layout.
+void BuildTable();
 
 void layoutSeatPanels();
 void layoutTableArea();
 void resetTable();
 
-// ---- the table buttons AnNiu(0..8) ----------------------------------------------------------
-
-// Once before start-up, after Install: gives the tick and the window procedure the start
-// button's procedures and, once the table area is laid out, watches the buttons and the table
-// picture for the mouse.
-void InstallTableButtons();
-void onTableButtonClick(int index);
-void onTableButtonHover(int index);
-// The mouse has left the buttons: each hovered one gets its normal picture back.
-void clearTableButtonHover();
 // The game's information page on the platform's web site.
 QString gameInfoAddress();
 // The rules button: the information page in the desktop's web browser once the site answers;
@@ -105,12 +101,11 @@ void openGameInfo();
 QWidget* ruleBook();
 
 // Once per table window, after its controls are made: the advertisement pane's page
-// notifications, and the mouse over the bottom and top strips and the wealth mark.
+// notifications.
 void watchBirdPane();
-void watchStrips();
 
-// Lays out the first cardCount cards of position 1, 2 or 3 face up where that seat's plays lie.
-void arrangeOtherHand(int position);
+// Lays out another position's cards (1, 2 or 3) face up where that seat's plays lie.
+void arrangeOtherHand(int position, const game::SeatRecord& seat);
 
 // Left of the first card of a row of `count` cards centred on anchorX: the row's half width is
 // that of a full-size own row, (0.11 x count + 0.39) card widths of 90 design pixels.

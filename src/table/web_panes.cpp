@@ -2,7 +2,6 @@
 // the seat-shuffle page beside the shuffle display (WebBrowser2). A pane whose page failed once
 // stays hidden for the rest of the run.
 #include "app/app.h"
-#include "protocol/dispatch/end_handlers.h"
 #include "table/play_display.h"
 #include "table/table.h"
 
@@ -37,7 +36,6 @@ void watchBirdPane() {
         WebBrowser1->hide();
         birdPaneFailed = true;
     };
-    dispatch::LoadAdvertPage = [](const QString& address) { WebBrowser1->Navigate(address); };
 }
 
 platform::WebPane* WebBrowser2() {

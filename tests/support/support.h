@@ -99,12 +99,6 @@ private:
     int connections_ = 0;
 };
 
-// Starts the client in this process (the table window's load event) and stops its tick timer,
-// so the test drives the ticks itself.
-void StartClient(const std::string& line);
-// Runs the tick `count` times with the timer kept stopped in between.
-void ManualTick(int count = 1);
-
 // A port below 32768 on 127.0.0.1 that nothing listens on (found free, then released).
 quint16 UnusedPort();
 

@@ -1,7 +1,6 @@
 #include "support.h"
 
 #include "app/app.h"
-#include "net/net.h"
 #include "platform/platform.h"
 
 #include <QCoreApplication>
@@ -157,18 +156,6 @@ void Peer::Write(const wire::Frame& frame) {
 
 void Peer::CloseClient() {
     if (client_) client_->disconnectFromHost();
-}
-
-void StartClient(const std::string& line) {
-    app::StartUp(line);
-    net::TimerBong->stop();
-}
-
-void ManualTick(int count) {
-    for (int i = 0; i < count; ++i) {
-        net::Tick();
-        net::TimerBong->stop();
-    }
 }
 
 quint16 UnusedPort() {

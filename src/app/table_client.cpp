@@ -1,0 +1,297 @@
+#include "app/table_client.h"
+
+#include "app/app.h"
+#include "app/client_log.h"
+#include "app/view_audit.h"
+#include "chat/chat.h"
+#include "platform/platform.h"
+#include "protocol/wire/client_messages.h"
+#include "results/results.h"
+#include "sound/settings_dialog.h"
+#include "table/image_catalogue.h"
+#include "table/own_play.h"
+#include "table/play_display.h"
+#include "table/table.h"
+#include "table/table_controls.h"
+
+#include <variant>
+
+namespace vantrel::app {
+
+namespace {
+
+constexpr std::size_t kStartFace = 4; // entry of buttonPictureIds
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+TableClient::TableClient(TableClientSettings settings)
+    : settings_(std::move(settings)), session_(settings_.game),
+      channel_(settings_.channel, *this), view_(std::make_unique<ui::TableView>(*this)) {
+    clock_.start();
+    deadline_.setSingleShot(true);
+    QObject::connect(&deadline_, &QTimer::timeout, [this] {
+        session_.advance(now());
+        pump();
+    });
+    connectDeadline_.setSingleShot(true);
+    QObject::connect(&connectDeadline_, &QTimer::timeout, [] {
+        platform::ShowMessageBox(QStringLiteral("连接服务器超时，请稍后重新入座！"), kTableTitle);
+        RestoreLobby();
+        EndProcess(kExitServerUnreachable, "no answer from the game server within 20 seconds");
+    });
+    rejoinTimer_.setInterval(settings_.rejoinInterval);
+    QObject::connect(&rejoinTimer_, &QTimer::timeout, [this] { rejoinStep(); });
+}
+
+TableClient::~TableClient() = default;
+
+void TableClient::connect() {
+    channel_.open();
+    if (!settings_.channel.proxy) connectDeadline_.start(settings_.connectDeadline);
+}
+
+void TableClient::reconnect() {
+    connect();
+    session_.enableStart();
+    pump();
+}
+
+void TableClient::pump() {
+    // An event handled here may call the session again; the outer pump hands that on too.
+    if (pumping_) return;
+    pumping_ = true;
+    for (;;) {
+        const std::vector<game::Event> events = session_.takeEvents();
+        const std::vector<wire::Frame> frames = session_.takeFrames();
+        if (events.empty() && frames.empty()) break;
+        for (const game::Event& event : events)
+            if (!handle(event)) view_->apply(event);
+        for (const wire::Frame& frame : frames)
+            channel_.send(frame);
+    }
+    pumping_ = false;
+    if (const std::optional<game::Millis> next = session_.nextDeadline())
+        deadline_.start(static_cast<int>(std::max<game::Millis>(0, *next - now())));
+    else
+        deadline_.stop();
+}
+
+bool TableClient::handle(const game::Event& event) {
+    if (const auto* ended = std::get_if<game::Ended>(&event)) {
+        if (ended->hideTable && mainForm) mainForm->hide();
+        if (ended->restoreLobby) RestoreLobby();
+        EndProcess(ended->status, ended->reason);
+    }
+    if (const auto* notice = std::get_if<game::LobbyNotified>(&event)) {
+        PostToLobby(notice->message);
+        return true;
+    }
+    if (const auto* message = std::get_if<game::MessageShown>(&event)) {
+        platform::ShowMessageBox(Text(message->text), kTableTitle);
+        return true;
+    }
+    if (std::holds_alternative<game::QueuesEmptied>(event)) {
+        channel_.emptyQueues();
+        return true;
+    }
+    if (std::holds_alternative<game::ConnectionClosed>(event)) {
+        channel_.close();
+        return true;
+    }
+    if (std::holds_alternative<game::LeaveAsked>(event)) {
+        leaveProcedure();
+        return true;
+    }
+    if (std::holds_alternative<game::ConnectionDead>(event)) {
+        connectionDead();
+        return true;
+    }
+    // A table made ready for the next game starts the rejoin attempts' count again.
+    if (std::holds_alternative<game::TableCleared>(event)) rejoinAttempts_ = 0;
+    return false;
+}
+
+// ---- the connection -------------------------------------------------------------------------
+
+void TableClient::frameReceived(const wire::Frame& frame) {
+    // The server has answered: the connection was made in time.
+    connectDeadline_.stop();
+    session_.receive(frame, now());
+    pump();
+    if (viewAudit) viewAudit->Record(frame, session_.table());
+}
+
+void TableClient::connecting() {
+    PostToLobby(kConnectingNotice);
+}
+
+void TableClient::channelConnected() {
+    readyNoticeSent_ = true;
+    PostToLobby(kReadyNotice);
+    if (settings_.channel.proxy) {
+        ClearSysmsg(0);
+        AddSysmsg(0, QStringLiteral("连接代理服务器成功！"));
+    }
+    // A connection made by a rejoin attempt rejoins the game the old one was playing.
+    channel_.sendNow(rejoinRunning_ ? session_.rejoinFrame(settings_.loginFrame)
+                                    : settings_.loginFrame);
+    watching_ = true;
+}
+
+void TableClient::channelLost() {
+    if (!watching_) return;
+    if (!LobbyExists()) EndProcess(kExitLobbyGone, "the lobby window is gone");
+    if (!session_.connectionLost()) return;
+    qCInfo(lcClient) << "the connection to the game server was lost; rejoining";
+    startRejoin();
+}
+
+void TableClient::proxyFailed(transport::ProxyStage stage, std::string reason) {
+    qCWarning(lcClient) << "the proxy handshake failed:" << Text(reason);
+    // During a rejoin series a failed attempt is followed by the next one, and the give-up notice
+    // tells the user at the end: a box per attempt would stack every few seconds.
+    if (rejoinRunning_) return;
+    const QString message = stage == transport::ProxyStage::MethodChoice
+                                ? QStringLiteral("请求代理失败！")
+                            : stage == transport::ProxyStage::Authentication
+                                ? QStringLiteral("代理服务器用户验证失败！")
+                                : QStringLiteral("通过代理连接主站失败！");
+    platform::ShowMessageBox(message, kTableTitle);
+}
+
+void TableClient::receiveOverflow() {
+    RestoreLobby();
+    EndProcess(kExitQueueOverflow, "the server's frames overflowed the receive queue");
+}
+
+// ---- rejoining after a lost connection --------------------------------------------------------
+
+void TableClient::startRejoin() {
+    if (rejoinRunning_) return;
+    rejoinRunning_ = true;
+    rejoinAttempts_ = 0;
+    // The first attempt comes one interval after the loss.
+    rejoinTimer_.start();
+}
+
+void TableClient::rejoinStep() {
+    if (channel_.connected()) return stopRejoin();
+    if (rejoinAttempts_ >= kRejoinAttemptLimit) {
+        leaveLostTable();
+        // A later loss, after the lobby has connected the table again, starts a fresh series.
+        stopRejoin();
+        OtherExitDialog().Label1.setText(QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
+        ShowOtherExit();
+        return;
+    }
+    ++rejoinAttempts_;
+    ClearSysmsg(0);
+    ClearSysmsg(1);
+    AddSysmsg(0, QStringLiteral("正在重新连接服务器..."));
+    channel_.reconnect();
+}
+
+void TableClient::stopRejoin() {
+    rejoinTimer_.stop();
+    rejoinRunning_ = false;
+}
+
+void TableClient::connectionDead() {
+    if (!LobbyExists()) EndProcess(kExitLobbyGone, "the lobby window is gone");
+    ClearSysmsg(0);
+    AddSysmsg(0, QStringLiteral("已经与服务器断开连接，请重新入座！"));
+    leaveLostTable();
+}
+
+void TableClient::leaveLostTable() {
+    MinimiseTableWindow();
+    RestoreLobby();
+    leaveProcedure();
+    table::resetTable();
+}
+
+// ---- leaving and hiding -------------------------------------------------------------------------
+
+void TableClient::leaveProcedure() {
+    session_.leave();
+    // Off until the lobby asks for a new connection.
+    table::AnNiu[2]->setEnabled(false);
+    // A leave during an outage ends the reconnection attempts too.
+    stopRejoin();
+    watching_ = false;
+    connectDeadline_.stop();
+    ClearSysmsg(0);
+    ClearSysmsg(1);
+    channel_.close();
+    readyNoticeSent_ = false;
+    for (std::size_t p = 0; p < game::kPositions; ++p) {
+        for (QLabel* caption : {table::Tou[p], table::Nid[p], table::Cash[p], table::Level[p]})
+            caption->clear();
+    }
+    results::ClearBoards();
+    for (QLabel* bubble : table::Speak)
+        bubble->hide();
+    for (QLabel* mark : table::OK)
+        mark->hide();
+    chat::ClearChatHistory();
+    channel_.emptyQueues();
+    CloseOtherExitDialog();
+    CloseExitDialog();
+    table::loadResourcePicture(std::int16_t(table::buttonPictureIds[kStartFace]), u"GIF",
+                               table::AnNiu[2]);
+    table::Imgwealth->hide();
+    table::lbwealth->hide();
+    chat::ClearPhraseButtonHover();
+    pump();
+}
+
+void TableClient::sendLeave() {
+    const wire::Frame frame =
+        wire::Encode(wire::ReadyOrLeave{game::ownSeatCode(session_.table()), wire::sub::leave});
+    watching_ = false;
+    channel_.sendNow(frame);
+    // The frame must be on its way before the connection closes; after a rejoin the server takes
+    // a little longer.
+    platform::WaitSeconds(session_.table().rejoinDone ? 0.8 : 0.4);
+    table::StopShuffleDisplay();
+}
+
+void TableClient::leaveConnection() {
+    if (channel_.connected()) sendLeave();
+    leaveProcedure();
+}
+
+void TableClient::leaveTable() {
+    leaving_ = true;
+    leaveConnection();
+    leaving_ = false;
+    table::resetTable();
+    if (!LobbyExists()) EndProcess(kExitLobbyGone, "the lobby window is gone");
+    MinimiseTableWindow();
+    RestoreLobby();
+}
+
+void TableClient::bringTableUp() {
+    mainForm->showNormal();
+    MinimiseLobby();
+    mainForm->activateWindow();
+}
+
+void TableClient::hideTable() {
+    session_.hideTable();
+    results::HideBoards();
+    chat::HideTalk();
+    chat::HideHuifu();
+    sound::HideSoundSettings();
+    if (frmExit) frmExit->hide();
+    table::hideRuleNotice();
+    MinimiseTableWindow();
+    MinimiseLobby();
+    pump();
+}
+
+} // namespace vantrel::app
