@@ -87,6 +87,9 @@ bool TableClient::handle(const game::Event& event) {
         EndProcess(ended->status, ended->reason);
     }
     if (const auto* notice = std::get_if<game::LobbyNotified>(&event)) {
+        // The session tells the lobby only of the login's answer: from here the lobby's leave
+        // request is answered as for a logged-in table.
+        readyNoticeSent_ = false;
         PostToLobby(notice->message);
         return true;
     }
@@ -210,6 +213,7 @@ void TableClient::connectionDead() {
 void TableClient::leaveLostTable() {
     MinimiseTableWindow();
     RestoreLobby();
+    session_.forgetRound();
     leaveProcedure();
     table::resetTable();
 }
@@ -267,6 +271,7 @@ void TableClient::leaveConnection() {
 
 void TableClient::leaveTable() {
     leaving_ = true;
+    session_.forgetRound();
     leaveConnection();
     leaving_ = false;
     table::resetTable();

@@ -104,6 +104,8 @@ public:
     // The leave procedure: no game, no clocks, empty seats and boards; the table can be connected
     // again by the lobby.
     void leave();
+    // The user left the table, or the table was lost: the next table starts its round afresh.
+    void forgetRound() { table_.roundResetDone = false; }
     // The login frame rewritten for a rejoin with the last echo token and the deal's rejoin key.
     wire::Frame rejoinFrame(wire::Frame loginFrame) const;
     // The connection was found lost after the login. True when a rejoin series is to start (the

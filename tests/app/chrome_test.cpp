@@ -1,5 +1,6 @@
 // The frame the table window draws for itself on a screen larger than the table.
-#include "connected_table.h"
+#include "chat/chat.h"
+#include "client_fixture.h"
 #include "table/image_catalogue.h"
 
 #include <QImage>
@@ -75,8 +76,11 @@ TEST_F(BorderedTable, ButtonsShowHoverAndPressedPicturesAndAct) {
     Click(close);
     EXPECT_FALSE(app::frmExit->isVisible());
 
+    chat::ShowTalk();
+    chat::OpenQuickPhrases(chat::kTextPhrases);
     Mouse(chrome.LbMove, QEvent::MouseButtonPress);
-    EXPECT_EQ(calls, (std::vector<std::string>{"HideTalk", "HideHuifu"}));
+    EXPECT_FALSE(chat::Talk().isVisible());
+    EXPECT_FALSE(chat::huifu().isVisible());
     EXPECT_EQ(chrome.LbMove->cursor().shape(), Qt::SizeAllCursor);
 
     Click(minimise);

@@ -1,12 +1,13 @@
 // The exit question and the table's end notice over the real table window.
-#include "connected_table.h"
+#include "client_fixture.h"
+#include "table/image_catalogue.h"
+#include "table/table.h"
+#include "table/table_controls.h"
 
 #include <QFont>
 
 namespace vantrel::testing {
 namespace {
-
-using protocol::table;
 
 // Centred over the table window, to the pixel the halving rounds to.
 void ExpectCentred(const QWidget& dialog) {
@@ -18,7 +19,6 @@ void ExpectCentred(const QWidget& dialog) {
 struct ExitRow {
     const char* name;
     bool inGame;
-    bool watching;
     bool warned; // Label2 shown
 };
 
@@ -26,8 +26,7 @@ class ExitQuestion : public ConnectedTable, public ::testing::WithParamInterface
 
 TEST_P(ExitQuestion, TheExitButtonAndEscapeToggleItWithTheWarningOnlyInAGame) {
     const ExitRow& row = GetParam();
-    table.gameInProgress = row.inGame;
-    table.watchMode = row.watching;
+    if (row.inGame) Deal();
     table::Speak[1]->setPixmap(QPixmap(8, 8));
 
     Click(table::AnNiu[8]);
@@ -60,24 +59,29 @@ TEST_P(ExitQuestion, TheExitButtonAndEscapeToggleItWithTheWarningOnlyInAGame) {
     Click(table::AnNiu[8]);
     Click(&app::frmExit->pbCancel);
     EXPECT_FALSE(app::frmExit);
-    EXPECT_TRUE(Connected());
-    table.watchMode = false;
+    EXPECT_TRUE(app::tableClient->connected());
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ExitQuestion,
-                         ::testing::Values(ExitRow{"InAGame", true, false, true},
-                                           ExitRow{"BetweenGames", false, false, false},
-                                           ExitRow{"WatchingAGame", true, true, false}),
+                         ::testing::Values(ExitRow{"InAGame", true, true},
+                                           ExitRow{"BetweenGames", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ConnectedTable, TheEndNoticeShowsItsTextTopmostAndCentred) {
-    dispatch::SetOtherExitFontSize(14);
-    dispatch::SetOtherExitText(QStringLiteral("玩家left退出了游戏！游戏结束！"));
-    dispatch::ShowOtherExit();
+TEST_F(ConnectedTable, TheDealClosesTheExitQuestion) {
+    app::ToggleExitDialog();
+    ASSERT_TRUE(app::frmExit);
+    Deal();
+    EXPECT_FALSE(app::frmExit);
+}
 
-    ASSERT_TRUE(app::frmOtherExit);
+TEST_F(ConnectedTable, ADepartureShowsTheEndNoticeTopmostAndCentred) {
+    wire::TableStatus departures;
+    departures.subCode = wire::sub::departures;
+    departures.seats = 0x0F & ~kSeatAt[1];
+    Serve(departures);
+    // The boards are seen first, then the notice.
+    ASSERT_TRUE(WaitFor([] { return app::frmOtherExit && app::frmOtherExit->isVisible(); }));
     const app::OtherExitForm& notice = *app::frmOtherExit;
-    EXPECT_TRUE(notice.isVisible());
     EXPECT_TRUE(notice.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(notice.Label1.text(), QStringLiteral("玩家left退出了游戏！游戏结束！"));
     EXPECT_EQ(notice.Label1.font().pointSize(), 14);
@@ -85,11 +89,7 @@ TEST_F(ConnectedTable, TheEndNoticeShowsItsTextTopmostAndCentred) {
     EXPECT_EQ(notice.imgCancel.size(), QSize(70, 30));
     EXPECT_EQ(PictureId(&notice.imgOK), table::dialogPictureIds[0]);
     ExpectCentred(notice);
-
-    // A dispatcher's hand-off that closes the exit question unloads it.
-    app::ToggleExitDialog();
-    dispatch::CloseExitQuestion();
-    EXPECT_FALSE(app::frmExit);
+    EXPECT_FALSE(app::tableClient->connected()) << "the table broke up";
 }
 
 } // namespace

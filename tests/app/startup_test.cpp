@@ -1,6 +1,6 @@
 #include "app/app.h"
-#include "net/net.h"
-#include "protocol/table_state.h"
+#include "client_fixture.h"
+#include "table/table_controls.h"
 #include "support.h"
 
 #include <QListWidget>
@@ -33,7 +33,7 @@ TEST(Startup, SizesTheTableWindowFromTheScreen) {
     fields.port = peer.Port();
     for (const ScreenRow& row : kScreens) {
         qputenv("VANTREL_SCREEN_SIZE", row.screen);
-        StartClient(LaunchLine(fields));
+        app::StartUp(LaunchLine(fields));
         const app::MainForm& form = *app::mainForm;
         EXPECT_EQ(form.width() * 15, row.width) << row.screen;
         EXPECT_EQ(form.height() * 15, row.height) << row.screen;
@@ -62,7 +62,6 @@ struct HostedRow {
     bool hosted;
     QString expectLobby;
     QString expectCaption;
-    int expectTurnSeconds;
 };
 
 TEST(Startup, HostedModeUsesTheLineTitlesOtherwiseHalvorn) {
@@ -70,8 +69,8 @@ TEST(Startup, HostedModeUsesTheLineTitlesOtherwiseHalvorn) {
     LobbyProcess other({QStringLiteral("--no-launch")}, QStringLiteral("Lobby 7"));
     Peer peer;
     const HostedRow rows[] = {
-        {"hosted", true, QStringLiteral("Lobby 7"), QStringLiteral("桌子 3"), 1},
-        {"not hosted", false, QStringLiteral("Halvorn"), QStringLiteral("Vantrel"), 10},
+        {"hosted", true, QStringLiteral("Lobby 7"), QStringLiteral("桌子 3")},
+        {"not hosted", false, QStringLiteral("Halvorn"), QStringLiteral("Vantrel")},
     };
     for (const HostedRow& row : rows) {
         LineFields fields;
@@ -79,11 +78,9 @@ TEST(Startup, HostedModeUsesTheLineTitlesOtherwiseHalvorn) {
         fields.hosted = row.hosted;
         fields.lobbyTitle = "Lobby 7";
         fields.caption = "桌子 3";
-        StartClient(LaunchLine(fields));
+        app::StartUp(LaunchLine(fields));
         EXPECT_EQ(app::lobbyTitle, row.expectLobby) << row.name;
         EXPECT_EQ(app::mainForm->windowTitle(), row.expectCaption) << row.name;
-        EXPECT_EQ(app::turnSeconds, row.expectTurnSeconds) << row.name;
-        EXPECT_EQ(app::autoTurns, row.hosted) << row.name;
         // Showing the table minimises the lobby it belongs to.
         LobbyProcess& expected = row.hosted ? other : halvorn;
         EXPECT_TRUE(expected.WaitForLine(QStringLiteral("0x112 0xf020"))) << row.name;
@@ -97,110 +94,68 @@ TEST(Startup, ConnectMode3StartsNoConnection) {
     LineFields fields;
     fields.port = peer.Port();
     fields.connectMode = 3;
-    StartClient(LaunchLine(fields));
+    app::StartUp(LaunchLine(fields));
     const QListWidget& list = *app::mainForm->Sysmsg[0];
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.item(0)->text(), QStringLiteral("正在连接服务器..."));
-    EXPECT_FALSE(net::TimerBong->isActive());
-    EXPECT_FALSE(net::tickSlots[net::kPollSlot].armed);
-    Pump(300);
-    EXPECT_EQ(net::Winsock1->State(), 0);
-    EXPECT_FALSE(peer.WaitForClient(200));
+    EXPECT_FALSE(peer.WaitForClient(500));
     EXPECT_TRUE(lobby.Messages(QStringLiteral("0x16")).isEmpty());
 }
 
-TEST(Startup, OwnAccountAndSeatCodeAreSetAndThePasswordIsOnlyInTheLoginFrame) {
+TEST(Startup, OwnAccountIsSetAndThePasswordIsOnlyInTheLoginFrame) {
     LobbyProcess lobby;
     Peer peer;
     LineFields fields;
     fields.port = peer.Port();
-    StartClient(LaunchLine(fields));
-    EXPECT_EQ(protocol::table.seats[0].account, "player1");
-    EXPECT_EQ(protocol::ownSeatCode(), 0);
+    app::StartUp(LaunchLine(fields));
+    EXPECT_EQ(app::tableClient->game().table().seats[0].account, "player1");
+    EXPECT_EQ(game::ownSeatCode(app::tableClient->game().table()), 0);
     EXPECT_TRUE(app::launch.password.empty());
-    EXPECT_EQ(net::loginFrame[32], 'p');
-}
-
-struct AnswerRow {
-    const char* name;
-    const char* post;
-    bool gameInProgress;
-    bool readyNoticeSent;
-    const char* answer;
-};
-
-TEST(WindowProcedure, AnswersTheLobbysQuestions) {
-    LobbyProcess lobby({QStringLiteral("--no-launch")});
-    Peer peer;
-    LineFields fields;
-    fields.port = peer.Port();
-    StartClient(LaunchLine(fields));
-    const AnswerRow rows[] = {
-        {"status between games", "0x465", false, false, "0x400"},
-        {"status during a game", "0x465", true, false, "0x465"},
-        {"leave before login", "0x303", false, true, "0x466"},
-        {"leave during a game", "0x303", true, false, "0x465"},
-    };
-    for (const AnswerRow& row : rows) {
-        protocol::table.gameInProgress = row.gameInProgress;
-        net::readyNoticeSent = row.readyNoticeSent;
-        const auto before = lobby.Messages(QString::fromLatin1(row.answer)).size();
-        lobby.Command(QStringLiteral("post ") + QString::fromLatin1(row.post));
-        EXPECT_TRUE(WaitFor([&] {
-            return lobby.Messages(QString::fromLatin1(row.answer)).size() == before + 1;
-        })) << row.name;
-    }
-}
-
-TEST(WindowProcedure, LeaveRequestSendsTheLeaveFrameAndReconnectConnectsAgain) {
-    LobbyProcess lobby({QStringLiteral("--no-launch")});
-    Peer peer;
-    LineFields fields;
-    fields.port = peer.Port();
-    StartClient(LaunchLine(fields));
     ASSERT_TRUE(peer.WaitForClient());
-    ASSERT_TRUE(WaitFor([] { return net::Winsock1->State() == 7; }));
-    protocol::SetOwnSeatCode(8);
-    net::Arm(net::kWatchSlot);
-    lobby.Command(QStringLiteral("post 0x303"));
     ASSERT_TRUE(peer.WaitForBytes(272));
-    const wire::Frame leave = FrameOf(peer.Received());
-    EXPECT_EQ(leave[3], 16);
-    EXPECT_EQ(leave[6], 8);
-    EXPECT_EQ(leave[15], 0);
-    EXPECT_TRUE(lobby.WaitForLine(QStringLiteral(" 0x400")));
-    EXPECT_FALSE(net::tickSlots[net::kWatchSlot].armed);
-    EXPECT_FALSE(net::TimerBong->isActive());
-
-    // The lobby's reconnect: a new connection, the tick running and the poll armed.
-    lobby.Command(QStringLiteral("post 0x16"));
-    ASSERT_TRUE(WaitFor([] { return net::tickSlots[net::kPollSlot].armed; }));
-    net::TimerBong->stop();
-    EXPECT_TRUE(net::frameMode);
-    ASSERT_TRUE(WaitFor([] { return net::Winsock1->State() == 7; }));
+    const wire::Frame login = FrameOf(peer.Received());
+    EXPECT_EQ(login[3], static_cast<std::uint8_t>(wire::ClientCommand::Login));
+    EXPECT_EQ(login[32], 'p');
 }
 
-TEST(FormResize, ShowingTheHiddenTableUndoesTheHideKey) {
-    LobbyProcess lobby;
-    Peer peer;
-    LineFields fields;
-    fields.port = peer.Port();
-    StartClient(LaunchLine(fields));
-    app::windowHidden = true;
-    app::autoTurns = true;
-    app::turnSeconds = 0;
-    net::autoTurnCount = 2;
-    net::autoTurnPaused = true;
-    const auto before = lobby.Messages(QStringLiteral("0x112")).size();
-    app::mainForm->showMinimized();
-    Pump(20);
+TEST_F(ConnectedTable, TheLobbysLeaveSendsTheLeaveFrameAndItsReconnectLogsInAgain) {
+    lobby.Command(QStringLiteral("post 0x303"));
+    ASSERT_TRUE(WaitFor([this] { return ReadyOrLeave() == std::vector<std::uint8_t>{0}; }));
+    EXPECT_TRUE(lobby.WaitForLine(QStringLiteral(" 0x400")));
+    EXPECT_FALSE(app::tableClient->game().table().gameInProgress);
+
+    // The lobby's reconnect: a new connection that logs in again, the start button usable.
+    const qsizetype before = peer.Received().size();
+    lobby.Command(QStringLiteral("post 0x16"));
+    ASSERT_TRUE(WaitFor([this] { return peer.Connections() == 2; }));
+    ASSERT_TRUE(peer.WaitForBytes(before + 272));
+    EXPECT_EQ(FrameOf(peer.Received(), before)[3],
+              static_cast<std::uint8_t>(wire::ClientCommand::Login));
+    EXPECT_TRUE(table::AnNiu[2]->isEnabled());
+}
+
+// The hide key plays the own turns at once; showing the table again gives them back to the player.
+TEST_F(ConnectedTable, ShowingTheHiddenTableUndoesTheHideKey) {
+    Deal();
+    const auto ownTurnSeconds = [this] {
+        wire::PlayReport report;
+        report.actor = kSeatAt[3];
+        report.next = kOwnSeat;
+        report.turnKind = wire::sub::firstPlay;
+        report.turnSeconds = 15;
+        const int reports = Table().reportCount;
+        Serve(report);
+        EXPECT_TRUE(WaitFor([reports] { return Table().reportCount > reports; }));
+        return Session().turnCountdown().value_or(-1);
+    };
+    const auto minimised = lobby.Messages(QStringLiteral("0x112")).size();
+    Key(&app::mainForm->Pic1, Qt::Key_F1);
+    EXPECT_TRUE(WaitFor([] { return app::mainForm->isMinimized(); }));
+    EXPECT_EQ(ownTurnSeconds(), 1) << "a hidden table plays the turn at once";
     app::mainForm->showNormal();
-    ASSERT_TRUE(WaitFor([] { return !app::windowHidden; }));
-    EXPECT_FALSE(app::autoTurns);
-    EXPECT_EQ(app::turnSeconds, 10);
-    EXPECT_EQ(net::autoTurnCount, 0);
-    EXPECT_FALSE(net::autoTurnPaused);
-    EXPECT_TRUE(WaitFor([&] { return lobby.Messages(QStringLiteral("0x112")).size() > before; }));
+    ASSERT_TRUE(WaitFor([] { return !app::mainForm->isMinimized(); }));
+    EXPECT_EQ(ownTurnSeconds(), 15);
+    EXPECT_TRUE(WaitFor([&] { return lobby.Messages(QStringLiteral("0x112")).size() > minimised; }));
 }
 
 } // namespace

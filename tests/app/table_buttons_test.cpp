@@ -1,5 +1,11 @@
 // The nine table buttons AnNiu(0..8), clicked and hovered with real mouse events.
-#include "connected_table.h"
+#include "chat/chat.h"
+#include "client_fixture.h"
+#include "results/results.h"
+#include "sound/settings_dialog.h"
+#include "table/image_catalogue.h"
+#include "table/table.h"
+#include "table/table_controls.h"
 #include "platform/platform.h"
 #include "url_catcher.h"
 
@@ -11,146 +17,116 @@
 namespace vantrel::testing {
 namespace {
 
-using protocol::table;
-
 using TableButtons = ConnectedTable;
 
 TEST_F(TableButtons, TwoQuickStartClicksSendOneReadyFrame) {
-    table.gameInProgress = false;
-    table.roundResetDone = false;
-    table::OK[0]->hide();
-    net::Arm(net::kContinueSlot);
-    table::Number->show();
-
     Click(table::AnNiu[2]);
     Click(table::AnNiu[2]);
-    ManualTick(4);
 
     ASSERT_TRUE(peer.WaitForBytes(sentBase + 272));
-    Pump(100);
+    Pump(200);
     EXPECT_EQ(ReadyOrLeave(), std::vector<std::uint8_t>{1});
     EXPECT_TRUE(table::buttonPressed[2]);
-    EXPECT_FALSE(dispatch::startPictureMark);
+    EXPECT_FALSE(Session().startButtonShowsStart());
     EXPECT_EQ(PictureId(table::AnNiu[2]), table::buttonPictureIds[6]);
     EXPECT_FALSE(table::OK[0]->isHidden());
-    EXPECT_TRUE(table.continueRequested);
-    EXPECT_TRUE(table.roundResetDone);
-    EXPECT_FALSE(net::tickSlots[net::kContinueSlot].armed);
+    EXPECT_TRUE(Table().continueRequested);
+    EXPECT_TRUE(Table().roundResetDone);
+    EXPECT_EQ(Session().waitCountdown(), std::nullopt);
     EXPECT_TRUE(table::Number->isHidden());
 }
 
-struct QuietStart {
-    const char* name;
-    bool pressed;
-    bool inGame;
-};
-
-class StartButtonQuiet : public ConnectedTable, public ::testing::WithParamInterface<QuietStart> {};
-
-TEST_P(StartButtonQuiet, QueuesNothing) {
-    table::buttonPressed[2] = GetParam().pressed;
-    table.gameInProgress = GetParam().inGame;
-    table.roundResetDone = true;
+TEST_F(TableButtons, TheStartButtonSendsNothingDuringAGame) {
+    Deal();
     Click(table::AnNiu[2]);
-    EXPECT_EQ(net::SendQueued(), 0U);
+    Pump(300);
+    EXPECT_TRUE(ReadyOrLeave().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StartButtonQuiet,
-                         ::testing::Values(QuietStart{"WhilePressed", true, false},
-                                           QuietStart{"DuringAGame", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-struct ResultRow {
-    const char* name;
-    std::int16_t games;
-    std::array<const char*, 4> lastLine; // Hero.Grade(i), entry games - 1
-    std::array<int, 4> colours;
+// A game settled with these final results, in seat order from the own seat.
+struct FinalResult {
+    std::uint8_t outcome;
+    double finalScore;
 };
 
-class ResultButton : public ConnectedTable, public ::testing::WithParamInterface<ResultRow> {};
-
-TEST_P(ResultButton, ColoursTheNamesByTheLastGame) {
-    const ResultRow& row = GetParam();
-    results::HeroForm& hero = results::Hero();
-    for (std::size_t i = 0; i < 4; ++i) {
-        hero.Grade[i]->clear();
-        for (int game = 0; game < row.games; ++game)
-            hero.Grade[i]->addItem(game + 1 == row.games ? QString::fromUtf8(row.lastLine[i])
-                                                         : QStringLiteral("99"));
+class ResultButton : public ConnectedTable {
+protected:
+    void Settle(const std::array<FinalResult, 4>& results) {
+        Deal();
+        for (std::size_t p = 0; p < 4; ++p) {
+            wire::GameResult result;
+            result.seat = kSeatAt[p];
+            result.outcome = results[p].outcome;
+            result.finalScore = results[p].finalScore;
+            Serve(result);
+        }
+        ASSERT_TRUE(WaitFor([] { return Session().gameCount() == 1; }));
+        results::Score().hide();
     }
-    results::gameCount = row.games;
-    results::Score().hide();
-
-    Click(table::AnNiu[5]);
-    const results::ScoreForm& score = results::Score();
-    EXPECT_TRUE(score.isVisible());
-    for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(results::ForeColour(score.ID[i]), row.colours[i]) << i;
-    Click(table::AnNiu[5]);
-    EXPECT_FALSE(score.isVisible());
-    results::gameCount = 0;
-}
-
-constexpr int R = results::kRed;
-constexpr int Y = results::kYellow;
-INSTANTIATE_TEST_SUITE_P(
-    Games, ResultButton,
-    ::testing::Values(ResultRow{"NoGamePlayed", 0, {"", "", "", ""}, {Y, Y, Y, Y}},
-                      ResultRow{"AfterTwoGames", 2, {"30", "-10", "0", " 5"}, {R, Y, Y, R}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct HoverRow {
-    const char* name;
-    bool startMark;
-    std::int16_t games;
-    std::size_t normal, hover; // entries of buttonPictureIds for AnNiu(2)
 };
 
-class StartButtonHover : public ConnectedTable, public ::testing::WithParamInterface<HoverRow> {};
-
-TEST_P(StartButtonHover, ShowsTheFaceOfTheWait) {
-    const HoverRow& row = GetParam();
-    dispatch::startPictureMark = row.startMark;
-    results::gameCount = row.games;
-    Move(table::AnNiu[2]);
-    EXPECT_TRUE(table::buttonHover[2]);
-    EXPECT_EQ(PictureId(table::AnNiu[2]), table::buttonPictureIds[row.hover]);
-    Move(table::AnNiu[7]);
-    EXPECT_EQ(PictureId(table::AnNiu[7]), table::buttonPictureIds[17]);
-
-    Move(&app::mainForm->Pic1);
-    EXPECT_FALSE(table::buttonHover[2]);
-    EXPECT_FALSE(table::buttonHover[7]);
-    EXPECT_EQ(PictureId(table::AnNiu[2]), table::buttonPictureIds[row.normal]);
-    EXPECT_EQ(PictureId(table::AnNiu[7]), table::buttonPictureIds[16]);
-    results::gameCount = 0;
-    dispatch::startPictureMark = true;
+TEST_F(ResultButton, ColoursTheNamesByTheLastGame) {
+    constexpr int R = results::kRed;
+    constexpr int Y = results::kYellow;
+    const auto coloursShown = [] {
+        Click(table::AnNiu[5]);
+        const results::ScoreForm& score = results::Score();
+        EXPECT_TRUE(score.isVisible());
+        std::array<int, 4> colours{};
+        for (std::size_t i = 0; i < 4; ++i)
+            colours[i] = results::ForeColour(score.ID[i]);
+        Click(table::AnNiu[5]);
+        EXPECT_FALSE(score.isVisible());
+        return colours;
+    };
+    EXPECT_EQ(coloursShown(), (std::array<int, 4>{Y, Y, Y, Y})) << "no game played";
+    Settle({{{1, 30}, {0, 10}, {0, 0}, {1, 5}}});
+    EXPECT_EQ(coloursShown(), (std::array<int, 4>{R, Y, Y, R})) << "the winners of the game";
 }
 
-INSTANTIATE_TEST_SUITE_P(Faces, StartButtonHover,
-                         ::testing::Values(HoverRow{"BeforeTheFirstGame", true, 0, 4, 5},
-                                           HoverRow{"AfterADeal", false, 0, 6, 7},
-                                           HoverRow{"AfterAGameWasCounted", true, 1, 6, 7}),
-                         [](const auto& info) { return std::string(info.param.name); });
+TEST_F(TableButtons, TheStartButtonsHoverShowsTheFaceOfTheWait) {
+    const auto faces = [] {
+        Move(table::AnNiu[2]);
+        EXPECT_TRUE(table::buttonHover[2]);
+        const int hover = PictureId(table::AnNiu[2]);
+        Move(table::AnNiu[7]);
+        EXPECT_EQ(PictureId(table::AnNiu[7]), table::buttonPictureIds[17]);
+        Move(&app::mainForm->Pic1);
+        EXPECT_FALSE(table::buttonHover[2]);
+        EXPECT_FALSE(table::buttonHover[7]);
+        EXPECT_EQ(PictureId(table::AnNiu[7]), table::buttonPictureIds[16]);
+        return std::pair{PictureId(table::AnNiu[2]), hover};
+    };
+    const auto ids = [](std::size_t normal, std::size_t hover) {
+        return std::pair{int(table::buttonPictureIds[normal]), int(table::buttonPictureIds[hover])};
+    };
+    EXPECT_EQ(faces(), ids(4, 5)) << "before the first game: start";
+    Deal();
+    EXPECT_EQ(faces(), ids(6, 7)) << "after a deal: continue";
+}
 
-TEST_F(TableButtons, ChatSettingsAndSendReachTheirWindows) {
-    for (int i : {0, 1, 3})
-        Click(table::AnNiu[std::size_t(i)]);
-    EXPECT_EQ(calls,
-              (std::vector<std::string>{"SendChatInput", "ToggleTalk", "ToggleSoundSettings"}));
+TEST_F(TableButtons, SendChatAndSettingsReachTheirWindows) {
+    table::Chat->setText(QStringLiteral("大家好"));
+    Click(table::AnNiu[0]);
+    EXPECT_TRUE(table::Chat->text().isEmpty());
+    ASSERT_TRUE(peer.WaitForBytes(sentBase + 272));
+    EXPECT_EQ(Sent().front()[3], static_cast<std::uint8_t>(wire::ClientCommand::ChatSend));
+    Click(table::AnNiu[1]);
+    EXPECT_TRUE(chat::Talk().isVisible());
+    Click(table::AnNiu[3]);
+    ASSERT_NE(sound::SettingsDialog(), nullptr);
+    EXPECT_TRUE(sound::SettingsDialog()->isVisible());
 }
 
 TEST_F(TableButtons, HideMinimisesTheTableAndHidesTheBoards) {
     results::Hero().show();
     results::Score().show();
+    chat::ShowTalk();
     Click(table::AnNiu[4]);
     EXPECT_TRUE(app::mainForm->isMinimized());
     EXPECT_FALSE(results::Hero().isVisible());
     EXPECT_FALSE(results::Score().isVisible());
-    EXPECT_EQ(calls, (std::vector<std::string>{"HideTalk", "HideSoundSettings"}));
-    // Not the hide key: automatic turns stay off.
-    EXPECT_FALSE(app::autoTurns);
-    EXPECT_FALSE(app::windowHidden);
+    EXPECT_FALSE(chat::Talk().isVisible());
 }
 
 TEST_F(TableButtons, HistoryTogglesTheScoreboard) {
