@@ -217,8 +217,10 @@ void StartUp(const std::string& commandLine) {
     else
         lobbyTitle = QStringLiteral("Halvorn");
     // 15.
-    if (const QString audit = qEnvironmentVariable("VANTREL_VIEW_AUDIT"); !audit.isEmpty())
+    if (const QString audit = qEnvironmentVariable("VANTREL_VIEW_AUDIT"); !audit.isEmpty()) {
         viewAudit = std::make_unique<ViewAudit>(audit);
+        settings.game.reportFrames = true;
+    }
     mainForm->show();
     table::layoutTableArea();
     // 13. The connection, once the table can show what comes of it. Other connect modes make no

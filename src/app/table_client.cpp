@@ -50,6 +50,7 @@ TableClient::TableClient(TableClientSettings settings)
 TableClient::~TableClient() = default;
 
 void TableClient::connect() {
+    firstFrame_ = settings_.loginFrame;
     channel_.open();
     if (!settings_.channel.proxy) connectDeadline_.start(settings_.connectDeadline);
 }
@@ -109,6 +110,10 @@ bool TableClient::handle(const game::Event& event) {
         leaveProcedure();
         return true;
     }
+    if (const auto* handled = std::get_if<game::FrameHandled>(&event)) {
+        if (viewAudit) viewAudit->Record(*handled);
+        return true;
+    }
     if (std::holds_alternative<game::ConnectionDead>(event)) {
         connectionDead();
         return true;
@@ -125,7 +130,6 @@ void TableClient::frameReceived(const wire::Frame& frame) {
     connectDeadline_.stop();
     session_.receive(frame, now());
     pump();
-    if (viewAudit) viewAudit->Record(frame, session_.table());
 }
 
 void TableClient::connecting() {
@@ -139,9 +143,7 @@ void TableClient::channelConnected() {
         ClearSysmsg(0);
         AddSysmsg(0, QStringLiteral("连接代理服务器成功！"));
     }
-    // A connection made by a rejoin attempt rejoins the game the old one was playing.
-    channel_.sendNow(rejoinRunning_ ? session_.rejoinFrame(settings_.loginFrame)
-                                    : settings_.loginFrame);
+    channel_.sendNow(firstFrame_);
     watching_ = true;
 }
 
@@ -195,6 +197,9 @@ void TableClient::rejoinStep() {
     ClearSysmsg(0);
     ClearSysmsg(1);
     AddSysmsg(0, QStringLiteral("正在重新连接服务器..."));
+    // The connection rejoins the game the lost one was playing, also when it comes up only after
+    // the series has seen it up and ended.
+    firstFrame_ = session_.rejoinFrame(settings_.loginFrame);
     channel_.reconnect();
 }
 

@@ -99,6 +99,7 @@ private:
     QTimer deadline_;        // the session's next deadline
     QTimer connectDeadline_; // the first connection must bring a frame in time
 
+    wire::Frame firstFrame_{}; // what a new connection sends first: the login, or a rejoin
     bool readyNoticeSent_ = false;
     bool watching_ = false; // logged in: a lost connection may start a rejoin series
     QTimer rejoinTimer_;

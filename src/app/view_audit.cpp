@@ -60,10 +60,10 @@ int WildFramesShown(int position) {
     return shown;
 }
 
-QJsonArray Seats(const game::TableState& table) {
+QJsonArray Seats(const game::FrameHandled& frame) {
     QJsonArray seats;
     for (int p = 0; p < game::kPositions; ++p)
-        seats.append(QJsonObject{{"held", table.seats[std::size_t(p)].cardCount},
+        seats.append(QJsonObject{{"held", frame.held[std::size_t(p)]},
                                  {"shown", p == 0 ? OwnCardsShown() : FanCardsShown(p)},
                                  {"wild", WildFramesShown(p)}});
     return seats;
@@ -130,16 +130,16 @@ ViewAudit::ViewAudit(const QString& path) : file_(path) {
         file_.setFileName(QString());
 }
 
-void ViewAudit::Record(const wire::Frame& frame, const game::TableState& table) {
+void ViewAudit::Record(const game::FrameHandled& frame) {
     if (!file_.isOpen() || !mainForm || table::Operation[0] == nullptr) return;
     const std::string_view command =
-        wire::CommandName(wire::Direction::ServerToClient, frame[wire::offset::command]);
+        wire::CommandName(wire::Direction::ServerToClient, frame.command);
     const QJsonObject line{
         {"frame", ++frames_},
         {"command", QString::fromUtf8(command.data(), qsizetype(command.size()))},
-        {"game", table.gameInProgress},
-        {"ownTurn", table.ownTurn},
-        {"seats", Seats(table)},
+        {"game", frame.gameInProgress},
+        {"ownTurn", frame.ownTurn},
+        {"seats", Seats(frame)},
         {"operations", OperationButtons()},
         {"buttons", Buttons(table::AnNiu)},
         {"lines", SystemLines()},

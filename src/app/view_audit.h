@@ -10,8 +10,7 @@
 // table window's frame; and every visible top-level window with its title, name and frame.
 #pragma once
 
-#include "game/table_state.h"
-#include "protocol/wire/frame.h"
+#include "game/events.h"
 
 #include <QFile>
 #include <QString>
@@ -23,14 +22,14 @@ class ViewAudit {
 public:
     // Appends to `path`; an audit whose file cannot be opened writes nothing.
     explicit ViewAudit(const QString& path);
-    void Record(const wire::Frame& frame, const game::TableState& table);
+    void Record(const game::FrameHandled& frame);
 
 private:
     QFile file_;
     long long frames_ = 0;
 };
 
-// Set by start-up when VANTREL_VIEW_AUDIT names a file; the tick records every dispatched frame.
+// Set by start-up when VANTREL_VIEW_AUDIT names a file; every frame the session handles is recorded.
 inline std::unique_ptr<ViewAudit> viewAudit;
 
 } // namespace vantrel::app

@@ -419,6 +419,16 @@ struct BoardPositionCleared {
     bool operator==(const BoardPositionCleared&) const = default;
 };
 
+// A server frame handled whole, with how the table stood after it; only when the session was asked
+// to report its frames (the view audit).
+struct FrameHandled {
+    std::uint8_t command = 0;
+    std::array<int, 4> held{}; // the cards each position holds
+    bool gameInProgress = false;
+    bool ownTurn = false;
+    bool operator==(const FrameHandled&) const = default;
+};
+
 // The connection to the server closed by the session (the table broke up).
 struct ConnectionClosed {
     bool operator==(const ConnectionClosed&) const = default;
@@ -446,6 +456,6 @@ using Event = std::variant<
     RuleNoticeShown, RuleNoticeHidden, ChooserOpened, ChooserPageTurned, ChooserClosed,
     OwnPlayShown, OwnHandArranged, HandButtonsShown, FormerPlaysAsked, ResultArrived, GameSettled,
     ExitNoticeText, ExitNoticeFontSize, ExitNoticeShown, BoardsShown, BoardPositionCleared,
-    ConnectionClosed, LeaveAsked, ConnectionDead>;
+    ConnectionClosed, LeaveAsked, ConnectionDead, FrameHandled>;
 
 } // namespace vantrel::game

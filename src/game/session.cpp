@@ -141,6 +141,11 @@ void Session::resume(Millis now) {
     for (std::optional<Millis>* clock : {&deadAt_, &chatBlinkAt_, &turnStepAt_, &continueStepAt_})
         if (*clock) **clock += waited;
     resumeAt_.reset();
+    goOn(now);
+    if (!resumeAt_) frameDone();
+}
+
+void Session::goOn(Millis now) {
     switch (continuation_) {
     case Continuation::reportAfterBomb:
         return playReportFrom(1, now);
@@ -322,6 +327,17 @@ void Session::dispatch(const wire::Frame& frame, Millis now) {
         deadAt_ = now + kDeadConnectionMs;
     else
         deadAt_.reset();
+    handling_ = frame[wire::offset::command];
+    // A step that waits finishes the frame when it goes on.
+    if (!resumeAt_) frameDone();
+}
+
+void Session::frameDone() {
+    if (!config_.reportFrames || ended_) return;
+    FrameHandled handled{handling_, {}, table_.gameInProgress, table_.ownTurn};
+    for (int p = 0; p < kPositions; ++p)
+        handled.held[std::size_t(p)] = table_.seats[std::size_t(p)].cardCount;
+    emit(handled);
 }
 
 // ---- seats, ready marks and the wait --------------------------------------------------------

@@ -32,6 +32,7 @@ struct SessionConfig {
     bool watchMode = false;     // watching a table: no ready countdown, no own play
     bool hostedMode = false;    // the lobby plays for the user: turns of one second
     std::string welcomeAddress; // the platform's web address in the welcome line
+    bool reportFrames = false;  // a FrameHandled event after every frame handled
 };
 
 // The window messages the table posts to the lobby.
@@ -174,6 +175,8 @@ private:
     };
     void waitFor(Millis duration, Continuation continuation, Millis now);
     void resume(Millis now);
+    void goOn(Millis now);
+    void frameDone();
     void onPlayerInfo(const wire::Frame& frame, Millis now);
     void onReadyMark(const wire::Frame& frame, Millis now);
     void onTableWait(const wire::Frame& frame, Millis now);
@@ -292,6 +295,7 @@ private:
     wire::PlayReport report_; // the report whose steps go on after a bubble
     std::string exitNotice_;  // the notice that follows the break-up or the server's notice
     std::deque<wire::Frame> waiting_;
+    std::uint8_t handling_ = 0; // the command of the frame last taken
 
     // The settlement: the results of the game so far, and what the scoreboard keeps.
     std::vector<wire::GameResult> results_;

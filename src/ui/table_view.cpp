@@ -673,6 +673,7 @@ struct Apply {
     void operator()(const game::ConnectionClosed&) const {}
     void operator()(const game::LeaveAsked&) const {}
     void operator()(const game::ConnectionDead&) const {}
+    void operator()(const game::FrameHandled&) const {}
 };
 
 template <std::size_t N> int indexIn(const std::array<QLabel*, N>& controls, const QObject* watched) {

@@ -202,6 +202,15 @@ TEST_F(Process, ReceiveQueueOverflowRestoresTheLobbyAndEnds) {
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf120")));
 }
 
+TEST_F(Process, AServerThatNeverAnswersEndsTheTableAfterTwentySeconds) {
+    LobbyProcess lobby;
+    Peer silent; // takes the connection and the login, and says nothing
+    ASSERT_NO_FATAL_FAILURE(StartLoggedIn(silent));
+    EXPECT_EQ(Finish(30000), app::kExitServerUnreachable);
+    EXPECT_TRUE(Errors().contains(QStringLiteral("连接服务器超时，请稍后重新入座！")));
+    EXPECT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf120")));
+}
+
 TEST_F(Process, ARuntimeFolderThatCannotBeUsedIsNamedWithWhatIsWrong) {
     QTemporaryDir scratch;
     const QString real = scratch.filePath(QStringLiteral("real"));
