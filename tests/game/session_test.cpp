@@ -1,9 +1,7 @@
 // The session between games: players seated, ready marks, the login and rejoin answers, money
 // changes, departures and the wait's clock. Frames and times in, events and frames out.
 #include "game/exit_status.h"
-#include "game/session.h"
-#include "protocol/wire/client_messages.h"
-#include "protocol/wire/server_messages.h"
+#include "session_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -11,59 +9,6 @@
 
 namespace vantrel::game {
 namespace {
-
-// Seat codes: the own seat 2, then 4 (position 1), 8 (position 2) and 1 (position 3).
-constexpr std::uint8_t kOwn = 2;
-constexpr std::array<std::uint8_t, 4> kSeatAt = {2, 4, 8, 1};
-
-wire::PlayerInfo Player(std::uint8_t seat, const std::string& account, double coins = 1000) {
-    wire::PlayerInfo info;
-    info.ownSeat = kOwn;
-    info.seat = seat;
-    info.account = account;
-    info.nickname = account + "昵称";
-    info.avatarCode = "w3";
-    info.coins = coins;
-    return info;
-}
-
-class SessionTest : public ::testing::Test {
-protected:
-    Session session{SessionConfig{"me", false, false, "http://127.0.0.1"}};
-    Millis now = 0;
-
-    template <class Message> std::vector<Event> Send(const Message& message) {
-        session.receive(wire::Encode(message), now);
-        return session.takeEvents();
-    }
-
-    std::vector<Event> Advance(Millis by) {
-        now += by;
-        session.advance(now);
-        return session.takeEvents();
-    }
-
-    void LogIn() {
-        wire::LoginReply reply;
-        reply.result = wire::sub::loginAccepted;
-        reply.turnSeconds = 15;
-        Send(reply);
-    }
-
-    // The own seat and the three others, seated; the events of the last one.
-    std::vector<Event> SeatFour() {
-        Send(Player(kSeatAt[0], "me"));
-        Send(Player(kSeatAt[1], "right"));
-        Send(Player(kSeatAt[2], "across"));
-        return Send(Player(kSeatAt[3], "left"));
-    }
-};
-
-template <class T> bool Contains(const std::vector<Event>& events, const T& event) {
-    for (const Event& e : events)
-        if (const T* same = std::get_if<T>(&e); same != nullptr && *same == event) return true;
-    return false;
-}
 
 TEST_F(SessionTest, SeatingFourPlayersMapsSeatsToPositionsAndOpensTheWait) {
     EXPECT_EQ(Send(Player(kOwn, "me", 25000)),
