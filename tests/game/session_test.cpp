@@ -49,6 +49,8 @@ TEST_F(SessionTest, SeatingFourPlayersMapsSeatsToPositionsAndOpensTheWait) {
 
 TEST_F(SessionTest, TheLastOfTheOthersReadyClearsTheTableForTheDeal) {
     SeatFour();
+    // A mark that says not ready shows nothing.
+    EXPECT_TRUE(Send(wire::ReadyMark{0, "right"}).empty());
     EXPECT_EQ(Send(wire::ReadyMark{wire::sub::ready, "right"}),
               (std::vector<Event>{ReadyMarkShown{1}}));
     // Nobody holds an empty account, and a stranger's mark shows nothing.
@@ -289,9 +291,17 @@ TEST_F(SessionTest, TheTableBreaksUpShowsItsBoardsForTwoSecondsThenItsNotice) {
          {wire::sub::departures, 0x0F & ~kSeatAt[1], 0, 0, 0},
          "玩家right昵称退出了游戏！游戏结束！",
          false},
+        {"two players left, named in seat order",
+         {wire::sub::departures, 0x0F & ~(kSeatAt[1] | kSeatAt[3]), 0, 0, 0},
+         "玩家left昵称、right昵称退出了游戏！游戏结束！",
+         false},
         {"the own money is short",
          {3, kOwn, 0, 0, 0},
          "您的金币不够，请领取低保或充值后继续游戏！",
+         true},
+        {"the own money is short for this room",
+         {3, kOwn, kOwn, 0, 0},
+         "您的金币不够，请更换房间或充值后继续游戏！",
          true},
     };
     for (const Row& row : rows) {
@@ -319,6 +329,105 @@ TEST_F(SessionTest, TheTableBreaksUpShowsItsBoardsForTwoSecondsThenItsNotice) {
         EXPECT_TRUE(Contains(after, QueuesEmptied{}));
         EXPECT_EQ(table.gameCount(), 0);
     }
+}
+
+TEST_F(SessionTest, TableChangesThatLeaveTheTableStandingOrEndTheSession) {
+    struct Row {
+        const char* name;
+        wire::TableStatus status;
+        std::vector<Event> events;
+        bool ends;
+    };
+    const Row rows[] = {
+        {"every seat still there",
+         {wire::sub::departures, 0x0F, 0, 0, 0},
+         {ExitNoticeFontSize{14}},
+         false},
+        {"nothing to do", {wire::sub::nothingToDo, 0, 0, 0, 0}, {ExitNoticeFontSize{14}}, false},
+        {"another seat short of money: one line, no notice",
+         {3, kSeatAt[2], 0, 0, 0},
+         {ExitNoticeFontSize{14}, SystemLinesCleared{0},
+          SystemLineAdded{0, "玩家across昵称金币不够，退出游戏！"}},
+         false},
+        {"the own seat gone",
+         {wire::sub::departures, 0x0F & ~kOwn, 0, 0, 0},
+         {ExitNoticeFontSize{14}, ConnectionClosed{},
+          Ended{kExitRemovedFromTable, false, true, "the server says the own seat left"}},
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SessionDriver table;
+        table.SeatFour();
+        EXPECT_EQ(table.Send(row.status), row.events);
+        EXPECT_EQ(table.session.ended(), row.ends);
+        if (!row.ends) {
+            EXPECT_EQ(table.session.table().seatedCount, 4);
+            EXPECT_EQ(table.session.table().seats[2].account, "across");
+        }
+    }
+}
+
+TEST_F(SessionTest, SeatFilledCarriesTheAvatarAndTheReadyMarksPicture) {
+    struct Row {
+        const char* name;
+        const char* avatarCode;
+        double coins;
+        int avatar;
+        int readyLevel;
+    };
+    const Row rows[] = {
+        {"woman 3, poor", "w3", 19999, 12, 0},
+        {"man 10, middle", "m10", 25000, 9, 1},
+        {"man 12 is past the men, at 60000", "m12", 60000, 0, 2},
+        {"woman 12 is the first woman, rich", "w12", 1e9, 10, 2},
+        {"empty", "", 0, 0, 0},
+        {"four characters", "m101", 0, 0, 0},
+        {"man 0 has no picture", "m0", 0, 0, 0},
+        {"a letter for a digit", "mx", 0, 0, 0},
+    };
+    Send(Player(kOwn, "me"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        wire::PlayerInfo info = Player(kSeatAt[1], "right", row.coins);
+        info.avatarCode = row.avatarCode;
+        const std::vector<SeatFilled> filled = All<SeatFilled>(Send(info));
+        ASSERT_EQ(filled.size(), 1u);
+        EXPECT_EQ(filled[0].position, 1);
+        EXPECT_EQ(filled[0].avatar, row.avatar);
+        EXPECT_EQ(filled[0].readyLevel, row.readyLevel);
+        // The boards show the same picture.
+        EXPECT_EQ(session.table().boardPlayers[1].avatar, std::to_string(row.avatar));
+    }
+}
+
+TEST_F(SessionTest, TheWaitStatusShowsTheSeatShuffleOrTheNewWealth) {
+    wire::LoginReply login;
+    login.result = wire::sub::loginAccepted;
+    login.advertAddress = "http://127.0.0.1/ad";
+    Send(login);
+    // A login without an advertisement keeps the shuffle's page.
+    LogIn();
+    wire::PlayerInfo own = Player(kOwn, "me");
+    own.wealthDoubling = 300;
+    Send(own);
+    EXPECT_EQ(Send(wire::TableStatus{wire::sub::tableWait, 0, 1, 1, 500}),
+              (std::vector<Event>{WaitDisplayPlaced{}, ShuffleStarted{"http://127.0.0.1/ad.gamead"},
+                                  WealthHidden{}}));
+    const TableState& table = session.table();
+    EXPECT_TRUE(table.shuffleOn && table.shufflePending && table.shuffleShown);
+    // The next player seated ends the shuffle display.
+    EXPECT_TRUE(Contains(Send(Player(kSeatAt[3], "left")), ShuffleStopped{}));
+    EXPECT_FALSE(table.shufflePending || table.shuffleShown);
+
+    // Without a shuffle the wait shows the table's new wealth value.
+    SessionDriver plain;
+    plain.LogIn();
+    plain.Send(own);
+    EXPECT_EQ(plain.Send(wire::TableStatus{wire::sub::tableWait, 0, 0, 0, 1500}),
+              (std::vector<Event>{WaitDisplayPlaced{}, WealthShown{1500, false}}));
+    EXPECT_EQ(plain.session.table().wealthDoubling, 1500);
+    EXPECT_FALSE(plain.session.table().shuffleShown);
 }
 
 TEST_F(SessionTest, AServerNoticeShowsTheScoreboardThenTheNoticeAfterTwoSeconds) {
