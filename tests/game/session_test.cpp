@@ -489,6 +489,45 @@ TEST_F(SessionTest, ARejoinFrameCarriesTheLastEchoTokenAndTheDealsKey) {
     EXPECT_EQ(session.rejoinFrame(wire::Encode(login)), expected);
 }
 
+TEST_F(SessionTest, EveryFrameSentCarriesTheLastEchoTokenReceived) {
+    const auto receive = [&](const wire::Frame& plain, wire::EchoToken token) {
+        wire::Frame frame = plain;
+        wire::WriteEchoToken(frame, token);
+        session.receive(frame, now);
+        session.takeEvents();
+    };
+    const auto sentTokens = [&] {
+        std::vector<wire::EchoToken> tokens;
+        for (const wire::Frame& frame : session.takeFrames())
+            tokens.push_back(wire::ReadEchoToken(frame));
+        return tokens;
+    };
+    LogIn();
+    SeatFour();
+    session.takeFrames();
+    receive(wire::Encode(wire::OwnCoinsChange{0, 5}), 0x1234);
+    session.chatSendClicked("你好");
+    EXPECT_EQ(sentTokens(), std::vector<wire::EchoToken>{0x1234});
+    session.declareReady();
+    EXPECT_EQ(sentTokens(), std::vector<wire::EchoToken>{0x1234});
+    now = *session.nextDeadline(); // the keep-alive
+    session.advance(now);
+    EXPECT_EQ(sentTokens(), std::vector<wire::EchoToken>{0x1234});
+
+    receive(wire::Encode(FirstDeal()), 0x2345);
+    wire::PlayReport turn;
+    turn.actor = kSeatAt[3];
+    turn.next = kOwn;
+    turn.turnKind = wire::sub::newTrick;
+    turn.turnSeconds = 20;
+    receive(wire::Encode(turn), 0x4321);
+    // A rejoin reply's bytes are no token.
+    receive(wire::Encode(wire::RejoinReply{wire::sub::accepted}), 0x9999);
+    session.toggleCard(0);
+    session.operationClicked(Session::OperationButton::play);
+    EXPECT_EQ(sentTokens(), std::vector<wire::EchoToken>{0x4321});
+}
+
 TEST_F(SessionTest, ALostConnectionStartsARejoinOnlyAfterTheLogin) {
     EXPECT_FALSE(session.connectionLost());
     LogIn();
