@@ -3,6 +3,7 @@
 #include "game/exit_status.h"
 #include "session_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -326,8 +327,15 @@ TEST_F(SessionTest, TheTableBreaksUpShowsItsBoardsForTwoSecondsThenItsNotice) {
         EXPECT_TRUE(Contains(breakUp, ExitNoticeText{row.notice}));
         EXPECT_TRUE(Contains(after, ExitNoticeShown{}));
         EXPECT_EQ(Contains(after, LeaveAsked{}), row.leaves);
+        // The leave closes the notice: it opens again after it.
+        if (row.leaves) {
+            const auto leave = std::find(after.begin(), after.end(), Event(LeaveAsked{}));
+            EXPECT_NE(std::find(leave, after.end(), Event(ExitNoticeShown{})), after.end());
+        }
         EXPECT_TRUE(Contains(after, QueuesEmptied{}));
         EXPECT_EQ(table.gameCount(), 0);
+        EXPECT_EQ(table.table().seatedCount, 0);
+        EXPECT_EQ(table.table().seats[0].account, "me");
     }
 }
 
@@ -416,9 +424,21 @@ TEST_F(SessionTest, TheWaitStatusShowsTheSeatShuffleOrTheNewWealth) {
                                   WealthHidden{}}));
     const TableState& table = session.table();
     EXPECT_TRUE(table.shuffleOn && table.shufflePending && table.shuffleShown);
-    // The next player seated ends the shuffle display.
-    EXPECT_TRUE(Contains(Send(Player(kSeatAt[3], "left")), ShuffleStopped{}));
-    EXPECT_FALSE(table.shufflePending || table.shuffleShown);
+    // A player seated, a player leaving or short of money ends the shuffle display.
+    wire::PlayerLeft left;
+    left.account = "left";
+    const wire::Frame ends[] = {wire::Encode(Player(kSeatAt[3], "left")), wire::Encode(left),
+                                wire::Encode(wire::TableStatus{3, kSeatAt[3], 0, 0, 0})};
+    for (const wire::Frame& end : ends) {
+        SessionDriver shuffling;
+        shuffling.Send(login);
+        shuffling.Send(own);
+        shuffling.Send(wire::TableStatus{wire::sub::tableWait, 0, 1, 1, 500});
+        shuffling.session.receive(end, shuffling.now);
+        EXPECT_TRUE(Contains(shuffling.session.takeEvents(), ShuffleStopped{}));
+        EXPECT_FALSE(shuffling.session.table().shufflePending ||
+                     shuffling.session.table().shuffleShown);
+    }
 
     // Without a shuffle the wait shows the table's new wealth value.
     SessionDriver plain;
