@@ -46,13 +46,12 @@ fuzz: build-fuzz
 	done
 
 # Pictures of the table window in the middle of a game, at 1024 x 768 and 800 x 600: the layout
-# set by hand, and a game replayed frame by frame through the dispatcher; then the whole screen
-# at 1280 x 1024, 1024 x 768 and 800 x 600 from games in a real window system.
+# set by hand; then the whole screen at 1280 x 1024, 1024 x 768 and 800 x 600 from games in a
+# real window system.
 screenshots: deps
 	cmake --preset debug >/dev/null
-	cmake --build --preset debug -j $(JOBS) --target table_screenshots game_screenshots e2e_window_screenshots
+	cmake --build --preset debug -j $(JOBS) --target table_screenshots e2e_window_screenshots
 	QT_QPA_PLATFORM=offscreen build/debug/bin/table_screenshots docs/screenshots
-	QT_QPA_PLATFORM=offscreen build/debug/bin/game_screenshots docs/screenshots
 	build/debug/bin/e2e_window_screenshots docs/screenshots
 
 bench: deps

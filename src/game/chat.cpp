@@ -8,7 +8,7 @@ namespace vantrel::game {
 void Session::queueChat(const Outgoing& line) {
     privateMode_ = {};
     emit(ChatInputSet{});
-    frames_.push_back(wire::Encode(wire::ChatSend{ownSeatCode(table_), line.target, line.text}));
+    queue(wire::Encode(wire::ChatSend{ownSeatCode(table_), line.target, line.text}));
 }
 
 void Session::sendChat(const std::string& input) {

@@ -134,7 +134,7 @@ void Session::sendReading(int reading, const rules::Selection& selection) {
     table_.selectionOpen = false;
     emit(TurnButtonsHidden{});
     if (!table_.turnOpen) return;
-    frames_.push_back(PlayMessage(ownSeatCode(table_), *placement));
+    queue(PlayMessage(ownSeatCode(table_), *placement));
 
     SeatRecord& own = table_.seats[0];
     OwnPlayShown shown;
@@ -185,7 +185,7 @@ void Session::pass() {
         wire::PlayCards message;
         message.seat = ownSeatCode(table_);
         message.subCode = wire::sub::pass;
-        frames_.push_back(wire::Encode(message));
+        queue(wire::Encode(message));
     }
     stopOwnClock();
     table_.selectionOpen = false;

@@ -75,7 +75,7 @@ void Session::advance(Millis now) {
     if (ended_) return;
     // The keep-alive and the chat gate are timers of their own; they run while a step waits.
     if (keepAliveAt_ && now >= *keepAliveAt_) {
-        frames_.push_back(wire::Encode(wire::KeepAlive{ownSeatCode(table_)}));
+        queue(wire::Encode(wire::KeepAlive{ownSeatCode(table_)}));
         keepAliveAt_ = now + kKeepAliveMs;
     }
     if (chatGateAt_ && now >= *chatGateAt_) chatGateAt_.reset();
@@ -221,7 +221,7 @@ void Session::declareReady() {
         table_.roundResetDone = true;
     }
     if (!table_.gameInProgress)
-        frames_.push_back(wire::Encode(wire::ReadyOrLeave{ownSeatCode(table_), wire::sub::ready}));
+        queue(wire::Encode(wire::ReadyOrLeave{ownSeatCode(table_), wire::sub::ready}));
     startShuffleWhenDue();
 }
 
@@ -269,6 +269,12 @@ bool Session::connectionLost() {
 
 void Session::emit(Event event) {
     events_.push_back(std::move(event));
+}
+
+void Session::queue(wire::Frame frame) {
+    frame[wire::offset::echoToken] = echoToken_[0];
+    frame[wire::offset::echoToken + 1] = echoToken_[1];
+    frames_.push_back(frame);
 }
 
 void Session::end(int status, bool restoreLobby, bool hideTable, std::string reason) {
@@ -928,7 +934,7 @@ void Session::continueExpired() {
         emit(QueuesEmptied{});
         table_.roundResetDone = true;
     }
-    frames_.push_back(wire::Encode(wire::ReadyOrLeave{ownSeatCode(table_), wire::sub::ready}));
+    queue(wire::Encode(wire::ReadyOrLeave{ownSeatCode(table_), wire::sub::ready}));
     continueStepAt_.reset();
     startShuffleWhenDue();
 }

@@ -204,6 +204,8 @@ private:
     void onServerNotice(const wire::Frame& frame, Millis now);
 
     void emit(Event event);
+    // A frame to the server, carrying the last echo token received.
+    void queue(wire::Frame frame);
     void end(int status, bool restoreLobby, bool hideTable, std::string reason);
     void fault(const char* what);
 

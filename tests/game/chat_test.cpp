@@ -87,7 +87,7 @@ TEST_F(ChatTest, EnterSendsOneLineAMomentTheSendButtonAnyTime) {
     session.advance(now);
     session.chatEntered("再来", now);
     EXPECT_TRUE(Sent());
-    // An empty line sends nothing and uses no gate.
+    // An empty line sends nothing.
     now += kChatGateMs;
     session.advance(now);
     session.chatEntered("", now);
@@ -121,6 +121,49 @@ TEST_F(ChatTest, AnAvatarClickTalksPrivatelyUntilTheLineIsSentOrThePrefixErased)
     // Nobody at the own seat or an empty one: no private talk.
     session.avatarClicked(0, "x");
     session.avatarClicked(2, "x");
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(ChatTest, NoticesAndVoicesThatCannotBeNamedAreShownSilently) {
+    struct Row {
+        const char* name;
+        wire::ChatLine line;
+        const char* shown;
+        bool blinks;
+    };
+    // A notice keeps its words, speaks and blinks nothing; a voice code that makes no plain file
+    // name plays nothing, and the line still blinks.
+    const Row rows[] = {
+        {"a notice", {0, 1, 0, 'q', 7, "系统：色情内容将被封号"}, "系统：色情内容将被封号", false},
+        {"a separator for the voice", {kRight, 1, 0, '/', 7, "x"}, "x", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        session.receive(wire::Encode(row.line), now);
+        EXPECT_EQ(Take(), (std::vector<Event>{ChatShown{row.shown}}));
+        // Otherwise only the keep-alive is due.
+        EXPECT_EQ(session.nextDeadline(), row.blinks ? now + kChatBlinkMs : kKeepAliveMs);
+    }
+}
+
+TEST_F(ChatTest, AnEmptyEnterClosesTheGateQuietlyAndOnlyThePrefixSendsNothing) {
+    session.chatEntered("", now);
+    session.chatEntered("", now); // nothing to warn about
+    EXPECT_TRUE(Take().empty());
+    session.chatEntered("太快", now);
+    EXPECT_FALSE(Sent());
+    EXPECT_EQ(Take(), (std::vector<Event>{ChatHistoryAdded{"（发送消息太快！）"}, ChatInputSet{}}));
+
+    session.avatarClicked(1, "");
+    const std::string prefix = "你对right昵称说 ：";
+    EXPECT_EQ(Take(), (std::vector<Event>{ChatInputSet{prefix, true}}));
+    session.chatSendClicked(prefix);
+    EXPECT_FALSE(Sent());
+    EXPECT_EQ(Take(), (std::vector<Event>{ChatInputSet{}}));
+
+    // While the countdowns stand still an avatar click starts no private line.
+    ASSERT_TRUE(session.connectionLost());
+    session.avatarClicked(1, "");
     EXPECT_TRUE(Take().empty());
 }
 

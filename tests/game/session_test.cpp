@@ -1,69 +1,15 @@
 // The session between games: players seated, ready marks, the login and rejoin answers, money
 // changes, departures and the wait's clock. Frames and times in, events and frames out.
 #include "game/exit_status.h"
-#include "game/session.h"
-#include "protocol/wire/client_messages.h"
-#include "protocol/wire/server_messages.h"
+#include "session_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace vantrel::game {
 namespace {
-
-// Seat codes: the own seat 2, then 4 (position 1), 8 (position 2) and 1 (position 3).
-constexpr std::uint8_t kOwn = 2;
-constexpr std::array<std::uint8_t, 4> kSeatAt = {2, 4, 8, 1};
-
-wire::PlayerInfo Player(std::uint8_t seat, const std::string& account, double coins = 1000) {
-    wire::PlayerInfo info;
-    info.ownSeat = kOwn;
-    info.seat = seat;
-    info.account = account;
-    info.nickname = account + "昵称";
-    info.avatarCode = "w3";
-    info.coins = coins;
-    return info;
-}
-
-class SessionTest : public ::testing::Test {
-protected:
-    Session session{SessionConfig{"me", false, false, "http://127.0.0.1"}};
-    Millis now = 0;
-
-    template <class Message> std::vector<Event> Send(const Message& message) {
-        session.receive(wire::Encode(message), now);
-        return session.takeEvents();
-    }
-
-    std::vector<Event> Advance(Millis by) {
-        now += by;
-        session.advance(now);
-        return session.takeEvents();
-    }
-
-    void LogIn() {
-        wire::LoginReply reply;
-        reply.result = wire::sub::loginAccepted;
-        reply.turnSeconds = 15;
-        Send(reply);
-    }
-
-    // The own seat and the three others, seated; the events of the last one.
-    std::vector<Event> SeatFour() {
-        Send(Player(kSeatAt[0], "me"));
-        Send(Player(kSeatAt[1], "right"));
-        Send(Player(kSeatAt[2], "across"));
-        return Send(Player(kSeatAt[3], "left"));
-    }
-};
-
-template <class T> bool Contains(const std::vector<Event>& events, const T& event) {
-    for (const Event& e : events)
-        if (const T* same = std::get_if<T>(&e); same != nullptr && *same == event) return true;
-    return false;
-}
 
 TEST_F(SessionTest, SeatingFourPlayersMapsSeatsToPositionsAndOpensTheWait) {
     EXPECT_EQ(Send(Player(kOwn, "me", 25000)),
@@ -104,6 +50,8 @@ TEST_F(SessionTest, SeatingFourPlayersMapsSeatsToPositionsAndOpensTheWait) {
 
 TEST_F(SessionTest, TheLastOfTheOthersReadyClearsTheTableForTheDeal) {
     SeatFour();
+    // A mark that says not ready shows nothing.
+    EXPECT_TRUE(Send(wire::ReadyMark{0, "right"}).empty());
     EXPECT_EQ(Send(wire::ReadyMark{wire::sub::ready, "right"}),
               (std::vector<Event>{ReadyMarkShown{1}}));
     // Nobody holds an empty account, and a stranger's mark shows nothing.
@@ -344,9 +292,17 @@ TEST_F(SessionTest, TheTableBreaksUpShowsItsBoardsForTwoSecondsThenItsNotice) {
          {wire::sub::departures, 0x0F & ~kSeatAt[1], 0, 0, 0},
          "玩家right昵称退出了游戏！游戏结束！",
          false},
+        {"two players left, named in seat order",
+         {wire::sub::departures, 0x0F & ~(kSeatAt[1] | kSeatAt[3]), 0, 0, 0},
+         "玩家left昵称、right昵称退出了游戏！游戏结束！",
+         false},
         {"the own money is short",
          {3, kOwn, 0, 0, 0},
          "您的金币不够，请领取低保或充值后继续游戏！",
+         true},
+        {"the own money is short for this room",
+         {3, kOwn, kOwn, 0, 0},
+         "您的金币不够，请更换房间或充值后继续游戏！",
          true},
     };
     for (const Row& row : rows) {
@@ -371,9 +327,127 @@ TEST_F(SessionTest, TheTableBreaksUpShowsItsBoardsForTwoSecondsThenItsNotice) {
         EXPECT_TRUE(Contains(breakUp, ExitNoticeText{row.notice}));
         EXPECT_TRUE(Contains(after, ExitNoticeShown{}));
         EXPECT_EQ(Contains(after, LeaveAsked{}), row.leaves);
+        // The leave closes the notice: it opens again after it.
+        if (row.leaves) {
+            const auto leave = std::find(after.begin(), after.end(), Event(LeaveAsked{}));
+            EXPECT_NE(std::find(leave, after.end(), Event(ExitNoticeShown{})), after.end());
+        }
         EXPECT_TRUE(Contains(after, QueuesEmptied{}));
         EXPECT_EQ(table.gameCount(), 0);
+        EXPECT_EQ(table.table().seatedCount, 0);
+        EXPECT_EQ(table.table().seats[0].account, "me");
     }
+}
+
+TEST_F(SessionTest, TableChangesThatLeaveTheTableStandingOrEndTheSession) {
+    struct Row {
+        const char* name;
+        wire::TableStatus status;
+        std::vector<Event> events;
+        bool ends;
+    };
+    const Row rows[] = {
+        {"every seat still there",
+         {wire::sub::departures, 0x0F, 0, 0, 0},
+         {ExitNoticeFontSize{14}},
+         false},
+        {"nothing to do", {wire::sub::nothingToDo, 0, 0, 0, 0}, {ExitNoticeFontSize{14}}, false},
+        {"another seat short of money: one line, no notice",
+         {3, kSeatAt[2], 0, 0, 0},
+         {ExitNoticeFontSize{14}, SystemLinesCleared{0},
+          SystemLineAdded{0, "玩家across昵称金币不够，退出游戏！"}},
+         false},
+        {"the own seat gone",
+         {wire::sub::departures, 0x0F & ~kOwn, 0, 0, 0},
+         {ExitNoticeFontSize{14}, ConnectionClosed{},
+          Ended{kExitRemovedFromTable, false, true, "the server says the own seat left"}},
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SessionDriver table;
+        table.SeatFour();
+        EXPECT_EQ(table.Send(row.status), row.events);
+        EXPECT_EQ(table.session.ended(), row.ends);
+        if (!row.ends) {
+            EXPECT_EQ(table.session.table().seatedCount, 4);
+            EXPECT_EQ(table.session.table().seats[2].account, "across");
+        }
+    }
+}
+
+TEST_F(SessionTest, SeatFilledCarriesTheAvatarAndTheReadyMarksPicture) {
+    struct Row {
+        const char* name;
+        const char* avatarCode;
+        double coins;
+        int avatar;
+        int readyLevel;
+    };
+    const Row rows[] = {
+        {"woman 3, poor", "w3", 19999, 12, 0},
+        {"man 10, middle", "m10", 25000, 9, 1},
+        {"man 12 is past the men, at 60000", "m12", 60000, 0, 2},
+        {"woman 12 is the first woman, rich", "w12", 1e9, 10, 2},
+        {"empty", "", 0, 0, 0},
+        {"four characters", "m101", 0, 0, 0},
+        {"man 0 has no picture", "m0", 0, 0, 0},
+        {"a letter for a digit", "mx", 0, 0, 0},
+    };
+    Send(Player(kOwn, "me"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        wire::PlayerInfo info = Player(kSeatAt[1], "right", row.coins);
+        info.avatarCode = row.avatarCode;
+        const std::vector<SeatFilled> filled = All<SeatFilled>(Send(info));
+        ASSERT_EQ(filled.size(), 1u);
+        EXPECT_EQ(filled[0].position, 1);
+        EXPECT_EQ(filled[0].avatar, row.avatar);
+        EXPECT_EQ(filled[0].readyLevel, row.readyLevel);
+        // The boards show the same picture.
+        EXPECT_EQ(session.table().boardPlayers[1].avatar, std::to_string(row.avatar));
+    }
+}
+
+TEST_F(SessionTest, TheWaitStatusShowsTheSeatShuffleOrTheNewWealth) {
+    wire::LoginReply login;
+    login.result = wire::sub::loginAccepted;
+    login.advertAddress = "http://127.0.0.1/ad";
+    Send(login);
+    // A login without an advertisement keeps the shuffle's page.
+    LogIn();
+    wire::PlayerInfo own = Player(kOwn, "me");
+    own.wealthDoubling = 300;
+    Send(own);
+    EXPECT_EQ(Send(wire::TableStatus{wire::sub::tableWait, 0, 1, 1, 500}),
+              (std::vector<Event>{WaitDisplayPlaced{}, ShuffleStarted{"http://127.0.0.1/ad.gamead"},
+                                  WealthHidden{}}));
+    const TableState& table = session.table();
+    EXPECT_TRUE(table.shuffleOn && table.shufflePending && table.shuffleShown);
+    // A player seated, a player leaving or short of money ends the shuffle display.
+    wire::PlayerLeft left;
+    left.account = "left";
+    const wire::Frame ends[] = {wire::Encode(Player(kSeatAt[3], "left")), wire::Encode(left),
+                                wire::Encode(wire::TableStatus{3, kSeatAt[3], 0, 0, 0})};
+    for (const wire::Frame& end : ends) {
+        SessionDriver shuffling;
+        shuffling.Send(login);
+        shuffling.Send(own);
+        shuffling.Send(wire::TableStatus{wire::sub::tableWait, 0, 1, 1, 500});
+        shuffling.session.receive(end, shuffling.now);
+        EXPECT_TRUE(Contains(shuffling.session.takeEvents(), ShuffleStopped{}));
+        EXPECT_FALSE(shuffling.session.table().shufflePending ||
+                     shuffling.session.table().shuffleShown);
+    }
+
+    // Without a shuffle the wait shows the table's new wealth value.
+    SessionDriver plain;
+    plain.LogIn();
+    plain.Send(own);
+    EXPECT_EQ(plain.Send(wire::TableStatus{wire::sub::tableWait, 0, 0, 0, 1500}),
+              (std::vector<Event>{WaitDisplayPlaced{}, WealthShown{1500, false}}));
+    EXPECT_EQ(plain.session.table().wealthDoubling, 1500);
+    EXPECT_FALSE(plain.session.table().shuffleShown);
 }
 
 TEST_F(SessionTest, AServerNoticeShowsTheScoreboardThenTheNoticeAfterTwoSeconds) {
@@ -433,6 +507,45 @@ TEST_F(SessionTest, ARejoinFrameCarriesTheLastEchoTokenAndTheDealsKey) {
     wire::Frame expected = wire::Encode(login);
     wire::RewriteAsRejoin(expected, 0x1234, 4242);
     EXPECT_EQ(session.rejoinFrame(wire::Encode(login)), expected);
+}
+
+TEST_F(SessionTest, EveryFrameSentCarriesTheLastEchoTokenReceived) {
+    const auto receive = [&](const wire::Frame& plain, wire::EchoToken token) {
+        wire::Frame frame = plain;
+        wire::WriteEchoToken(frame, token);
+        session.receive(frame, now);
+        session.takeEvents();
+    };
+    const auto sentTokens = [&] {
+        std::vector<wire::EchoToken> tokens;
+        for (const wire::Frame& frame : session.takeFrames())
+            tokens.push_back(wire::ReadEchoToken(frame));
+        return tokens;
+    };
+    LogIn();
+    SeatFour();
+    session.takeFrames();
+    receive(wire::Encode(wire::OwnCoinsChange{0, 5}), 0x1234);
+    session.chatSendClicked("你好");
+    EXPECT_EQ(sentTokens(), std::vector<wire::EchoToken>{0x1234});
+    session.declareReady();
+    EXPECT_EQ(sentTokens(), std::vector<wire::EchoToken>{0x1234});
+    now = *session.nextDeadline(); // the keep-alive
+    session.advance(now);
+    EXPECT_EQ(sentTokens(), std::vector<wire::EchoToken>{0x1234});
+
+    receive(wire::Encode(FirstDeal()), 0x2345);
+    wire::PlayReport turn;
+    turn.actor = kSeatAt[3];
+    turn.next = kOwn;
+    turn.turnKind = wire::sub::newTrick;
+    turn.turnSeconds = 20;
+    receive(wire::Encode(turn), 0x4321);
+    // A rejoin reply's bytes are no token.
+    receive(wire::Encode(wire::RejoinReply{wire::sub::accepted}), 0x9999);
+    session.toggleCard(0);
+    session.operationClicked(Session::OperationButton::play);
+    EXPECT_EQ(sentTokens(), std::vector<wire::EchoToken>{0x4321});
 }
 
 TEST_F(SessionTest, ALostConnectionStartsARejoinOnlyAfterTheLogin) {

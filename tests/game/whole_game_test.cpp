@@ -2,10 +2,10 @@
 // and one session per seat fed with every frame the server sends that seat. Each seat's turn is
 // played through its session's own play (hint, play, the first listed reading, else pass) and
 // the frame it hands out goes back to the server. After every server event each session's table
-// agrees with the server's.
-#include "game/session.h"
+// agrees with the server's. A seat may lose its connection and rejoin in the middle of a game.
 #include "protocol/wire/client_messages.h"
 #include "protocol/wire/server_messages.h"
+#include "session_fixture.h"
 #include "store.h"
 #include "table.h"
 
@@ -49,14 +49,30 @@ protected:
         Deliver();
     }
 
+    bool TrickHasPlays() const {
+        for (const wire::Frame& frame : t.trickReports)
+            if (const auto report = wire::Decode<wire::PlayReport>(frame);
+                report && report->playedCount > 0)
+                return true;
+        return false;
+    }
+
+    bool Away(int seat) const { return !t.seats[std::size_t(seat)].connected; }
+
     // The frames of one server event into the sessions; a session that shows a bubble goes on
     // once it has been seen.
     void Deliver() {
         std::vector<server::Delivery> out;
         out.swap(t.out);
         t.settled.clear();
-        for (const server::Delivery& d : out)
+        for (const server::Delivery& d : out) {
+            // A draw the stock cannot give every seat.
+            const auto deal = wire::Decode<wire::Deal>(d.frame);
+            if (deal && deal->cardsPerSeat != wire::layout::deal::firstDeal &&
+                deal->receivers != 0x0F)
+                ++partialDraws;
             seats[std::size_t(d.seat)]->receive(d.frame, now);
+        }
         for (int s = 0; s < kSeats; ++s) {
             Session& session = *seats[std::size_t(s)];
             Millis local = now;
@@ -64,7 +80,8 @@ protected:
                 local += kBubbleMs;
                 session.advance(local);
             }
-            for (const Event& event : session.takeEvents())
+            delivered[std::size_t(s)] = session.takeEvents();
+            for (const Event& event : delivered[std::size_t(s)])
                 if (const auto* done = std::get_if<GameSettled>(&event))
                     settled[std::size_t(s)] = done->settlement;
         }
@@ -72,7 +89,7 @@ protected:
     }
 
     void Step() {
-        if (Playing() && t.turn >= 0) {
+        if (Playing() && t.turn >= 0 && !Away(t.turn)) {
             PlayTurn(t.turn);
         } else {
             now = std::max(now, server::nextDeadline(t));
@@ -124,6 +141,7 @@ protected:
 
     void ExpectSessionsShowServer() {
         for (int s = 0; s < kSeats; ++s) {
+            if (Away(s)) continue;
             SCOPED_TRACE("seat " + std::to_string(s));
             const Session& session = *seats[std::size_t(s)];
             const TableState& seen = session.table();
@@ -144,7 +162,9 @@ protected:
     Millis now = 0;
     std::array<std::unique_ptr<Session>, kSeats> seats;
     int turnsPlayed = 0;
+    int partialDraws = 0;
     std::array<std::optional<Settlement>, kSeats> settled;
+    std::array<std::vector<Event>, kSeats> delivered; // each seat's events of the last event
 };
 
 TEST_F(WholeGame, EverySeatsSessionAgreesWithTheServerToTheEnd) {
@@ -185,6 +205,61 @@ TEST_F(WholeGame, EverySeatsSessionAgreesWithTheServerToTheEnd) {
         }
         settled = {};
     }
+    // Some game reached a round of draws that the stock could not give every seat.
+    EXPECT_GE(partialDraws, 1);
+}
+
+// A connection lost in the middle of a trick: the server plays on for the seat, which then
+// rejoins. Its session shows the table as it stands (checked after every event from then on),
+// the plays of the trick again, the clock at the seat whose turn it is and no wait line; and the
+// game goes on to its end.
+TEST_F(WholeGame, ASeatThatLostItsConnectionRejoinsToTheTableAsItStands) {
+    Begin(11);
+    for (int steps = 0; Playing() && steps < 4000 && !HasFailure(); ++steps) {
+        Step();
+        if (steps > 8 && TrickHasPlays() && t.turn != 0) break;
+    }
+    ASSERT_TRUE(Playing());
+    Session& session = *seats[0];
+    ASSERT_TRUE(session.connectionLost());
+    server::onDisconnect(t, 0, now);
+    // The server plays on; the rejoin comes while cards lie on the table.
+    Step();
+    for (int i = 0; i < 200 && Playing() && !TrickHasPlays(); ++i)
+        Step();
+    ASSERT_TRUE(Playing());
+
+    const auto rejoin =
+        wire::Decode<wire::Rejoin>(session.rejoinFrame(wire::Encode(wire::Login{"p0", "pw"})));
+    ASSERT_TRUE(rejoin);
+    ASSERT_TRUE(server::mayRejoin(t, 0, rejoin->rejoinKey, rejoin->echoToken, now));
+    server::onRejoin(t, 0, now);
+    Deliver();
+
+    const std::vector<Event>& events = delivered[0];
+    EXPECT_TRUE(Contains(events, SystemLineAdded{0, kRejoinWaitLine}));
+    EXPECT_TRUE(Contains(events, SystemLineRemoved{0, kRejoinWaitLine}));
+    EXPECT_FALSE(session.table().rejoinRebuilding);
+    int plays = 0;
+    for (const wire::Frame& frame : t.trickReports) {
+        const auto report = wire::Decode<wire::PlayReport>(frame);
+        ASSERT_TRUE(report);
+        if (report->playedCount == 0) continue;
+        const int actor = position(report->actor, server::seatCode(0));
+        ++plays;
+        EXPECT_TRUE(
+            Contains(events, PlayShown{actor, report->kind, report->played, report->cardsLeft}))
+            << "position " << actor;
+    }
+    EXPECT_GT(plays, 0) << "the trick had plays to show again";
+    ASSERT_GE(t.turn, 0);
+    EXPECT_TRUE(
+        Contains(events, ClockPlaced{position(server::seatCode(t.turn), server::seatCode(0))}));
+
+    for (int steps = 0; Playing() && steps < 4000 && !HasFailure(); ++steps)
+        Step();
+    EXPECT_FALSE(Playing());
+    EXPECT_TRUE(settled[0]);
 }
 
 } // namespace
