@@ -52,6 +52,8 @@ public:
     // What the lobby is told when it asks: a game is being played and not being left.
     bool inGame() const { return !leaving_ && session_.table().gameInProgress; }
     bool readyNoticeSent() const { return readyNoticeSent_; }
+    // Frames handed to the channel and not yet written: what a click made, seen without a socket.
+    std::size_t framesToSend() const { return channel_.framesToSend(); }
 
     // The clean-up after leaving: no game, no connection, empty seats, boards, dialogs and queues.
     void leaveProcedure();
