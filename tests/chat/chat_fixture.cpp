@@ -145,15 +145,13 @@ void ChatTable::Receive(const vantrel::wire::Frame& frame) {
     vantrel::app::tableClient->frameReceived(frame);
 }
 
-std::vector<vantrel::wire::Frame> ChatTable::Queued() {
+std::vector<vantrel::wire::Frame> ChatTable::Sent(std::size_t count) {
     namespace wire = vantrel::wire;
     const auto frameSize = qsizetype(wire::kFrameSize);
-    // What the peer has and what still waits in the channel, one frame leaving per tick.
-    const qsizetype expected = server_->Received().size() +
-                               qsizetype(vantrel::app::tableClient->framesToSend()) * frameSize;
-    EXPECT_TRUE(server_->WaitForBytes(expected));
+    EXPECT_TRUE(server_->WaitForBytes(qsizetype(count + 1) * frameSize));
     const QByteArray bytes = server_->Received();
     std::vector<wire::Frame> frames;
+    // The login comes first.
     for (qsizetype at = frameSize; at + frameSize <= bytes.size(); at += frameSize)
         frames.push_back(vantrel::testing::FrameOf(bytes, at));
     return frames;

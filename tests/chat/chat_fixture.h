@@ -51,9 +51,9 @@ protected:
     static QStringList Lines(const QListWidget& list);
     static QStringList Ticker();
     static QStringList History();
-    // The frames the client has handed its channel since the login, oldest first, once the
-    // server peer has read them all.
-    std::vector<vantrel::wire::Frame> Queued();
+    // The frames the client has sent since its login, oldest first, once the server peer has
+    // read at least `count` of them (the channel lets one leave per tick).
+    std::vector<vantrel::wire::Frame> Sent(std::size_t count);
     // The chat text of a queued frame: the GBK bytes from offset 16 up to the first zero.
     static QString FrameText(const vantrel::wire::Frame& frame);
 

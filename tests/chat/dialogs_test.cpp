@@ -152,7 +152,7 @@ TEST_F(ChatDialogs, QuickPhrasesFromTheProgramFolder) {
     // Quick phrases pass the flood gate the first one closed.
     Click(table::imgword1);
     ClickItem(dialog.List1, 2);
-    const auto frames = Queued();
+    const auto frames = Sent(2);
     ASSERT_EQ(frames.size(), 2U);
     EXPECT_EQ(frames[0][11], 8);
     EXPECT_EQ(FrameText(frames[0]), u"快点吧，我等到花儿都谢了"_qs);
