@@ -1,4 +1,5 @@
 // What the channel plays for a sequence of events, under each setting of the three flags.
+#include "app/app.h"
 #include "app/table_client.h"
 #include "game/table_state.h"
 #include "protocol/wire/commands.h"
@@ -11,7 +12,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <cstdio>
 #include <functional>
+#include <gmock/gmock.h>
 
 namespace vantrel::testing {
 namespace {
@@ -162,6 +165,36 @@ TEST_F(SoundTest, AFailingDeviceTurnsTheVoicesOffButEffectsAreStillAttempted) {
     EXPECT_EQ(Take(), Log{}) << "the sounds that need the device flag are skipped";
     OwnPlayShown(5);
     EXPECT_EQ(Take(), (Log{"play qmxpa/sys070.wav", "volume 0"}));
+}
+
+// Says on the error output what it is asked, for a child process that ends before its log can
+// be read.
+class TellingDevice : public sound::SoundDevice {
+public:
+    bool Play(const QString& path, bool) override {
+        std::fprintf(stderr, "play %s\n", qPrintable(path));
+        return true;
+    }
+    bool Stop() override {
+        std::fputs("stop\n", stderr);
+        return true;
+    }
+    bool SetVolume(int) override { return true; }
+};
+
+TEST_F(SoundTest, ClosingTheTableStopsTheSoundOnlyWithVoicesOn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool voices : {true, false}) {
+        SCOPED_TRACE(voices);
+        const auto close = [voices] {
+            sound::InstallDevice(std::make_unique<TellingDevice>());
+            sound::soundDeviceOn = voices;
+            app::OnFormUnload();
+        };
+        const ::testing::Matcher<const std::string&> stopped = ::testing::HasSubstr("stop");
+        EXPECT_EXIT(close(), ::testing::ExitedWithCode(app::kExitNormal),
+                    voices ? stopped : ::testing::Not(stopped));
+    }
 }
 
 TEST(VoiceKey, ServerTextsCannotLeaveTheVoiceFolder) {
