@@ -54,6 +54,8 @@ public:
     bool readyNoticeSent() const { return readyNoticeSent_; }
     bool connected() const { return channel_.connected(); }
     bool rejoining() const { return rejoinRunning_; }
+    // Frames handed to the channel and not yet written: what a click made, seen without a socket.
+    std::size_t framesToSend() const { return channel_.framesToSend(); }
 
     // The clean-up after leaving: no game, no connection, empty seats, boards, dialogs and queues.
     void leaveProcedure();

@@ -839,6 +839,8 @@ bool TableView::stripMove(QObject* watched) {
     } else if (watched == &form.imgDinglan) {
         hideInformation();
     } else if (watched == table::Imgwealth || watched == table::lbwealth) {
+        // Without wealth doubling at the table the mark means nothing.
+        if (host_.session().table().wealthDoubling == 0) return true;
         const QString tip = QStringLiteral("财富加倍 ×") + table::lbwealth->text();
         table::Imgwealth->setToolTip(tip);
         table::lbwealth->setToolTip(tip);

@@ -1,14 +1,13 @@
 #include "chat_fixture.h"
 
 #include "app/app.h"
+#include "app/table_client.h"
 #include "chat/chat.h"
-#include "net/net.h"
-#include "protocol/dispatch/handlers.h"
-#include "protocol/table_state.h"
+#include "protocol/wire/commands.h"
+#include "protocol/wire/server_messages.h"
 #include "protocol/wire/wire.h"
 #include "sound/sound.h"
-#include "table/own_play.h"
-#include "table/table.h"
+#include "table/table_controls.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,8 +17,6 @@
 #include <string>
 
 namespace {
-
-using vantrel::protocol::table;
 
 constexpr char kLobbyTitle[] = "Halvorn chat test";
 constexpr const char* kNicknames[4] = {"甲", "乙", "丙", "丁"};
@@ -54,35 +51,36 @@ void ChatTable::SetUp() {
     qputenv("VANTREL_SCREEN_SIZE", ScreenSize());
     qputenv("VANTREL_PROGRAM_DIR", programDir_.path().toUtf8());
     namespace vt = vantrel;
-    vt::app::mainForm.reset();
-    // The order the program installs its modules in.
-    vt::table::Install();
-    vt::table::InstallOwnPlay();
-    vt::dispatch::InstallTableHandlers();
-    vt::chat::Install();
-    // Hosted mode with our lobby's title; connection mode 3 starts no connection.
-    vt::app::StartUp(std::string("tester$secret$127.0.0.1$1$测试房间$3$$0$$$1$") + kLobbyTitle +
-                     "$Vantrel$");
-    QApplication::processEvents();
+    server_ = std::make_unique<vt::testing::Peer>();
+    // Hosted mode with our lobby's title, connected directly to the peer.
+    vt::app::StartUp("tester$secret$127.0.0.1$" + std::to_string(server_->Port()) +
+                     "$测试房间$0$$0$$$1$" + kLobbyTitle + "$Vantrel$");
     ASSERT_TRUE(vt::app::mainForm != nullptr);
+    ASSERT_TRUE(server_->WaitForBytes(qsizetype(vt::wire::kFrameSize))) << "the login";
 
-    vt::protocol::SetOwnSeatCode(1);
+    vt::wire::LoginReply login;
+    login.result = vt::wire::sub::loginAccepted;
+    login.turnSeconds = 15;
+    Receive(vt::wire::Encode(login));
     for (std::size_t p = 0; p < 4; ++p) {
-        table.seats[p].seatCode = std::uint8_t(1U << p);
-        table.seats[p].account = "acct" + std::to_string(p);
-        table.players[p].nickname = kNicknames[p];
-        table.players[p].voicePart1 = "a";
-        table.players[p].voicePart2 = "b";
-        table.players[p].sex = std::uint8_t(p % 2);
+        vt::wire::PlayerInfo info;
+        info.ownSeat = 1;
+        info.seat = std::uint8_t(1U << p);
+        info.account = "acct" + std::to_string(p);
+        info.nickname = kNicknames[p];
+        info.voicePart1 = "a";
+        info.voicePart2 = "b";
+        info.sex = std::uint8_t(p % 2);
+        Receive(vt::wire::Encode(info));
     }
-    vt::net::countdownsActive = true;
-    vt::net::echoToken = {0x34, 0x12};
     vt::sound::InstallDevice(std::make_unique<RecordingDevice>(sounds_));
 }
 
 void ChatTable::TearDown() {
     vantrel::sound::InstallDevice(nullptr);
-    vantrel::net::countdownsActive = false;
+    // The table client first: its view is a child of the window.
+    vantrel::app::tableClient.reset();
+    server_.reset();
     vantrel::app::mainForm.reset();
     vantrel::app::lobbyTitle.clear();
     lobby_.reset();
@@ -143,17 +141,19 @@ QStringList ChatTable::History() {
     return vantrel::chat::TalkLoaded() ? Lines(vantrel::chat::Talk().Text1) : QStringList();
 }
 
-std::vector<vantrel::wire::Frame> ChatTable::Queued() {
-    namespace net = vantrel::net;
-    std::vector<vantrel::wire::Frame> frames;
-    const std::size_t size = net::sendRing.size();
-    for (std::uint32_t start = 0; start + vantrel::wire::kFrameSize <= net::SendQueued();
-         start += vantrel::wire::kFrameSize) {
-        vantrel::wire::Frame frame{};
-        for (std::size_t i = 0; i < frame.size(); ++i)
-            frame[i] = net::sendRing[(net::sendRead + start + i) % size];
-        frames.push_back(frame);
-    }
+void ChatTable::Receive(const vantrel::wire::Frame& frame) {
+    vantrel::app::tableClient->frameReceived(frame);
+}
+
+std::vector<vantrel::wire::Frame> ChatTable::Sent(std::size_t count) {
+    namespace wire = vantrel::wire;
+    const auto frameSize = qsizetype(wire::kFrameSize);
+    EXPECT_TRUE(server_->WaitForBytes(qsizetype(count + 1) * frameSize));
+    const QByteArray bytes = server_->Received();
+    std::vector<wire::Frame> frames;
+    // The login comes first.
+    for (qsizetype at = frameSize; at + frameSize <= bytes.size(); at += frameSize)
+        frames.push_back(vantrel::testing::FrameOf(bytes, at));
     return frames;
 }
 

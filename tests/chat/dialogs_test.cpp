@@ -1,16 +1,12 @@
 // The Talk and huifu dialogs, the quick-phrase buttons, the phrase file and the chat button.
 #include "app/app.h"
-#include "app/forward.h"
 #include "chat/chat.h"
 #include "chat_fixture.h"
-#include "net/net.h"
+#include "game/table_state.h"
 #include "process_reads.h"
-#include "protocol/dispatch/dispatch.h"
-#include "protocol/table_state.h"
 #include "protocol/wire/server_messages.h"
 #include "rules/card.h"
 #include "table/image_catalogue.h"
-#include "table/own_play.h"
 #include "table/play_display.h"
 #include "table/table.h"
 
@@ -41,7 +37,7 @@ TEST_F(ChatDialogs, LbchatTogglesTalkAtItsPlace) {
     EXPECT_EQ(talk.pos(), form.pos() + QPoint(int(0.3 * form.width()), int(0.66 * form.height())));
     Click(table::Lbchat);
     EXPECT_FALSE(talk.isVisible());
-    app::forward::Call(app::forward::ToggleTalk);
+    Click(table::AnNiu[1]); // the chat button
     EXPECT_TRUE(talk.isVisible());
 }
 
@@ -62,23 +58,23 @@ TEST_F(ChatDialogs, TalkHidesByItsLabelAndByAltThenC) {
 }
 
 TEST_F(ChatDialogs, AltThenCOnTheTableOpensTalk) {
-    table::onTableKey(Qt::Key_Alt);
-    table::onTableKey(Qt::Key_C);
+    QWidget* picture = &app::mainForm->Pic1;
+    Key(picture, Qt::Key_Alt, {}, Qt::AltModifier);
+    Key(picture, Qt::Key_C, u"c"_qs, Qt::AltModifier);
     ASSERT_TRUE(chat::TalkLoaded());
     EXPECT_TRUE(chat::Talk().isVisible());
-    table::onTableMouseDown(Qt::LeftButton);
+    Click(picture);
     EXPECT_FALSE(chat::Talk().isVisible()) << "a click on the table hides it";
 }
 
 TEST_F(ChatDialogs, EscapeAndAltCWorkWhileTheChatBoxHoldsTheKeyboard) {
-    int exitQuestions = 0;
-    table::ToggleExitDialog = [&exitQuestions] { ++exitQuestions; };
     table::Chat->setFocus();
     Key(table::Chat, Qt::Key_Escape);
-    EXPECT_EQ(exitQuestions, 1);
+    ASSERT_TRUE(app::frmExit);
+    EXPECT_TRUE(app::frmExit->isVisible()) << "the exit question";
+    app::CloseExitDialog();
     Key(table::Chat, Qt::Key_Alt, {}, Qt::AltModifier);
     Key(table::Chat, Qt::Key_C, u"c"_qs, Qt::AltModifier);
-    table::ToggleExitDialog = nullptr;
     ASSERT_TRUE(chat::TalkLoaded());
     EXPECT_TRUE(chat::Talk().isVisible());
     EXPECT_TRUE(table::Chat->text().isEmpty());
@@ -99,11 +95,11 @@ protected:
 };
 
 TEST_P(TalkOnTheOwnTurn, HistoryOpensClearOfTheOwnCardsAndTurnButtons) {
-    protocol::SeatRecord& own = protocol::table.seats[0];
+    game::SeatRecord own;
     own.cardCount = std::int16_t(GetParam().cards);
     for (int j = 0; j < GetParam().cards; ++j)
         own.cards[std::size_t(j)] = {rules::makeCard(3 + j, 1), std::int16_t(j)};
-    table::layOutOwnHand();
+    table::layOutOwnHand(own);
     std::vector<const QWidget*> needed(table::cardImage[0].begin(),
                                        table::cardImage[0].begin() + GetParam().cards);
     for (std::size_t i = 0; i < 3; ++i) {
@@ -118,7 +114,6 @@ TEST_P(TalkOnTheOwnTurn, HistoryOpensClearOfTheOwnCardsAndTurnButtons) {
     for (const QWidget* control : needed)
         EXPECT_FALSE(history.intersects(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())))
             << control->objectName().toStdString();
-    own.cardCount = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Hands, TalkOnTheOwnTurn,
@@ -153,11 +148,11 @@ TEST_F(ChatDialogs, QuickPhrasesFromTheProgramFolder) {
     Click(table::Tou[3]);
     ClickItem(dialog.List1, 1);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_TRUE(table::Chat->text().isEmpty());
-    EXPECT_TRUE(chat::privateMode.prefix.isEmpty());
-    chat::chatGate = false; // quick phrases pass a closed gate
-    chat::SendQuickPhrase(2);
-    const auto frames = Queued();
+    EXPECT_TRUE(table::Chat->text().isEmpty()) << "no longer private";
+    // Quick phrases pass the flood gate the first one closed.
+    Click(table::imgword1);
+    ClickItem(dialog.List1, 2);
+    const auto frames = Sent(2);
     ASSERT_EQ(frames.size(), 2U);
     EXPECT_EQ(frames[0][11], 8);
     EXPECT_EQ(FrameText(frames[0]), u"快点吧，我等到花儿都谢了"_qs);
@@ -264,19 +259,19 @@ TEST_F(ChatDialogs, PhraseButtonsHoverUntilTheLocationStrip) {
 }
 
 TEST_F(ChatDialogs, ChatButtonBlinkPictures) {
-    app::forward::Call(app::forward::ShowChatButton, true);
+    chat::ShowChatButton(true);
     EXPECT_EQ(PictureId(table::AnNiu[1]), table::buttonPictureIds[3]);
-    app::forward::Call(app::forward::ShowChatButton, false);
+    chat::ShowChatButton(false);
     EXPECT_EQ(PictureId(table::AnNiu[1]), table::buttonPictureIds[2]);
 }
 
-TEST_F(ChatDialogs, ClearAndHideHooks) {
+TEST_F(ChatDialogs, ClearAndHide) {
     chat::AddHistoryLine(u"x"_qs);
     chat::ShowTalk();
     chat::OpenQuickPhrases(chat::kVoicePhrases);
-    app::forward::Call(app::forward::ClearChatHistory);
-    app::forward::Call(app::forward::HideTalk);
-    app::forward::Call(app::forward::HideHuifu);
+    chat::ClearChatHistory();
+    chat::HideTalk();
+    chat::HideHuifu();
     EXPECT_TRUE(History().isEmpty());
     EXPECT_FALSE(chat::Talk().isVisible());
     EXPECT_FALSE(chat::huifu().isVisible());
@@ -290,7 +285,7 @@ TEST_F(ChatDialogs, Screenshot) {
           wire::ChatLine{4, 0, 1, 0, 0, "出牌快一点啊，等得花儿都谢了，再不出牌我就要睡着了"},
           wire::ChatLine{1, 0, 0, 0, 0, "甲说道： 马上来"},
           wire::ChatLine{0, 0, 0, 0, 0, "系统：本桌为新手房"}})
-        dispatch::Dispatch(wire::Encode(line));
+        Receive(wire::Encode(line));
     Click(table::Tou[2]);
     table::Chat->insert(u"好的"_qs);
     chat::ShowTalk();

@@ -3,6 +3,7 @@
 // voice button come back voiced, each with its own voice file; the everyday phrases come back as
 // plain lines.
 #include "chat/chat.h"
+#include "game/chat_lines.h"
 #include "protocol/wire/wire.h"
 #include "table.h"
 
@@ -17,8 +18,8 @@ std::optional<wire::ChatLine> Relayed(const QString& phrase) {
     server::Table table = server::makeTable(1, server::TableConfig{}, 1);
     server::seatHuman(table, 0, server::newProfile("alice", 100000), 0);
     table.out.clear();
-    const chat::Outgoing line = chat::ComposePhrase(phrase, {}, {}, QStringLiteral("甲"));
-    server::onChat(table, 0, line.target, line.text.toStdString(), 0);
+    const game::Outgoing line = game::ComposePhrase(phrase.toStdString(), {}, {}, "甲");
+    server::onChat(table, 0, line.target, line.text, 0);
     for (const server::Delivery& delivery : table.out)
         if (auto chat = wire::Decode<wire::ChatLine>(delivery.frame)) return chat;
     return std::nullopt;

@@ -1,14 +1,15 @@
 // The records file written by the settlement and read back into a Score showing other content;
 // the scoreboard's clicks; the information window over an avatar.
 #include "app/app.h"
-#include "app/forward.h"
+#include "app/table_client.h"
 #include "process_reads.h"
 #include "profile/profile.h"
-#include "protocol/dispatch/end_handlers.h"
-#include "protocol/table_state.h"
+#include "protocol/wire/commands.h"
+#include "protocol/wire/server_messages.h"
 #include "results/results.h"
-#include "table/table.h"
-#include "table_fixture.h"
+#include "rules/card.h"
+#include "table/table_controls.h"
+#include "table_window.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,19 +20,129 @@
 #include <QScrollBar>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
 #include <sys/stat.h>
+
+// Failures show the text, not its code units.
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
-using vantrel::protocol::table;
 namespace results = vantrel::results;
+namespace wire = vantrel::wire;
 
-class Records : public SeatedTable {
+struct Seat {
+    const char* nickname;
+    const char* avatarCode;
+};
+// Own seat code 1, so seat codes 1, 2, 4, 8 are positions 0..3.
+constexpr Seat kSeats[4] = {{"甲", "m1"}, {"乙", "m6"}, {"丙", "w1"}, {"丁", "w10"}};
+
+wire::PlayerInfo InfoOf(int p) {
+    wire::PlayerInfo info;
+    info.ownSeat = 1;
+    info.seat = std::uint8_t(1 << p);
+    info.account = "acct" + std::to_string(p);
+    info.nickname = kSeats[p].nickname;
+    info.avatarCode = kSeats[p].avatarCode;
+    info.coins = 1000;
+    return info;
+}
+
+template <class Message> void Receive(const Message& message) {
+    vantrel::app::tableClient->frameReceived(wire::Encode(message));
+}
+
+// The four results of the golden game, in the order they arrive: the own seat won with spring,
+// a soft bomb and hard "ti"; seat 2 lost paying for all with 16 cards left (14 shown), two hard
+// bombs, a rocket, three 2s and a hard "ti" byte of 2; seat 4 lost nothing at level 41; seat 8
+// lost more than its money at level 40, in the fourth frame with the room amount.
+std::array<wire::GameResult, 4> GoldenResults() {
+    using vantrel::rules::makeCard;
+    wire::GameResult own{};
+    own.seat = 1;
+    own.roomAmount = 7; // only the fourth frame's amount counts
+    own.subtotalGain = 1;
+    own.subtotal = 300;
+    own.outcome = 1;
+    own.finalScore = 600;
+    own.level = 5;
+    own.softBombs = 1;
+    own.spring = 1;
+    own.hardTi = 1;
+    own.payForAll = 1;
+    own.payingSeat = 2;
+
+    wire::GameResult payer{};
+    payer.seat = 2;
+    payer.unit = 1;
+    payer.remainingCount = 16;
+    for (int j = 0; j < 14; ++j)
+        payer.remaining.push_back(makeCard(3 + j % 13, 1 << (j % 4)));
+    payer.cardsLeft = 16;
+    payer.subtotal = 200;
+    payer.finalScore = 400;
+    payer.hardBombs = 2;
+    payer.rockets = 1;
+    payer.twosLeft = 3;
+    payer.hardTi = 2;
+    payer.payForAll = 1;
+    payer.payingSeat = 2;
+
+    wire::GameResult even{};
+    even.seat = 4;
+    even.level = 41;
+    even.payForAll = 1;
+    even.payingSeat = 2;
+
+    wire::GameResult broke{};
+    broke.seat = 8;
+    broke.roomAmount = 1000;
+    broke.remainingCount = 2;
+    broke.remaining = {makeCard(14, 8), makeCard(9, 2)};
+    broke.cardsLeft = 2;
+    broke.subtotal = 5;
+    broke.finalScore = 1234567890123456789.0;
+    broke.level = 40;
+    broke.softBombs = 3;
+    return {own, payer, even, broke};
+}
+
+// The table start-up makes, logged in with four players seated.
+class Records : public ::testing::Test {
 protected:
-    void PlayGoldenGame() {
-        for (const auto& frame : GoldenFrames())
-            vantrel::dispatch::OnGameResult(frame);
+    void SetUp() override {
+        window_ = std::make_unique<TableWindow>(QSize(1024, 768));
+        ASSERT_TRUE(window_->started());
+        results::ClearBoards();
+        results::HideBoards();
+        wire::LoginReply login;
+        login.result = wire::sub::loginAccepted;
+        Receive(login);
+        for (int p = 0; p < 4; ++p)
+            Receive(InfoOf(p));
     }
+    void TearDown() override {
+        results::HideBoards();
+        window_.reset();
+    }
+
+    static void PlayGoldenGame() {
+        for (const wire::GameResult& result : GoldenResults())
+            Receive(result);
+    }
+    static QStringList Lines(const QListWidget* list) {
+        QStringList lines;
+        for (int i = 0; i < list->count(); ++i)
+            lines << list->item(i)->text();
+        return lines;
+    }
+
+    std::unique_ptr<TableWindow> window_;
     struct Snapshot {
         std::array<QStringList, 8> lists;
         std::array<QString, 4> names;
@@ -169,7 +280,7 @@ TEST_F(Records, SettlementWritesTheGameAndReadingBringsItBack) {
     vantrel::profile::classIniFile ini;
     ini.INIFileName = results::RecordsFile().string();
     EXPECT_EQ(ini.GetIniKey("juNum:1", "name( 0 )"), "甲");
-    EXPECT_EQ(ini.GetIniKey("juNum:1", "PicIndex( 2 )"), "");
+    EXPECT_EQ(ini.GetIniKey("juNum:1", "PicIndex( 2 )"), "10");
     EXPECT_EQ(ini.GetIniKey("juNum:1", "PicIndex( 3 )"), "19");
     EXPECT_EQ(ini.GetIniKey("juNum:1", "count( 1 )"), std::to_string(written.lists[1].size()));
     EXPECT_EQ(ini.GetIniKey("juNum:1", "count( 1 )( 9 )"), "包牌");
@@ -204,11 +315,8 @@ TEST_F(Records, SettlementWritesTheGameAndReadingBringsItBack) {
 }
 
 TEST_F(Records, ThreeGamesAreThreeSectionsAndLeavingDeletesThem) {
-    for (int game = 0; game < 3; ++game) {
+    for (int game = 0; game < 3; ++game)
         PlayGoldenGame();
-        for (auto& player : table.players)
-            player.coins = 1000;
-    }
     vantrel::profile::classIniFile ini;
     ini.INIFileName = results::RecordsFile().string();
     for (const char* section : {"juNum:1", "juNum:2", "juNum:3"})
@@ -218,9 +326,7 @@ TEST_F(Records, ThreeGamesAreThreeSectionsAndLeavingDeletesThem) {
 
     results::ClearBoards();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(results::RecordsFile().string())));
-    EXPECT_EQ(results::gameCount, 0);
     EXPECT_EQ(results::Hero().Num->count(), 0);
-    EXPECT_EQ(results::scoreTotals[0], 0);
 }
 
 TEST_F(Records, HeroClicksKeepTheListsTogetherAndDoubleClickOpensTheGame) {
@@ -253,12 +359,12 @@ TEST_F(Records, HeroClicksKeepTheListsTogetherAndDoubleClickOpensTheGame) {
 }
 
 TEST_F(Records, InformationOpensOverAnAvatarWithAName) {
-    table.players[2].sex = 1;
-    table.players[2].location = "深圳";
-    table.players[2].scorePoints = 12.5;
-    table.players[2].wins = 7;
-    vantrel::results::Install();
-    vantrel::app::forward::Call(vantrel::app::forward::LayOutSeats);
+    wire::PlayerInfo third = InfoOf(2);
+    third.sex = 1;
+    third.location = "深圳";
+    third.scorePoints = 1250; // the wire carries whole amounts
+    third.wins = 7;
+    Receive(third);
     results::InformationForm& information = results::Information();
     information.hide();
 
@@ -268,7 +374,7 @@ TEST_F(Records, InformationOpensOverAnAvatarWithAName) {
     EXPECT_EQ(information.Inf[0]->text(), "丙");
     EXPECT_EQ(information.Inf[1]->text(), "男");
     EXPECT_EQ(information.Inf[2]->text(), "深圳");
-    EXPECT_EQ(information.Inf[3]->text(), "12.5");
+    EXPECT_EQ(information.Inf[3]->text(), "1250");
     EXPECT_EQ(information.Inf[7]->text(), "7");
     const QPoint place = information.pos();
 
@@ -279,8 +385,7 @@ TEST_F(Records, InformationOpensOverAnAvatarWithAName) {
 
     // An empty seat shows nothing.
     information.hide();
-    table.players[1].nickname.clear();
-    results::OpenInformation(1);
+    results::OpenInformation(1, vantrel::game::PlayerRecord{});
     EXPECT_TRUE(information.isHidden());
 }
 

@@ -1,19 +1,23 @@
 // What the channel plays for a sequence of events, under each setting of the three flags.
-#include "sound_fixture.h"
-
-#include "app/forward.h"
-#include "protocol/table_state.h"
+#include "app/app.h"
+#include "app/table_client.h"
+#include "game/table_state.h"
+#include "protocol/wire/commands.h"
 #include "protocol/wire/server_messages.h"
+#include "rules/card.h"
+#include "sound_fixture.h"
+#include "support.h"
 #include "table/play_display.h"
+#include "table/table_controls.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <cstdio>
 #include <functional>
+#include <gmock/gmock.h>
 
 namespace vantrel::testing {
 namespace {
-
-using protocol::table;
 
 // Processes events long enough for TimerMusic (500 ms) to fire.
 void PastTimerMusic() {
@@ -23,13 +27,44 @@ void PastTimerMusic() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-// The own seat shows a play of this combination kind.
+// The own seat shows a play of this combination kind; the player has a voice.
 void OwnPlayShown(int kind) {
-    wire::Frame frame{};
-    frame[wire::layout::play_report::actor] = protocol::ownSeatCode();
-    frame[wire::layout::play_report::kind] = static_cast<std::uint8_t>(kind);
-    frame[wire::layout::play_report::playedCount] = 1;
-    table::showPlay(frame);
+    game::PlayerRecord player;
+    player.voicePart1 = "1";
+    player.voicePart2 = "1";
+    player.sex = 1;
+    table::showPlay(0, kind, {rules::makeCard(9, 8)}, 4, player);
+}
+
+template <class Message> void Receive(const Message& message) {
+    vantrel::app::tableClient->frameReceived(wire::Encode(message));
+}
+
+// The own turn of two seconds comes.
+void OwnTurnOfTwoSeconds() {
+    wire::LoginReply login;
+    login.result = wire::sub::loginAccepted;
+    Receive(login);
+    wire::PlayerInfo own;
+    own.ownSeat = 2;
+    own.seat = 2;
+    own.account = "tester";
+    Receive(own);
+    wire::Deal deal;
+    deal.cardsPerSeat = wire::layout::deal::firstDeal;
+    deal.cards = {rules::makeCard(9, 8)};
+    Receive(deal);
+    wire::PlayReport turn;
+    turn.actor = 2;
+    turn.next = 2;
+    turn.turnKind = wire::sub::firstPlay;
+    turn.turnSeconds = 2;
+    Receive(turn);
+}
+
+// The turn clock runs into its last second, when it turns red.
+void TurnClockTurnsRed() {
+    ASSERT_TRUE(WaitFor([] { return table::Number->text() == QStringLiteral("1"); }));
 }
 
 struct Flags {
@@ -44,36 +79,45 @@ struct Case {
     Flags flags;
     std::function<void()> events;
     Log expected;
+    std::function<void()> before = [] {}; // what the table goes through first, unrecorded
 };
 
 const Case kCases[] = {
     {"OrdinaryPlayClicks", kAllOn, [] { OwnPlayShown(5); }, {"play qmxpa/sys070.wav", "volume 0"}},
     {"OrdinaryPlayIsSilentWithEffectsOff", {true, false, true}, [] { OwnPlayShown(5); }, {}},
-    {"RocketSpeaksThenItsEffectFollows", kAllOn,
+    {"RocketSpeaksThenItsEffectFollows",
+     kAllOn,
      [] {
          OwnPlayShown(12);
          PastTimerMusic();
      },
      {"play qmxpa/v111007.wav", "volume 0", "play qmxpa/sys060.wav", "volume 0"}},
-    {"RocketIsSilentWithVoicesOff", {false, true, true},
+    {"RocketIsSilentWithVoicesOff",
+     {false, true, true},
      [] {
          OwnPlayShown(12);
          PastTimerMusic();
      },
      {}},
-    {"RocketIsSilentWithEffectsOff", {true, false, true},
+    {"RocketIsSilentWithEffectsOff",
+     {true, false, true},
      [] {
          OwnPlayShown(12);
          PastTimerMusic();
      },
      {}},
-    {"WarningTickSoundsWithEffectsOff", {true, false, false},
-     [] { app::forward::PlayWarningSound(); },
-     {"play music/tishi.wav", "volume 0"}},
-    {"WarningTickIsSilentWithVoicesOff", {false, true, true}, [] { app::forward::PlayWarningSound(); }, {}},
-    {"UnloadStopsTheSoundWithVoicesOn", kAllOn, [] { app::forward::StopSound(); }, {"stop"}},
-    {"UnloadLeavesTheDeviceAloneWithVoicesOff", {false, true, true}, [] { app::forward::StopSound(); }, {}},
-    {"VolumeScaleRunsFrom30DecibelsDownToFull", kAllOn,
+    {"WarningTickSoundsWithEffectsOff",
+     {true, false, false},
+     TurnClockTurnsRed,
+     {"play music/tishi.wav", "volume 0"},
+     OwnTurnOfTwoSeconds},
+    {"WarningTickIsSilentWithVoicesOff",
+     {false, true, true},
+     TurnClockTurnsRed,
+     {},
+     OwnTurnOfTwoSeconds},
+    {"VolumeScaleRunsFrom30DecibelsDownToFull",
+     kAllOn,
      [] {
          for (const int volume : {3000, 1500, 0, 3001, -1})
              sound::SetSoundVolume(volume);
@@ -89,13 +133,10 @@ class ChannelTest : public SoundTest, public ::testing::WithParamInterface<Case>
 
 TEST_P(ChannelTest, PlaysWhatTheFlagsAllow) {
     const Case& c = GetParam();
-    table.players[0].voicePart1 = "1";
-    table.players[0].voicePart2 = "1";
-    table.players[0].sex = 1;
-    protocol::SetOwnSeatCode(1);
     sound::soundDeviceOn = c.flags.device;
     sound::effectsOn = c.flags.effects;
     sound::musicOn = c.flags.music;
+    c.before();
     Take();
     c.events();
     EXPECT_EQ(Take(), c.expected);
@@ -118,14 +159,46 @@ TEST_F(SoundTest, AFailingDeviceTurnsTheVoicesOffButEffectsAreStillAttempted) {
     EXPECT_FALSE(sound::soundDeviceOn);
     Take();
     OwnPlayShown(11);
-    app::forward::PlayWarningSound();
+    OwnTurnOfTwoSeconds();
+    Take();
+    TurnClockTurnsRed();
     EXPECT_EQ(Take(), Log{}) << "the sounds that need the device flag are skipped";
     OwnPlayShown(5);
     EXPECT_EQ(Take(), (Log{"play qmxpa/sys070.wav", "volume 0"}));
 }
 
+// Says on the error output what it is asked, for a child process that ends before its log can
+// be read.
+class TellingDevice : public sound::SoundDevice {
+public:
+    bool Play(const QString& path, bool) override {
+        std::fprintf(stderr, "play %s\n", qPrintable(path));
+        return true;
+    }
+    bool Stop() override {
+        std::fputs("stop\n", stderr);
+        return true;
+    }
+    bool SetVolume(int) override { return true; }
+};
+
+TEST_F(SoundTest, ClosingTheTableStopsTheSoundOnlyWithVoicesOn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool voices : {true, false}) {
+        SCOPED_TRACE(voices);
+        const auto close = [voices] {
+            sound::InstallDevice(std::make_unique<TellingDevice>());
+            sound::soundDeviceOn = voices;
+            app::OnFormUnload();
+        };
+        const ::testing::Matcher<const std::string&> stopped = ::testing::HasSubstr("stop");
+        EXPECT_EXIT(close(), ::testing::ExitedWithCode(app::kExitNormal),
+                    voices ? stopped : ::testing::Not(stopped));
+    }
+}
+
 TEST(VoiceKey, ServerTextsCannotLeaveTheVoiceFolder) {
-    protocol::PlayerRecord player;
+    game::PlayerRecord player;
     player.voicePart1 = "../..";
     player.voicePart2 = std::string("a\\b\x01", 4);
     player.sex = 7;

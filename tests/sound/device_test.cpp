@@ -29,8 +29,8 @@ TEST(QtSoundDevice, OpensOnlyWhereThereIsAnAudioOutputAndSaysNothingOtherwise) {
 class SilentStartTest : public SoundTest {
 protected:
     void SetUp() override {
-        if (sound::OpenQtSoundDevice() != nullptr) GTEST_SKIP() << "this machine has an audio output";
-        sound::Install();
+        if (sound::OpenQtSoundDevice() != nullptr)
+            GTEST_SKIP() << "this machine has an audio output";
         window_ = std::make_unique<TableWindow>(QSize(1024, 768));
         ASSERT_TRUE(window_->started());
     }

@@ -1,10 +1,8 @@
 // The settings dialog VosSet on the real table window: rows switch at once, OK keeps, Cancel
 // switches back the rows clicked an odd number of times.
-#include "sound_fixture.h"
-
 #include "app/app.h"
-#include "app/forward.h"
 #include "sound/settings_dialog.h"
+#include "sound_fixture.h"
 #include "table/image_catalogue.h"
 
 #include <QCoreApplication>
@@ -39,7 +37,7 @@ QImage WindowPicture(const char* name) {
 class SettingsTest : public SoundTest {
 protected:
     void Open() {
-        app::forward::ToggleSoundSettings();
+        sound::ToggleSoundSettings();
         ASSERT_NE(SettingsDialog(), nullptr);
         ASSERT_TRUE(SettingsDialog()->isVisible());
     }
@@ -62,10 +60,10 @@ TEST_F(SettingsTest, TheSettingsButtonShowsTheDialogCentredOverTheTableAndHidesI
     EXPECT_EQ(dialog.Command1[0]->size(), QSize(65, 30));
     EXPECT_EQ(PictureId(dialog.Command1[0]), table::dialogPictureIds[0]);
     EXPECT_EQ(PictureId(dialog.Command1[1]), table::dialogPictureIds[2]);
-    app::forward::ToggleSoundSettings();
+    sound::ToggleSoundSettings();
     EXPECT_FALSE(dialog.isVisible());
     Open();
-    app::forward::HideSoundSettings();
+    sound::HideSoundSettings();
     EXPECT_FALSE(dialog.isVisible());
 }
 

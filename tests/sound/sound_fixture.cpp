@@ -1,7 +1,6 @@
 #include "sound_fixture.h"
 
 #include "app/app.h"
-#include "app/forward.h"
 #include "sound/settings_dialog.h"
 
 namespace vantrel::testing {
@@ -25,7 +24,6 @@ bool RecordingDevice::SetVolume(int hundredthsOfDecibel) {
 
 void SoundTest::Start(QSize screen) {
     window_.reset();
-    sound::Install();
     sound::InstallDevice(std::make_unique<RecordingDevice>(log_, failing_));
     window_ = std::make_unique<TableWindow>(screen);
     ASSERT_TRUE(window_->started());

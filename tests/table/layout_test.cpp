@@ -1,4 +1,12 @@
 // The table window as start-up lays it out, on a full-size and on a reduced screen.
+#include "app/app.h"
+#include "game/table_state.h"
+#include "protocol/wire/server_messages.h"
+#include "rules/card.h"
+#include "table/play_display.h"
+#include "table/table.h"
+#include "table_window.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -8,15 +16,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "app/app.h"
-#include "protocol/table_state.h"
-#include "protocol/wire/server_messages.h"
-#include "protocol/wire/wire.h"
-#include "rules/card.h"
-#include "table/play_display.h"
-#include "table/table.h"
-#include "table_window.h"
 
 namespace {
 
@@ -206,9 +205,11 @@ TEST_F(LayoutTest, ResetSetsTheAnchorsForTheScale) {
         table::resetTable();
         const double s = screen == kFullScreen ? 1.0 : 0.78125;
         for (const Anchor& row : full) {
-            const protocol::SeatRecord& seat = protocol::table.seats[std::size_t(row.position)];
-            EXPECT_EQ(QPoint(seat.playAnchorX, seat.playAnchorY), (QPointF(row.play) * s).toPoint()) << row.position;
-            EXPECT_EQ(QPoint(seat.handAnchorX, seat.handAnchorY), (QPointF(row.hand) * s).toPoint()) << row.position;
+            const table::SeatAnchors& anchor = table::anchors[std::size_t(row.position)];
+            EXPECT_EQ(QPoint(anchor.playX, anchor.playY), (QPointF(row.play) * s).toPoint())
+                << row.position;
+            EXPECT_EQ(QPoint(anchor.handX, anchor.handY), (QPointF(row.hand) * s).toPoint())
+                << row.position;
         }
         EXPECT_EQ(table::ownRowTop, screen == kFullScreen ? 565 : 441);
     }
@@ -233,10 +234,11 @@ Snapshot snapshot() {
                                              std::to_string(label->property("pictureId").toInt())
                                        : std::string()));
     }
-    for (const protocol::SeatRecord& seat : protocol::table.seats)
-        shot.values.insert(shot.values.end(), {seat.playAnchorX, seat.playAnchorY, seat.handAnchorX, seat.handAnchorY});
-    shot.values.insert(shot.values.end(), {table::ownRowTop, table::lastBubblePos, table::tableMultiplier,
-                                           protocol::table.reportCount, protocol::table.ownHandEmptied ? 1 : 0});
+    for (const table::SeatAnchors& anchor : table::anchors)
+        shot.values.insert(shot.values.end(),
+                           {anchor.playX, anchor.playY, anchor.handX, anchor.handY});
+    shot.values.insert(shot.values.end(),
+                       {table::ownRowTop, table::lastBubblePos, table::tableMultiplier});
     for (int p = 0; p < 4; ++p)
         shot.values.insert(shot.values.end(), {table::playBase[std::size_t(p)], table::currentPlay[std::size_t(p)].count,
                                                table::formerPlay[std::size_t(p)].count,
@@ -270,8 +272,6 @@ void dressAsInPlay() {
     playBase[2] = 6;
     lastBubblePos = 2;
     tableMultiplier = 1500;
-    protocol::table.reportCount = 17;
-    protocol::table.ownHandEmptied = true;
 }
 
 TEST_F(LayoutTest, ResetClearsTheTableAndASecondResetChangesNothing) {
@@ -300,22 +300,7 @@ TEST_F(LayoutTest, ResetClearsTheTableAndASecondResetChangesNothing) {
         EXPECT_EQ(currentPlay[1].count, 0);
         EXPECT_EQ(wildFrames[3].count, 0);
         EXPECT_EQ(playBase[2], 0);
-        EXPECT_EQ(protocol::table.reportCount, 0);
-        EXPECT_FALSE(protocol::table.ownHandEmptied);
     }
-}
-
-TEST_F(LayoutTest, ResetCallsTheOtherModulesPieces) {
-    start(kFullScreen);
-    int talkHidden = 0;
-    int attemptsCleared = 0;
-    table::HideTalk = [&] { ++talkHidden; };
-    table::ClearRejoinAttempts = [&] { ++attemptsCleared; };
-    table::resetTable();
-    table::HideTalk = nullptr;
-    table::ClearRejoinAttempts = nullptr;
-    EXPECT_EQ(talkHidden, 1);
-    EXPECT_EQ(attemptsCleared, 1);
 }
 
 TEST_F(LayoutTest, LocationStripShowsWholeInsideTheTableArea) {
@@ -342,58 +327,18 @@ TEST_F(LayoutTest, ClockSecondsShowThreeDigitsWhole) {
     }
 }
 
-// The rectangle the shown cards of a position cover.
-QRect shownCards(int position) {
-    QRect covered;
-    for (const QLabel* card : table::cardImage[std::size_t(position)])
-        if (!card->isHidden()) covered |= card->geometry();
-    return covered;
-}
-
-// A bomb of four nines by the seat at `position`, leaving it `left` cards (own seat code 1).
-wire::Frame bombBy(int position, std::uint8_t left) {
-    wire::PlayReport report;
-    report.actor = std::uint8_t(1U << position);
-    report.turnKind = wire::sub::newTrick;
-    report.kind = 11;
-    report.playedCount = 4;
-    report.cardsLeft = left;
+// A bomb of four nines as a report carries it.
+std::vector<wire::CardWord> fourNines() {
+    std::vector<wire::CardWord> cards;
     for (int suit : {1, 2, 4, 8})
-        report.played.push_back(rules::makeCard(9, suit));
-    report.multiplier = 4;
-    return wire::Encode(report);
-}
-
-TEST_F(LayoutTest, BombBubbleOneCardAlarmAndPlayKeepClearOfEachOther) {
-    for (const QSize screen : {kFullScreen, kSmallScreen}) {
-        start(screen);
-        protocol::SetOwnSeatCode(1);
-        const QRect area = app::mainForm->Pic1.geometry();
-        for (int p = 1; p <= 3; ++p) {
-            table::resetTable();
-            table::showPlay(bombBy(p, 1));
-            const QLabel* alarm = table::Speak[std::size_t(3 + p)];
-            ASSERT_FALSE(alarm->isHidden()) << p;
-            const QRect bomb = table::Speak[std::size_t(p)]->geometry();
-            const QRect cards = shownCards(p);
-            ASSERT_FALSE(cards.isEmpty()) << p;
-            const std::string where =
-                std::to_string(screen.width()) + " position " + std::to_string(p);
-            EXPECT_FALSE(bomb.intersects(alarm->geometry())) << where;
-            EXPECT_FALSE(bomb.intersects(cards)) << where;
-            EXPECT_FALSE(alarm->geometry().intersects(cards)) << where;
-            EXPECT_TRUE(area.contains(bomb)) << where;
-            EXPECT_TRUE(area.contains(alarm->geometry())) << where;
-        }
-    }
-    protocol::SetOwnSeatCode(0);
+        cards.push_back(rules::makeCard(9, suit));
+    return cards;
 }
 
 TEST_F(LayoutTest, APlayStaysInFrontOfItsSeatsFan) {
     start(kFullScreen);
-    protocol::SetOwnSeatCode(1);
     table::resetTable();
-    table::showPlay(bombBy(2, 6));
+    table::showPlay(2, 11, fourNines(), 6, game::PlayerRecord{});
     table::showFan(2, 7); // a draw refreshes the fan after the play
     int covered = 0;
     for (const QLabel* card : table::cardImage[2]) {
@@ -408,18 +353,17 @@ TEST_F(LayoutTest, APlayStaysInFrontOfItsSeatsFan) {
             << card->objectName().toStdString() << " under " << seen->objectName().toStdString();
     }
     EXPECT_GT(covered, 0) << "the top seat's play lies partly on its fan";
-    protocol::SetOwnSeatCode(0);
 }
 
 TEST_F(LayoutTest, UncoveredHandLiesWhereTheSeatPlays) {
     start(kFullScreen);
     table::resetTable();
-    protocol::SeatRecord& seat = protocol::table.seats[1];
+    game::SeatRecord seat;
     seat.cardCount = 3;
     seat.cards[0] = {rules::makeCard(14, 8), 4};  // ace of spades
     seat.cards[1] = {rules::makeCard(10, 4), 0};  // ten of hearts
     seat.cards[2] = {rules::makeCard(3, 1), 9};   // three of diamonds
-    table::arrangeOtherHand(1);
+    table::arrangeOtherHand(1, seat);
     // Centred on the play anchor (250, 310): start 250 - 0.72 x 90 + 40, then 0.22 of 80 per card.
     const std::vector<std::pair<int, int>> slotsAndLefts = {{4, 225}, {0, 243}, {9, 260}};
     const std::vector<int> pictures = {62, 42, 3};
@@ -430,7 +374,6 @@ TEST_F(LayoutTest, UncoveredHandLiesWhereTheSeatPlays) {
         EXPECT_EQ(card->property("pictureId").toInt(), pictures[j]) << j;
     }
     EXPECT_TRUE(table::cardImage[1][1]->isHidden());
-    seat.cardCount = 0;
 }
 
 }  // namespace

@@ -2,16 +2,16 @@
 //   table_screenshots <folder>
 // The showcase is set the way the game sets it: start-up lays the table out, the catalogue gives
 // the pictures, and the layout's own procedures place hands, plays and fans.
+#include "app/app.h"
+#include "game/table_state.h"
+#include "rules/hand.h"
+#include "screenshot_run.h"
+#include "table/table.h"
+
 #include <QApplication>
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include "app/app.h"
-#include "protocol/table_state.h"
-#include "rules/hand.h"
-#include "table/table.h"
-#include "screenshot_run.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void seatPlayers() {
 
 // Fourteen cards, two of them wild, sorted the way the deal sorts them, two raised.
 void dealOwnHand() {
-    protocol::SeatRecord& own = protocol::table.seats[0];
+    game::SeatRecord own;
     const std::vector<rules::CardCode> cards = {
         rules::makeCard(3, kSpade),  rules::makeCard(5, kHeart, true), rules::makeCard(17, 0),
         rules::makeCard(15, kClub),  rules::makeCard(14, kSpade),      rules::makeCard(14, kDiamond),
@@ -64,7 +64,7 @@ void dealOwnHand() {
     rules::arrangeHand(own.cards, own.cardCount);
     // The own row: one card width of 0.22 per card at full scale, 0.26 on a reduced screen.
     const double step = app::layoutScaleX < 1.0 ? 0.26 : 0.22;
-    const double start = table::cardRowStart(own.handAnchorX, own.cardCount);
+    const double start = table::cardRowStart(table::anchors[0].handX, own.cardCount);
     for (int j = 0; j < own.cardCount; ++j) {
         const rules::HandCard& card = own.cards[std::size_t(j)];
         QLabel* picture = table::cardImage[0][std::size_t(card.pictureSlot)];
@@ -97,11 +97,11 @@ void layPlays() {
     for (const Play& play : plays) table::showFan(play.position, play.fan);
     int frame = 0;
     for (const Play& play : plays) {
-        protocol::SeatRecord& seat = protocol::table.seats[std::size_t(play.position)];
+        game::SeatRecord seat;
         seat.cardCount = static_cast<std::int16_t>(play.cards.size());
         for (std::size_t i = 0; i < play.cards.size(); ++i)
             seat.cards[i] = {play.cards[i], static_cast<std::int16_t>(i)};
-        table::arrangeOtherHand(play.position);
+        table::arrangeOtherHand(play.position, seat);
         const QLabel* wild = table::cardImage[std::size_t(play.position)][std::size_t(play.wild)];
         QLabel* border = table::imgLzkuang[std::size_t(frame++)];
         border->setGeometry(wild->geometry());

@@ -1,10 +1,10 @@
 #include "table_window.h"
 
+#include "app/app.h"
+#include "app/table_client.h"
+
 #include <QCoreApplication>
 #include <string>
-
-#include "app/app.h"
-#include "table/table.h"
 
 namespace {
 
@@ -21,15 +21,17 @@ TableWindow::TableWindow(QSize screen) {
     lobby_ = std::make_unique<LobbyStandIn>(QString::fromUtf8(kLobbyTitle));
     if (!lobby_->registered()) return;
     qputenv("VANTREL_SCREEN_SIZE", QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toLatin1());
-    // A fresh window for every table, so nothing of an earlier scale stays behind.
+    // A fresh window for every table, so nothing of an earlier scale stays behind. The table
+    // client goes first: its view is a child of the window.
+    vantrel::app::tableClient.reset();
     vantrel::app::mainForm.reset();
-    vantrel::table::Install();
     vantrel::app::StartUp(launchLine());
     QCoreApplication::processEvents();
     started_ = vantrel::app::mainForm != nullptr;
 }
 
 TableWindow::~TableWindow() {
+    vantrel::app::tableClient.reset();
     vantrel::app::mainForm.reset();
     vantrel::app::lobbyTitle.clear();
     lobby_.reset();

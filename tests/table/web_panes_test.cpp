@@ -1,27 +1,50 @@
 // The two web panes of the table against a small HTTP server on 127.0.0.1, and the mouse moves
 // over the strips and the wealth mark.
+#include "app/app.h"
+#include "app/table_client.h"
+#include "protocol/wire/commands.h"
+#include "protocol/wire/server_messages.h"
+#include "results/results.h"
+#include "table/play_display.h"
+#include "table/table.h"
+#include "table_window.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-
-#include "app/app.h"
-#include "protocol/dispatch/end_handlers.h"
-#include "protocol/dispatch/handlers.h"
-#include "protocol/table_state.h"
-#include "results/results.h"
-#include "table/own_play.h"
-#include "table/play_display.h"
-#include "table/table.h"
-#include "table_window.h"
 
 namespace {
 
 using namespace vantrel;
+
+// A server frame into the table client start-up made, as if the channel had cut it.
+template <class Message> void Receive(const Message& message) {
+    app::tableClient->frameReceived(wire::Encode(message));
+}
+
+wire::LoginReply Login(const QString& advert = {}) {
+    wire::LoginReply reply;
+    reply.result = wire::sub::loginAccepted;
+    reply.turnSeconds = 15;
+    reply.advertAddress = advert.toStdString();
+    return reply;
+}
+
+wire::PlayerInfo OwnInfo(std::int32_t wealthDoubling) {
+    wire::PlayerInfo info;
+    info.ownSeat = 2;
+    info.seat = 2;
+    info.account = "tester";
+    info.nickname = "测试者";
+    info.wealthDoubling = wealthDoubling;
+    return info;
+}
 
 // Answers every request with one status line and body, then closes.
 class PageServer {
@@ -65,12 +88,16 @@ protected:
 
     // Navigates the pane and waits for its first notification.
     static void Load(platform::WebPane& pane, const QString& address) {
+        Await(pane, [&] { pane.Navigate(address); });
+    }
+    // Whatever `navigate` does, and the pane's first notification after it.
+    static void Await(platform::WebPane& pane, const std::function<void()>& navigate) {
         bool done = false;
         const auto shown = pane.onPageShown;
         const auto failed = pane.onNavigateError;
         pane.onPageShown = [&] { done = true; shown(); };
         pane.onNavigateError = [&] { done = true; failed(); };
-        pane.Navigate(address);
+        navigate();
         QElapsedTimer clock;
         clock.start();
         while (!done && clock.elapsed() < 10000) {
@@ -79,7 +106,7 @@ protected:
         }
         pane.onPageShown = shown;
         pane.onNavigateError = failed;
-        ASSERT_TRUE(done) << address.toStdString();
+        ASSERT_TRUE(done);
     }
 
     std::unique_ptr<TableWindow> window;
@@ -88,9 +115,7 @@ protected:
 
 TEST_F(WebPanes, AdvertisementPageShowsOverTheBirdPicture) {
     platform::WebPane& pane = *table::WebBrowser1;
-    ASSERT_TRUE(dispatch::LoadAdvertPage);
-    dispatch::LoadAdvertPage(server.Address("/ad"));  // as the login answer asks
-    Load(pane, server.Address("/ad"));
+    Await(pane, [&] { Receive(Login(server.Address("/ad"))); }); // the login answer names it
     EXPECT_FALSE(pane.isHidden());
     EXPECT_EQ(pane.pos(), table::Bird->pos() + QPoint(2, 2));
     EXPECT_TRUE(pane.toPlainText().contains(QStringLiteral("今日特惠")));
@@ -157,7 +182,9 @@ void MoveOver(QWidget* control) {
 }
 
 TEST_F(WebPanes, TheBottomStripGivesTheButtonsTheirPicturesBackAndHidesTheInformation) {
-    table::onOperationHover(0);
+    table::Operation[0]->setEnabled(true);
+    table::Operation[0]->show();
+    MoveOver(table::Operation[0]);
     ASSERT_TRUE(table::operationHover[0]);
     const QVariant hoverPicture = table::Operation[0]->property("pictureId");
     results::Information().show();
@@ -172,35 +199,40 @@ TEST_F(WebPanes, TheBottomStripGivesTheButtonsTheirPicturesBackAndHidesTheInform
 }
 
 TEST_F(WebPanes, TheStartButtonGetsTheFaceOfItsMarkBackOnTheStrip) {
-    table::InstallTableButtons();
     struct Case {
         const char* name;
-        bool startMark;
+        bool ready;            // the start button was clicked: it shows continue
         std::uint16_t normal;  // the catalogue entry of the button's normal picture
     };
-    for (const Case& c : {Case{"start picture before the first game", true, 4},
-                          Case{"continue picture without the mark", false, 6}}) {
+    for (const Case& c : {Case{"start picture before the first game", false, 4},
+                          Case{"continue picture once ready", true, 6}}) {
         SCOPED_TRACE(c.name);
-        dispatch::startPictureMark = c.startMark;
-        table::onTableButtonHover(2);
+        if (c.ready) {
+            Receive(Login());
+            Receive(OwnInfo(0));
+            QMouseEvent press(QEvent::MouseButtonRelease, QPointF(2, 2),
+                              table::AnNiu[2]->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                              Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(table::AnNiu[2], &press);
+            ASSERT_FALSE(app::tableClient->game().startButtonShowsStart());
+        }
+        MoveOver(table::AnNiu[2]);
         EXPECT_NE(table::AnNiu[2]->property("pictureId").toInt(), table::buttonPictureIds[c.normal]);
         MoveOver(&app::mainForm->imgDilan);
         EXPECT_FALSE(table::buttonHover[2]);
         EXPECT_EQ(table::AnNiu[2]->property("pictureId").toInt(), table::buttonPictureIds[c.normal]);
     }
-    dispatch::startPictureMark = true;
 }
 
 TEST_F(WebPanes, WealthTooltipOnlyWithWealthDoubling) {
+    Receive(Login());
     table::lbwealth->setText(QStringLiteral("4"));
-    protocol::table.wealthDoubling = 0;
     MoveOver(table::Imgwealth);
     EXPECT_TRUE(table::Imgwealth->toolTip().isEmpty());
-    protocol::table.wealthDoubling = 1;
+    Receive(OwnInfo(300));
     MoveOver(table::lbwealth);
-    EXPECT_EQ(table::Imgwealth->toolTip(), QStringLiteral("财富加倍 ×4"));
-    EXPECT_EQ(table::lbwealth->toolTip(), QStringLiteral("财富加倍 ×4"));
-    protocol::table.wealthDoubling = 0;
+    EXPECT_EQ(table::Imgwealth->toolTip(), QStringLiteral("财富加倍 ×300"));
+    EXPECT_EQ(table::lbwealth->toolTip(), QStringLiteral("财富加倍 ×300"));
 }
 
 }  // namespace
