@@ -3,67 +3,19 @@
 #include "transport/stream_check.h"
 
 #include <QNetworkProxy>
-#include <QStringList>
 #include <QTcpSocket>
 #include <algorithm>
-#include <array>
-#include <initializer_list>
+#include <utility>
 
 namespace vantrel::transport {
 
 namespace {
-
-constexpr char kSocksVersion = 5;
-constexpr char kAuthenticationVersion = 1;
-constexpr char kNoAuthentication = 0;
-constexpr char kUserPassword = 2;
-constexpr char kCommandConnect = 1;
-constexpr char kSucceeded = 0;
-constexpr std::uint8_t kAddressIPv4 = 1;
-constexpr std::uint8_t kAddressDomain = 3;
-constexpr std::uint8_t kAddressIPv6 = 4;
 
 // The receive step runs every second tick, the poll of a direct connection every fourth, the
 // watch of an open connection every second.
 constexpr int kReceiveTicks = 2;
 constexpr int kPollTicks = 4;
 constexpr int kWatchTicks = 2;
-
-std::uint8_t ByteAt(const QByteArray& bytes, qsizetype index) {
-    return static_cast<std::uint8_t>(bytes.at(index));
-}
-
-QByteArray Bytes(std::initializer_list<char> values) {
-    return QByteArray(values.begin(), static_cast<qsizetype>(values.size()));
-}
-
-std::string Number(std::uint8_t value) {
-    return std::to_string(static_cast<unsigned>(value));
-}
-
-// The connect request has only the IPv4 form: four numbers 0-255 split at ".".
-std::optional<std::array<char, 4>> ParseIPv4(const std::string& host) {
-    const QStringList parts = QString::fromStdString(host).split(QLatin1Char('.'));
-    if (parts.size() != 4) return std::nullopt;
-    std::array<char, 4> address{};
-    for (int i = 0; i < 4; ++i) {
-        const QString& part = parts[i];
-        const bool digits =
-            !part.isEmpty() && part.size() <= 3 &&
-            std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-        if (!digits || part.toInt() > 255) return std::nullopt;
-        address[static_cast<std::size_t>(i)] = static_cast<char>(part.toInt());
-    }
-    return address;
-}
-
-// A user name or password is sent with a one-byte length.
-QByteArray Counted(const std::string& text) {
-    const std::size_t length = std::min<std::size_t>(text.size(), 255);
-    QByteArray bytes(1, static_cast<char>(length));
-    bytes.append(text.data(), static_cast<qsizetype>(length));
-    return bytes;
-}
 
 } // namespace
 
@@ -73,8 +25,10 @@ FrameChannel::FrameChannel(ChannelSettings settings, ChannelListener& listener)
     QObject::connect(&ticker_, &QTimer::timeout, &ticker_, [this] { tick(); });
     proxyDeadline_.setSingleShot(true);
     QObject::connect(&proxyDeadline_, &QTimer::timeout, &proxyDeadline_, [this] {
-        failHandshake("the proxy handshake did not finish within " +
-                      std::to_string(settings_.proxyTimeLimit.count()) + " ms");
+        if (handshake_)
+            failHandshake(handshake_->stage(),
+                          "the proxy handshake did not finish within " +
+                              std::to_string(settings_.proxyTimeLimit.count()) + " ms");
     });
 }
 
@@ -89,14 +43,14 @@ void FrameChannel::open() {
     received_.truncate(received_.size() - received_.size() % wire::kFrameSize);
     polling_ = false;
     watching_ = false;
-    reply_.clear();
     proxyDeadline_.stop();
     if (settings_.proxy) {
-        handshake_ = Handshake::Reaching;
+        handshake_.emplace(settings_.proxy->user, settings_.proxy->password, settings_.serverHost,
+                           settings_.serverPort);
         proxyDeadline_.start(settings_.proxyTimeLimit);
         newSocket(settings_.proxy->host, settings_.proxy->port);
     } else {
-        handshake_ = Handshake::None;
+        handshake_.reset();
         newSocket(settings_.serverHost, settings_.serverPort);
         polling_ = true;
         pollCount_ = 0;
@@ -111,7 +65,7 @@ void FrameChannel::reconnect() {
 void FrameChannel::close() {
     ++generation_;
     dropSocket();
-    handshake_ = Handshake::None;
+    handshake_.reset();
     proxyDeadline_.stop();
     polling_ = false;
     watching_ = false;
@@ -120,8 +74,7 @@ void FrameChannel::close() {
 }
 
 bool FrameChannel::connected() const {
-    return socket_ && socket_->state() == QAbstractSocket::ConnectedState &&
-           handshake_ == Handshake::None;
+    return socket_ && socket_->state() == QAbstractSocket::ConnectedState && !handshake_;
 }
 
 void FrameChannel::send(const wire::Frame& frame) {
@@ -130,8 +83,7 @@ void FrameChannel::send(const wire::Frame& frame) {
 
 bool FrameChannel::sendNow(const wire::Frame& frame) {
     if (!connected()) return false;
-    write(QByteArray(reinterpret_cast<const char*>(frame.data()),
-                     static_cast<qsizetype>(frame.size())));
+    write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
     return true;
 }
 
@@ -191,28 +143,26 @@ void FrameChannel::dropSocket() {
 }
 
 void FrameChannel::onConnected() {
-    if (handshake_ != Handshake::Reaching) return;
-    // Both methods are offered; the proxy chooses.
-    writeHandshake(Bytes({kSocksVersion, 2, kNoAuthentication, kUserPassword}),
-                   Handshake::MethodChoice);
+    if (handshake_) writeRequest(handshake_->greeting());
 }
 
 void FrameChannel::onReadyRead() {
     const QByteArray bytes = socket_->readAll();
-    if (handshake_ == Handshake::None) {
+    if (!handshake_) {
         appendReceived(bytes);
         return;
     }
-    reply_ += bytes;
-    handshakeStep();
+    handshakeStep(handshake_->receive({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                       static_cast<std::size_t>(bytes.size())}));
 }
 
 // A direct connection that fails is found by the poll, an open one by the watch; only a
 // handshake under way ends at once.
 void FrameChannel::onClosed(const QString& why) {
-    if (handshake_ != Handshake::None)
-        failHandshake("the proxy connection ended before the handshake was done: " +
-                      why.toStdString());
+    if (handshake_)
+        failHandshake(handshake_->stage(),
+                      "the proxy connection ended before the handshake was done: " +
+                          why.toStdString());
 }
 
 bool FrameChannel::appendReceived(const QByteArray& bytes) {
@@ -278,109 +228,41 @@ void FrameChannel::watchStep() {
     listener_.channelLost();
 }
 
-void FrameChannel::write(const QByteArray& bytes) {
-    socket_->write(bytes);
+void FrameChannel::write(const char* bytes, qint64 size) {
+    socket_->write(bytes, size);
     socket_->flush();
 }
 
-// Each reply starts at the front of the buffer: what came before the request is not its answer.
-void FrameChannel::writeHandshake(const QByteArray& message, Handshake next) {
-    reply_.clear();
-    handshake_ = next;
-    write(message);
+void FrameChannel::handshakeStep(Socks5Handshake::Step step) {
+    if (auto* send = std::get_if<Socks5Handshake::Send>(&step))
+        return writeRequest(std::move(send->request));
+    if (const auto* done = std::get_if<Socks5Handshake::Done>(&step))
+        return finishHandshake(done->stream);
+    if (const auto* failed = std::get_if<Socks5Handshake::Failed>(&step))
+        return failHandshake(failed->stage, failed->reason);
 }
 
-void FrameChannel::handshakeStep() {
-    if (reply_.isEmpty()) return;
-    const std::uint8_t version = ByteAt(reply_, 0);
-    switch (handshake_) {
-    case Handshake::MethodChoice: {
-        if (version != kSocksVersion)
-            return failHandshake("the proxy answered the greeting with version " + Number(version));
-        if (reply_.size() < 2) return;
-        const std::uint8_t method = ByteAt(reply_, 1);
-        if (method == kUserPassword) {
-            const ProxySettings& proxy = *settings_.proxy;
-            QByteArray request(1, kAuthenticationVersion);
-            request += Counted(proxy.user) + Counted(proxy.password);
-            writeHandshake(request, Handshake::Authentication);
-            // The request held the password.
-            request.fill(0);
-            return;
-        }
-        if (method != kNoAuthentication)
-            return failHandshake("the proxy accepts neither method offered; it chose " +
-                                 Number(method));
-        return sendConnectRequest();
-    }
-    case Handshake::Authentication:
-        if (version != kAuthenticationVersion)
-            return failHandshake("the proxy answered the user name and password with version " +
-                                 Number(version));
-        if (reply_.size() < 2) return;
-        if (ByteAt(reply_, 1) != kSucceeded)
-            return failHandshake("the proxy refused the user name and password, status " +
-                                 Number(ByteAt(reply_, 1)));
-        return sendConnectRequest();
-    case Handshake::Connect: {
-        if (version != kSocksVersion)
-            return failHandshake("the proxy answered the connect request with version " +
-                                 Number(version));
-        if (reply_.size() < 2) return;
-        if (ByteAt(reply_, 1) != kSucceeded)
-            return failHandshake("the proxy could not connect to the game server, reply " +
-                                 Number(ByteAt(reply_, 1)));
-        // The bound address is not used, but the reply must be taken whole so its tail never
-        // reaches the frame stream.
-        if (reply_.size() < 4) return;
-        const std::uint8_t type = ByteAt(reply_, 3);
-        if (type == kAddressDomain && reply_.size() < 5) return;
-        const qsizetype length = type == kAddressIPv4     ? 10
-                                 : type == kAddressIPv6   ? 22
-                                 : type == kAddressDomain ? 7 + ByteAt(reply_, 4)
-                                                          : 0;
-        if (length == 0)
-            return failHandshake("the proxy's connect reply has address type " + Number(type));
-        if (reply_.size() >= length) finishHandshake(length);
-        return;
-    }
-    case Handshake::None:
-    case Handshake::Reaching:
-        return;
-    }
-}
-
-void FrameChannel::sendConnectRequest() {
-    handshake_ = Handshake::Connect;
-    const auto address = ParseIPv4(settings_.serverHost);
-    if (!address)
-        return failHandshake("the game server host \"" + settings_.serverHost +
-                             "\" is not a dotted IPv4 address");
-    QByteArray request =
-        Bytes({kSocksVersion, kCommandConnect, 0, static_cast<char>(kAddressIPv4)});
-    request.append(address->data(), 4);
-    request.append(static_cast<char>(settings_.serverPort / 256));
-    request.append(static_cast<char>(settings_.serverPort % 256));
-    writeHandshake(request, Handshake::Connect);
+// Written straight from the request, with no copy left behind: the authentication request holds
+// the password, and it is wiped once written.
+void FrameChannel::writeRequest(Bytes request) {
+    write(reinterpret_cast<const char*>(request.data()), static_cast<qint64>(request.size()));
+    Wipe(request);
 }
 
 // What followed the reply in the same read is the start of the game stream.
-void FrameChannel::finishHandshake(qsizetype replyLength) {
-    const QByteArray stream = reply_.mid(replyLength);
-    reply_.clear();
-    handshake_ = Handshake::None;
+void FrameChannel::finishHandshake(const Bytes& stream) {
+    handshake_.reset();
     proxyDeadline_.stop();
     watching_ = true;
     watchCount_ = 0;
-    if (appendReceived(stream)) listener_.channelConnected();
+    if (appendReceived(QByteArray(reinterpret_cast<const char*>(stream.data()),
+                                  static_cast<qsizetype>(stream.size()))))
+        listener_.channelConnected();
 }
 
-void FrameChannel::failHandshake(const std::string& reason) {
-    const ProxyStage stage = handshake_ == Handshake::MethodChoice     ? ProxyStage::MethodChoice
-                             : handshake_ == Handshake::Authentication ? ProxyStage::Authentication
-                                                                       : ProxyStage::Connect;
+void FrameChannel::failHandshake(ProxyStage stage, const std::string& reason) {
     ++generation_;
-    handshake_ = Handshake::None;
+    handshake_.reset();
     proxyDeadline_.stop();
     dropSocket();
     listener_.proxyFailed(stage, reason);

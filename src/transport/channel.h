@@ -7,6 +7,7 @@
 #pragma once
 
 #include "protocol/wire/frame.h"
+#include "transport/socks5.h"
 
 #include <QByteArray>
 #include <QTimer>
@@ -39,13 +40,6 @@ struct ChannelSettings {
     std::chrono::milliseconds proxyTimeLimit{10000};
     // Zero: the channel keeps no timer and its owner calls tick() itself.
     std::chrono::milliseconds tick{50};
-};
-
-// Which reply of the proxy handshake failed: the owner tells the user a text for each.
-enum class ProxyStage {
-    MethodChoice,   // the answer to the greeting
-    Authentication, // the answer to the user name and password
-    Connect,        // reaching the proxy, or its answer to the request for the game server
 };
 
 // What the channel tells its owner, from a socket event or a tick. The owner may call back into
@@ -103,8 +97,6 @@ public:
     void tick();
 
 private:
-    enum class Handshake { None, Reaching, MethodChoice, Authentication, Connect };
-
     void newSocket(const std::string& host, std::uint16_t port);
     void dropSocket();
     void onConnected();
@@ -114,12 +106,11 @@ private:
     void cutFrames();
     void pollStep();
     void watchStep();
-    void writeHandshake(const QByteArray& message, Handshake next);
-    void handshakeStep();
-    void sendConnectRequest();
-    void finishHandshake(qsizetype replyLength);
-    void failHandshake(const std::string& reason);
-    void write(const QByteArray& bytes);
+    void handshakeStep(Socks5Handshake::Step step);
+    void writeRequest(Bytes request);
+    void finishHandshake(const Bytes& stream);
+    void failHandshake(ProxyStage stage, const std::string& reason);
+    void write(const char* bytes, qint64 size);
 
     ChannelSettings settings_;
     ChannelListener& listener_;
@@ -130,8 +121,8 @@ private:
 
     std::deque<wire::Frame> sendQueue_;
     QByteArray received_;
-    QByteArray reply_; // the proxy's reply so far
-    Handshake handshake_ = Handshake::None;
+    // Under way from the start of a connection through the proxy until its connect reply.
+    std::optional<Socks5Handshake> handshake_;
 
     // Each connection and each close starts a new generation, so a run of cutting or a step that
     // called the owner knows when the owner replaced what it was working on.
