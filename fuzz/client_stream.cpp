@@ -1,36 +1,35 @@
-// Server bytes through the client: the receive queue, the tick that cuts frames out of it, and the
-// real dispatcher with the real table window on the offscreen platform, a lobby window beside it.
-// The input is the byte stream of one connection, as the socket hands it over (at most 15 frames'
-// worth, so the queue never reaches its overflow exit); the tick runs until it has taken it all.
+// Server bytes through the client: cut into frames with the stream check the frame channel
+// applies, each frame taken by the real table client (its game session and its table view, the
+// real table window on the offscreen platform, a lobby window beside it), then the session's
+// clocks run on until its waits are over. The input is the byte stream of one connection (at most
+// 15 frames' worth); a frame out of step ends the connection there, as the channel would.
 //
-// Each run meets the table as start-up leaves it: the table window is made once and put back by
-// the resets of start-up and of the leave path (a new window for every run would cost more than
-// the run). Paths the client takes by design for bad frames end the process. The harness is
-// linked with the process end replaced (--wrap): here it ends the run instead, and the next run
-// starts the table again as a fresh process would. The waits of the client are replaced the same
-// way: the fuzzer never sleeps.
+// Each run meets a fresh session on the table window start-up made once (a new window for every
+// run would cost more than the run). Paths the client takes by design for bad frames end the
+// process. The harness is linked with the process end replaced (--wrap): here it ends the run
+// instead, and the next run starts the table again as a fresh process would. The waits of the
+// client are replaced the same way: the fuzzer never sleeps.
 #include "app/app.h"
-#include "app/forward.h"
-#include "chat/chat.h"
+#include "app/table_client.h"
 #include "lobby_stand_in.h"
-#include "net/net.h"
 #include "offscreen_application.h"
-#include "protocol/dispatch/handlers.h"
-#include "protocol/table_state.h"
-#include "results/results.h"
-#include "table/own_play.h"
+#include "platform/platform.h"
 #include "table/table.h"
+#include "transport/stream_check.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace app = vantrel::app;
-namespace net = vantrel::net;
+namespace wire = vantrel::wire;
 
 namespace {
 
@@ -40,9 +39,9 @@ struct ProcessEnded {
 
 constexpr char kLobbyTitle[] = "Halvorn fuzz";
 constexpr std::size_t kMaxFrames = 15;
-// Enough ticks for every queued frame even when the cut step takes one every other tick, and
-// for the countdowns the frames start to run a little.
-constexpr int kTicksPerFrame = 3;
+// The keep-alive comes due every few seconds for ever: the clocks run this many steps at most,
+// enough for every wait and countdown the frames start.
+constexpr int kClockSteps = 64;
 
 struct Harness {
     QTemporaryDir runtime;
@@ -54,20 +53,37 @@ Harness* harness = nullptr;
 
 // Hosted mode under our lobby's title; connection mode 3 starts no connection.
 void StartTable() {
+    app::tableClient.reset();
     app::mainForm.reset();
     app::StartUp(std::string("fuzzer$secret$127.0.0.1$1$测试房间$3$$0$$$1$") + kLobbyTitle +
                  "$Vantrel$");
-    net::TimerBong->stop();
 }
 
-// The per-run state of start-up and what the leave path empties, on the window already made.
+// A fresh table client on the window already made, as a new connection of the lobby finds it.
 void ResetTable() {
-    app::LeaveProcedure();
-    net::Initialise();
-    vantrel::protocol::ResetTableState(app::launch.account);
-    app::forward::Call(app::forward::ResetTablePresentation);
-    app::forward::Call(app::forward::ResetTable);
-    vantrel::protocol::SetOwnSeatCode(0);
+    app::tableClient->leaveProcedure();
+    vantrel::table::resetTable();
+    app::TableClientSettings settings;
+    settings.game.ownAccount = app::launch.account;
+    settings.game.hostedMode = app::launch.hostedMode;
+    app::tableClient = std::make_unique<app::TableClient>(std::move(settings));
+}
+
+void Run(const std::uint8_t* data, std::size_t length) {
+    app::TableClient& client = *app::tableClient;
+    for (std::size_t at = 0; at + wire::kFrameSize <= length; at += wire::kFrameSize) {
+        wire::Frame frame;
+        std::memcpy(frame.data(), data + at, wire::kFrameSize);
+        if (!vantrel::transport::InStep(frame)) return;
+        client.frameReceived(frame);
+    }
+    vantrel::game::Session& session = client.session();
+    for (int step = 0; step < kClockSteps; ++step) {
+        const auto next = session.nextDeadline();
+        if (!next) break;
+        session.advance(*next);
+        client.sessionCalled();
+    }
 }
 
 } // namespace
@@ -94,37 +110,22 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("VANTREL_SCREEN_SIZE", "1024x768");
     harness->lobby = std::make_unique<LobbyStandIn>(QString::fromUtf8(kLobbyTitle));
     vantrel::platform::SetMessageBoxObserver([](const QString&, const QString&) {});
-    // The modules of the client, as its main function installs them; no sound device.
-    net::Install();
-    vantrel::table::Install();
-    vantrel::table::InstallOwnPlay();
-    vantrel::table::InstallTableButtons();
-    vantrel::results::Install();
-    vantrel::dispatch::InstallTableHandlers();
-    vantrel::chat::Install();
-    app::Install();
     // The first table fills the font and picture caches, which then live for the process.
     StartTable();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Any bytes, stray ones and cut frames included, but never enough to reach the overflow exit.
-    const std::size_t length = std::min(size, kMaxFrames * net::kFrameSize);
+    // Any bytes, stray ones and cut frames included.
+    const std::size_t length = std::min(size, kMaxFrames * wire::kFrameSize);
     try {
         if (harness->ended)
             StartTable();
         else
             ResetTable();
         harness->ended = false;
-        net::QueueReceived(QByteArrayView(reinterpret_cast<const char*>(data),
-                                          static_cast<qsizetype>(length)));
-        const std::size_t ticks = (length / net::kFrameSize + 1) * kTicksPerFrame;
-        for (std::size_t tick = 0; tick < ticks; ++tick) {
-            net::Tick();
-            net::TimerBong->stop();
-        }
-        // What the handlers posted (deletions of closed dialogs among them); no timers run.
+        Run(data, length);
+        // What the view posted (deletions of closed dialogs among them); no timers run.
         QCoreApplication::sendPostedEvents();
     } catch (const ProcessEnded&) {
         // The client would have ended here: the next run starts it again.

@@ -77,7 +77,7 @@ void BM_RecordWrite(benchmark::State& state) {
         state.PauseTiming();
         WriteFile(InFolder("info.qv"), Games(2, kLeftRecords));
         state.ResumeTiming();
-        results::writeGameRecord(1);
+        results::writeGameRecord(1, {});
     }
 }
 BENCHMARK(BM_RecordWrite)->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -95,7 +95,7 @@ BENCHMARK(BM_ShowGameBefore)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void BM_ShowGame(benchmark::State& state) {
     WriteFile(InFolder("info.qv"), Games(2, kFullRecords - (64 << 10)));
-    results::writeGameRecord(1);
+    results::writeGameRecord(1, {});
     for (auto _ : state)
         results::readGameRecord(1);
 }

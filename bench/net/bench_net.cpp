@@ -1,6 +1,9 @@
-// Frames through QueueFrame and the tick's send step, the tick's cut step, an idle tick, and the
-// CPU the real client uses over 10 s while it sits connected and logged in to a loopback server.
-#include "net/net.h"
+// Frames through the frame channel's send queue and its tick, frames through the game session,
+// an idle tick, and the CPU the real client uses over 10 s while it sits connected and logged in
+// to a loopback server.
+#include "game/session.h"
+#include "protocol/wire/server_messages.h"
+#include "transport/channel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -41,76 +45,80 @@ struct Sink {
     }
 };
 
-void ConnectTo(Sink& sink) {
-    net::Initialise();
-    net::ConnectDirect(QStringLiteral("127.0.0.1"), sink.server.serverPort());
-    net::TimerBong->stop();
-    while (net::Winsock1->State() != platform::StreamSocket::kConnected || !sink.client)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    net::Disarm(net::kPollSlot);
+// A channel owner that only notes the connection.
+struct Owner : transport::ChannelListener {
+    bool up = false;
+    void frameReceived(const wire::Frame&) override {}
+    void channelConnected() override { up = true; }
+    void channelLost() override { up = false; }
+    void proxyFailed(transport::ProxyStage, std::string) override {}
+    void connecting() override {}
+    void receiveOverflow() override {}
+};
+
+// A channel whose tick the benchmark runs itself.
+transport::ChannelSettings Manual(const Sink& sink) {
+    transport::ChannelSettings settings;
+    settings.serverHost = "127.0.0.1";
+    settings.serverPort = sink.server.serverPort();
+    settings.tick = std::chrono::milliseconds(0);
+    return settings;
 }
 
-void BM_QueueFrame(benchmark::State& state) {
-    net::Initialise();
-    wire::Frame frame{};
-    frame[3] = 24;
-    for (auto _ : state) {
-        net::QueueFrame(frame);
-        if (net::SendQueued() >= 100 * wire::kFrameSize) net::ResetQueues();
+void Connect(transport::FrameChannel& channel, Owner& owner, Sink& sink) {
+    channel.open();
+    while (!owner.up || !sink.client) {
+        channel.tick();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_QueueFrame);
 
 // One frame queued and sent on a connected socket per iteration.
 void BM_QueueAndSendStep(benchmark::State& state) {
     Sink sink;
-    ConnectTo(sink);
+    Owner owner;
+    transport::FrameChannel channel(Manual(sink), owner);
+    Connect(channel, owner, sink);
     wire::Frame frame{};
     frame[3] = 24;
     std::int64_t n = 0;
     for (auto _ : state) {
-        net::QueueFrame(frame);
-        net::Tick();
+        channel.send(frame);
+        channel.tick();
         if (++n % 64 == 0) {
             state.PauseTiming();
             QCoreApplication::processEvents(); // let the peer drain
             state.ResumeTiming();
         }
     }
-    net::TimerBong->stop();
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(wire::kFrameSize));
 }
 BENCHMARK(BM_QueueAndSendStep);
 
-// One received frame cut out of the ring and handed to the dispatcher per iteration.
-void BM_CutStep(benchmark::State& state) {
-    net::Initialise();
-    wire::Frame frame{};
-    frame[3] = 23;
+// One server frame taken by the game session, and what it hands out, per iteration.
+void BM_SessionReceive(benchmark::State& state) {
+    game::Session session({"me", false, false, "http://127.0.0.1"});
+    wire::ChatLine line;
+    line.text = "你好，大家好！";
+    const wire::Frame frame = wire::Encode(line);
+    game::Millis now = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        for (std::uint8_t byte : frame) {
-            net::recvRing[net::recvWrite] = byte;
-            net::recvWrite = (net::recvWrite + 1) % net::kRingSize;
-        }
-        net::Arm(net::kReceiveSlot);
-        net::tickSlots[net::kReceiveSlot].counter = 1;
-        state.ResumeTiming();
-        net::Tick();
+        session.receive(frame, ++now);
+        benchmark::DoNotOptimize(session.takeEvents());
+        benchmark::DoNotOptimize(session.takeFrames());
     }
-    net::TimerBong->stop();
-    if (net::RecvQueued() != 0) state.SkipWithError("a frame was left uncut");
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CutStep);
+BENCHMARK(BM_SessionReceive);
 
 void BM_IdleTick(benchmark::State& state) {
-    net::Initialise();
+    Sink sink;
+    Owner owner;
+    transport::FrameChannel channel(Manual(sink), owner);
+    Connect(channel, owner, sink);
     for (auto _ : state)
-        net::Tick();
-    net::TimerBong->stop();
+        channel.tick();
 }
 BENCHMARK(BM_IdleTick);
 
