@@ -753,6 +753,8 @@ void Session::onDeal(const wire::Frame& frame, Millis) {
         return fault("a Deal frame that cannot be read or does not fit the hands");
 
     rejoinKey_ = deal->rejoinKey;
+    // The table's wealth as it stood for the wait: the game's reset shows "1" again.
+    const std::string wealthShown = wealthLabel_;
     if (opens) {
         openGame();
         // The hands start empty, also when a rejoin deals them again.
@@ -765,7 +767,7 @@ void Session::onDeal(const wire::Frame& frame, Millis) {
     if (!opens) return;
     // What the settlement compares with at the end, taken once the cards are out.
     emit(MultiplierShown{1, true});
-    table_.wealthMultiplier = table_.wealthDoubling != 0 ? wealthLabel_ : "1";
+    table_.wealthMultiplier = table_.wealthDoubling != 0 ? wealthShown : "1";
     for (int p = 0; p < kPositions; ++p)
         table_.initialCash[std::size_t(p)] = cashCaption_[std::size_t(p)];
 }

@@ -5,6 +5,7 @@
 #include "sound/sound.h"
 #include "table/play_display.h"
 #include "table/table.h"
+#include "ui/widgets/widget_helpers.h"
 
 #include <QVariant>
 #include <algorithm>
@@ -12,14 +13,11 @@
 
 namespace vantrel::table {
 
+using ui::showInFront;
+
 namespace {
 
 constexpr int kMaxStockPicture = 6; // larger stocks keep the picture they have
-
-void showInFront(QWidget* control) {
-    control->show();
-    control->raise();
-}
 
 void bringLocationStripToFront() {
     for (QWidget* control :

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "table/play_display.h"
 #include "table/table.h"
+#include "ui/widgets/widget_helpers.h"
 
 #include <QFont>
 #include <QPixmap>
@@ -11,6 +12,9 @@
 #include <cmath>
 
 namespace vantrel::table {
+
+using ui::setPointSize;
+using ui::showInFront;
 
 namespace {
 
@@ -23,20 +27,9 @@ void place(QWidget* control, double left, double top, double width, double heigh
     control->setGeometry(sx(left), sy(top), sx(width), sy(height));
 }
 
-void showInFront(QWidget* control) {
-    control->show();
-    control->raise();
-}
-
 template <std::size_t N>
 void hideAll(const LabelArray<N>& controls) {
     for (QLabel* control : controls) control->hide();
-}
-
-void setPointSize(QWidget* control, int size) {
-    QFont font = control->font();
-    font.setPointSize(size);
-    control->setFont(font);
 }
 
 void loadPicture(std::uint16_t id, QLabel* target) {

@@ -6,6 +6,7 @@
 #include "sound/sound.h"
 #include "table/play_display.h"
 #include "table/table.h"
+#include "ui/widgets/widget_helpers.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -20,6 +21,9 @@
 
 namespace vantrel::table {
 
+using ui::setPointSize;
+using ui::showInFront;
+
 namespace {
 
 
@@ -31,17 +35,6 @@ std::array<std::array<bool, kPlaySlots>, 4> shownBeforeView{};
 
 bool isPicture(std::int16_t slot) {
     return slot >= 0 && slot < kCardPictureSlots;
-}
-
-void showInFront(QWidget* control) {
-    control->show();
-    control->raise();
-}
-
-void setPointSize(QWidget* control, int size) {
-    QFont font = control->font();
-    font.setPointSize(size);
-    control->setFont(font);
 }
 
 // Voices for bombs and the rocket in the player's own voice, a click for anything else.

@@ -14,6 +14,7 @@
 #include "table/select_form.h"
 #include "table/table.h"
 #include "table/table_controls.h"
+#include "ui/widgets/widget_helpers.h"
 
 #include <QFont>
 #include <QKeyEvent>
@@ -87,17 +88,6 @@ int Round(double value) {
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-void showInFront(QWidget* control) {
-    control->show();
-    control->raise();
-}
-
-void setPointSize(QWidget* control, int size) {
-    QFont font = control->font();
-    font.setPointSize(size);
-    control->setFont(font);
 }
 
 void loadPicture(std::uint16_t id, QLabel* target) {

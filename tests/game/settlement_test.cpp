@@ -2,6 +2,7 @@
 // of every position, the scoreboard's line, the money, wins and levels, the others' hands face up
 // and the wait for the next game.
 #include "game/amounts.h"
+#include "golden_game.h"
 #include "session_fixture.h"
 
 #include <gtest/gtest.h>
@@ -13,65 +14,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The four results of the golden game, in the order they arrive: the own seat won with spring, a
-// soft bomb and hard "ti"; position 1 lost paying for all with 16 cards left (14 shown), two hard
-// bombs, a rocket, three 2s and a hard "ti" byte of 2; position 2 lost nothing at level 41;
-// position 3 lost more than its money at level 40, in the fourth frame with the room amount.
-std::array<wire::GameResult, 4> GoldenResults() {
-    wire::GameResult own{};
-    own.seat = kSeatAt[0];
-    own.roomAmount = 7; // only the fourth frame's amount counts
-    own.subtotalGain = 1;
-    own.subtotal = 300;
-    own.outcome = 1;
-    own.finalScore = 600;
-    own.level = 5;
-    own.softBombs = 1;
-    own.spring = 1;
-    own.hardTi = 1;
-    own.payForAll = 1;
-    own.payingSeat = kSeatAt[1];
 
-    wire::GameResult payer{};
-    payer.seat = kSeatAt[1];
-    payer.unit = 1;
-    payer.remainingCount = 16;
-    for (int j = 0; j < 14; ++j)
-        payer.remaining.push_back(Card(3 + j % 13, 1 << (j % 4)));
-    payer.cardsLeft = 16;
-    payer.subtotal = 200;
-    payer.finalScore = 400;
-    payer.hardBombs = 2;
-    payer.rockets = 1;
-    payer.twosLeft = 3;
-    payer.hardTi = 2;
-    payer.payForAll = 1;
-    payer.payingSeat = kSeatAt[1];
-
-    wire::GameResult even{};
-    even.seat = kSeatAt[2];
-    even.level = 41;
-    even.payForAll = 1;
-    even.payingSeat = kSeatAt[1];
-
-    wire::GameResult broke{};
-    broke.seat = kSeatAt[3];
-    broke.roomAmount = 1000;
-    broke.remainingCount = 2;
-    broke.remaining = {Card(14, kSpades), Card(9, kClubs)};
-    broke.cardsLeft = 2;
-    broke.subtotal = 5;
-    broke.finalScore = 1234567890123456789.0;
-    broke.level = 40;
-    broke.softBombs = 3;
-    return {own, payer, even, broke};
-}
-
-// The report of the golden game, with wealth doubling on or off. The deal reads the wealth label
-// after the table reset has set it back to "1", so a doubled table settles at "×1".
+// The report of the golden game, with wealth doubling on (the table's wealth is 2) or off: the
+// doubled subtotal is the game's total.
 std::array<Lines, 8> GoldenReport(bool doubling) {
     const auto subtotal = [&](const std::string& line) {
-        return doubling ? Lines{"---------------------", line, "财富加倍 ×1"} : Lines{};
+        return doubling ? Lines{"---------------------", line, "财富加倍 ×2"} : Lines{};
     };
     const auto join = [](Lines a, const Lines& b, const Lines& c) {
         a.insert(a.end(), b.begin(), b.end());
@@ -83,18 +31,21 @@ std::array<Lines, 8> GoldenReport(bool doubling) {
     e[0] = join({"初始：1000金币", "", head, "", "春天： × 2", "软炸：1 次  × 2", " ", " ", "",
                  "硬提：× 2", ""},
                 subtotal("小计： 300金币"),
-                {"总分：300金币", "-----------", "", "本局底分：100", "", "总分：600金币"});
+                {doubling ? "总分：600金币" : "总分：300金币", "-----------", "", "本局底分：100", "",
+                 "总分：600金币"});
     e[1] = join({"初始：1000金币", "", head, "剩余的牌：16张", "", " ", "硬炸：2 次  × 16",
                  "火箭：1 次  × 4", "剩余2的个数：3个×8", "包牌"},
                 subtotal("小计：- 200金币"),
-                {"总分：- 200金币", "-----------", "", "", "", "总分：- 400金币"});
+                {doubling ? "总分：- 400金币" : "总分：- 200金币", "-----------", "", "", "",
+                 "总分：- 400金币"});
     e[2] =
         join({"初始：100金币", "", head, "", "", " ", " ", " ", "", "", ""},
              subtotal("小计：0金币"), {"总分： 0金币", "-----------", "", "", "", "总分： 0金币"});
     e[3] = join(
         {"初始：50金币", "", head, "剩余的牌：2张", "", "软炸：3 次  × 8", " ", " ", "", "", ""},
         subtotal("小计：- 5金币"),
-        {"总分：- 5金币", "-----------", "", "", "", "总分：- 1.23456789012346E+18金币"});
+        {doubling ? "总分：- 10金币" : "总分：- 5金币", "-----------", "", "", "",
+         "总分：- 1.23456789012346E+18金币"});
     e[4] = {"最终分：600金币"};
     e[5] = {"总分：- 400金币"};
     e[6] = {"总分： 0金币"};
@@ -124,7 +75,7 @@ class GoldenGame : public ::testing::TestWithParam<bool>, public GameDriver {};
 TEST_P(GoldenGame, TheFourthResultSettlesTheWholeReport) {
     const bool doubling = GetParam();
     Start(doubling ? 2 : 0);
-    const std::array<wire::GameResult, 4> results = GoldenResults();
+    const std::array<wire::GameResult, 4> results = vantrel::testing::GoldenResults(kSeatAt);
     for (std::size_t i = 0; i < 3; ++i) {
         const std::vector<Event> events = Send(results[i]);
         EXPECT_TRUE(Contains(events, ResultArrived{}));
@@ -186,7 +137,7 @@ TEST(SettlementLevels, AreNamedFromTheFirstToTheFortieth) {
         SCOPED_TRACE(int(row.level));
         GameDriver game;
         game.Start(0);
-        std::array<wire::GameResult, 4> results = GoldenResults();
+        std::array<wire::GameResult, 4> results = vantrel::testing::GoldenResults(kSeatAt);
         results[0].level = row.level;
         std::vector<GameSettled> settled;
         for (const wire::GameResult& result : results)

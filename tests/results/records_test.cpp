@@ -2,6 +2,7 @@
 // the scoreboard's clicks; the information window over an avatar.
 #include "app/app.h"
 #include "app/table_client.h"
+#include "golden_game.h"
 #include "process_reads.h"
 #include "profile/profile.h"
 #include "protocol/wire/commands.h"
@@ -57,60 +58,6 @@ template <class Message> void Receive(const Message& message) {
     vantrel::app::tableClient->frameReceived(wire::Encode(message));
 }
 
-// The four results of the golden game, in the order they arrive: the own seat won with spring,
-// a soft bomb and hard "ti"; seat 2 lost paying for all with 16 cards left (14 shown), two hard
-// bombs, a rocket, three 2s and a hard "ti" byte of 2; seat 4 lost nothing at level 41; seat 8
-// lost more than its money at level 40, in the fourth frame with the room amount.
-std::array<wire::GameResult, 4> GoldenResults() {
-    using vantrel::rules::makeCard;
-    wire::GameResult own{};
-    own.seat = 1;
-    own.roomAmount = 7; // only the fourth frame's amount counts
-    own.subtotalGain = 1;
-    own.subtotal = 300;
-    own.outcome = 1;
-    own.finalScore = 600;
-    own.level = 5;
-    own.softBombs = 1;
-    own.spring = 1;
-    own.hardTi = 1;
-    own.payForAll = 1;
-    own.payingSeat = 2;
-
-    wire::GameResult payer{};
-    payer.seat = 2;
-    payer.unit = 1;
-    payer.remainingCount = 16;
-    for (int j = 0; j < 14; ++j)
-        payer.remaining.push_back(makeCard(3 + j % 13, 1 << (j % 4)));
-    payer.cardsLeft = 16;
-    payer.subtotal = 200;
-    payer.finalScore = 400;
-    payer.hardBombs = 2;
-    payer.rockets = 1;
-    payer.twosLeft = 3;
-    payer.hardTi = 2;
-    payer.payForAll = 1;
-    payer.payingSeat = 2;
-
-    wire::GameResult even{};
-    even.seat = 4;
-    even.level = 41;
-    even.payForAll = 1;
-    even.payingSeat = 2;
-
-    wire::GameResult broke{};
-    broke.seat = 8;
-    broke.roomAmount = 1000;
-    broke.remainingCount = 2;
-    broke.remaining = {makeCard(14, 8), makeCard(9, 2)};
-    broke.cardsLeft = 2;
-    broke.subtotal = 5;
-    broke.finalScore = 1234567890123456789.0;
-    broke.level = 40;
-    broke.softBombs = 3;
-    return {own, payer, even, broke};
-}
 
 // The table start-up makes, logged in with four players seated.
 class Records : public ::testing::Test {
@@ -132,7 +79,7 @@ protected:
     }
 
     static void PlayGoldenGame() {
-        for (const wire::GameResult& result : GoldenResults())
+        for (const wire::GameResult& result : vantrel::testing::GoldenResults({1, 2, 4, 8}))
             Receive(result);
     }
     static QStringList Lines(const QListWidget* list) {

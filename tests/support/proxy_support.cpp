@@ -2,43 +2,8 @@
 
 #include "platform/platform.h"
 
-#include <QTcpSocket>
 
 namespace vantrel::testing {
-
-namespace {
-
-bool Listening(quint16 port) {
-    QTcpSocket probe;
-    probe.connectToHost(QHostAddress::LocalHost, port);
-    const bool up = probe.waitForConnected(200);
-    probe.abort();
-    return up;
-}
-
-} // namespace
-
-Microsocks::Microsocks(const QString& user, const QString& password, quint16 port)
-    : port_(port != 0 ? port : UnusedPort()) {
-    QStringList arguments{QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                          QString::number(port_)};
-    if (!user.isEmpty()) arguments << QStringLiteral("-u") << user << QStringLiteral("-P") << password;
-    process_.setStandardOutputFile(QProcess::nullDevice());
-    process_.setStandardErrorFile(QProcess::nullDevice());
-    process_.start(QStringLiteral("/usr/bin/microsocks"), arguments);
-    started_ = process_.waitForStarted(5000) &&
-               WaitFor([&] { return process_.state() == QProcess::Running && Listening(port_); });
-}
-
-Microsocks::~Microsocks() {
-    Stop();
-}
-
-void Microsocks::Stop() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.kill();
-    process_.waitForFinished(3000);
-}
 
 std::string ProxyLaunchLine(const ProxyLineFields& f) {
     const LineFields defaults;
@@ -70,11 +35,5 @@ MessageBoxes::~MessageBoxes() {
     platform::SetMessageBoxObserver({});
 }
 
-QByteArray Bytes(std::initializer_list<int> values) {
-    QByteArray bytes;
-    for (int value : values)
-        bytes.append(static_cast<char>(value));
-    return bytes;
-}
 
 } // namespace vantrel::testing

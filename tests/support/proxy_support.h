@@ -1,33 +1,15 @@
-// What the proxy and reconnection tests share: a real microsocks on a loopback port, the launch
-// line of a client that goes through a proxy, and the message boxes the client shows.
+// What the proxy and reconnection tests share: the launch line of a client that goes through a
+// proxy, the login frame it sends, and the message boxes the client shows.
 #pragma once
 
 #include "support.h"
 
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <string>
 
 namespace vantrel::testing {
-
-// microsocks on 127.0.0.1 at a free port below 32768; with a user, only that user and password
-// get through. Stopped (killed) by Stop or at the end of the test.
-class Microsocks {
-public:
-    explicit Microsocks(const QString& user = {}, const QString& password = {},
-                        quint16 port = 0);
-    ~Microsocks();
-    quint16 Port() const { return port_; }
-    bool Started() const { return started_; }
-    void Stop();
-
-private:
-    QProcess process_;
-    quint16 port_ = 0;
-    bool started_ = false;
-};
 
 struct ProxyLineFields {
     std::string serverHost = "127.0.0.1";
@@ -49,7 +31,5 @@ public:
     ~MessageBoxes();
     QStringList texts;
 };
-
-QByteArray Bytes(std::initializer_list<int> values);
 
 } // namespace vantrel::testing

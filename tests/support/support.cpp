@@ -17,34 +17,6 @@ QString ClientProgram() {
     return QStringLiteral(VANTREL_CLIENT_PROGRAM);
 }
 
-namespace {
-
-// The launch line carries ports as 16-bit signed numbers, and the system's ephemeral ports lie
-// above 32767: pick a free one below instead.
-void ListenBelow32768(QTcpServer& server) {
-    static std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> ports(20000, 32767);
-    for (int attempt = 0; attempt < 200; ++attempt)
-        if (server.listen(QHostAddress::LocalHost, static_cast<quint16>(ports(random)))) return;
-}
-
-} // namespace
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-void Pump(int ms) {
-    WaitFor([] { return false; }, ms);
-}
-
 std::string LaunchLine(const LineFields& f) {
     std::string line;
     for (const std::string& field :
@@ -156,24 +128,6 @@ void Peer::Write(const wire::Frame& frame) {
 
 void Peer::CloseClient() {
     if (client_) client_->disconnectFromHost();
-}
-
-quint16 UnusedPort() {
-    QTcpServer probe;
-    ListenBelow32768(probe);
-    return probe.serverPort();
-}
-
-wire::Frame FrameOf(const QByteArray& bytes, qsizetype offset) {
-    wire::Frame frame{};
-    for (std::size_t i = 0; i < frame.size(); ++i)
-        frame[i] = static_cast<std::uint8_t>(bytes.at(offset + static_cast<qsizetype>(i)));
-    return frame;
-}
-
-QByteArray BytesOf(const wire::Frame& frame) {
-    return QByteArray(reinterpret_cast<const char*>(frame.data()),
-                      static_cast<qsizetype>(frame.size()));
 }
 
 } // namespace vantrel::testing

@@ -3,6 +3,7 @@
 // event loop running.
 #pragma once
 
+#include "net_support.h"
 #include "protocol/wire/frame.h"
 
 #include <QByteArray>
@@ -20,11 +21,6 @@ namespace vantrel::testing {
 
 QString LobbyProgram();
 QString ClientProgram();
-
-// Processes events until `done` holds or `ms` have passed; the result of `done` at the end.
-bool WaitFor(const std::function<bool()>& done, int ms = 5000);
-// Processes events for `ms`.
-void Pump(int ms);
 
 // The thirteen-field line for a client that connects to 127.0.0.1:port.
 struct LineFields {
@@ -98,11 +94,5 @@ private:
     QByteArray received_;
     int connections_ = 0;
 };
-
-// A port below 32768 on 127.0.0.1 that nothing listens on (found free, then released).
-quint16 UnusedPort();
-
-wire::Frame FrameOf(const QByteArray& bytes, qsizetype offset = 0);
-QByteArray BytesOf(const wire::Frame& frame);
 
 } // namespace vantrel::testing

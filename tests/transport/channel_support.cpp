@@ -3,21 +3,8 @@
 #include "protocol/wire/wire.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 namespace vantrel::transport::testing {
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 void Recorder::channelConnected() {
     ++connects;
@@ -52,55 +39,6 @@ void Peer::Write(const QByteArray& bytes) {
 
 void Peer::CloseClient() {
     client_->disconnectFromHost();
-}
-
-quint16 UnusedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-namespace {
-
-bool Accepting(quint16 port) {
-    QTcpSocket probe;
-    probe.connectToHost(QHostAddress::LocalHost, port);
-    const bool up = probe.waitForConnected(200);
-    probe.abort();
-    return up;
-}
-
-} // namespace
-
-Microsocks::Microsocks(const std::string& user, const std::string& password) : port_(UnusedPort()) {
-    QStringList arguments{QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                          QString::number(port_)};
-    if (!user.empty())
-        arguments << QStringLiteral("-u") << QString::fromStdString(user) << QStringLiteral("-P")
-                  << QString::fromStdString(password);
-    process_.setStandardOutputFile(QProcess::nullDevice());
-    process_.setStandardErrorFile(QProcess::nullDevice());
-    process_.start(QStringLiteral("/usr/bin/microsocks"), arguments);
-    started_ = process_.waitForStarted(5000) &&
-               WaitFor([&] { return process_.state() == QProcess::Running && Accepting(port_); });
-}
-
-Microsocks::~Microsocks() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.kill();
-    process_.waitForFinished(3000);
-}
-
-QByteArray Bytes(std::initializer_list<int> values) {
-    QByteArray bytes;
-    for (int value : values)
-        bytes.append(static_cast<char>(value));
-    return bytes;
-}
-
-QByteArray BytesOf(const wire::Frame& frame) {
-    return QByteArray(reinterpret_cast<const char*>(frame.data()),
-                      static_cast<qsizetype>(frame.size()));
 }
 
 QByteArray BytesOf(const std::vector<wire::Frame>& frames) {

@@ -3,11 +3,11 @@
 // event loop running.
 #pragma once
 
+#include "net_support.h"
 #include "protocol/wire/frame.h"
 #include "transport/channel.h"
 
 #include <QByteArray>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <functional>
@@ -20,9 +20,16 @@
 
 namespace vantrel::transport::testing {
 
+using vantrel::testing::Bytes;
+using vantrel::testing::BytesOf;
+using vantrel::testing::Microsocks;
+using vantrel::testing::UnusedPort;
+
 // Processes events until `done` holds or the deadline of a stuck run has passed; the result of
 // `done` at the end.
-bool WaitFor(const std::function<bool()>& done, int ms = 10000);
+inline bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
+    return vantrel::testing::WaitFor(done, ms);
+}
 
 // Records what the channel tells its owner. Like the owner, it sends `login` at once when the
 // connection is up, if there is one.
@@ -71,27 +78,6 @@ private:
     int connections_ = 0;
 };
 
-// A port of 127.0.0.1 that nothing listens on (found free, then released).
-quint16 UnusedPort();
-
-// microsocks on 127.0.0.1 at a free port; with a user, only that user and password get through.
-class Microsocks {
-public:
-    explicit Microsocks(const std::string& user = {}, const std::string& password = {});
-    ~Microsocks();
-    Microsocks(const Microsocks&) = delete;
-    Microsocks& operator=(const Microsocks&) = delete;
-    quint16 Port() const { return port_; }
-    bool Started() const { return started_; }
-
-private:
-    QProcess process_;
-    quint16 port_ = 0;
-    bool started_ = false;
-};
-
-QByteArray Bytes(std::initializer_list<int> values);
-QByteArray BytesOf(const wire::Frame& frame);
 QByteArray BytesOf(const std::vector<wire::Frame>& frames);
 // A frame the server sends, told apart from others by its number.
 wire::Frame ServerFrame(int number);

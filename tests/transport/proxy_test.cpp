@@ -47,7 +47,8 @@ class ChannelThroughMicrosocks : public ::testing::TestWithParam<MicrosocksCase>
 
 TEST_P(ChannelThroughMicrosocks, ConnectsOrFailsAsTheProxySays) {
     const MicrosocksCase& row = GetParam();
-    Microsocks proxy(row.proxyUser, row.proxyPassword);
+    Microsocks proxy(QString::fromStdString(row.proxyUser),
+                     QString::fromStdString(row.proxyPassword));
     ASSERT_TRUE(proxy.Started());
     Peer server;
     Recorder recorder;
