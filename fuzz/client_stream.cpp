@@ -125,8 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ResetTable();
         harness->ended = false;
         Run(data, length);
-        // What the view posted (deletions of closed dialogs among them); no timers run.
+        // What the view posted, and the dialogs it closed, which go only once an event loop
+        // would have taken their deletion; no timers run.
         QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     } catch (const ProcessEnded&) {
         // The client would have ended here: the next run starts it again.
         harness->ended = true;
