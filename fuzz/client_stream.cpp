@@ -90,7 +90,7 @@ void Run(const std::uint8_t* data, std::size_t length) {
 
 extern "C" [[noreturn]] void
 __wrap__ZN7vantrel3app10EndProcessEiSt17basic_string_viewIcSt11char_traitsIcEE(int status,
-                                                                              std::string_view) {
+                                                                               std::string_view) {
     throw ProcessEnded{status};
 }
 extern "C" void __wrap__ZN7vantrel8platform12SleepSecondsEd(double) {}

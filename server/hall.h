@@ -43,7 +43,7 @@ struct HallConfig {
     unsigned long long hashOps = 2;
     std::size_t hashMemoryKiB = 65536;
     std::uint64_t seed = 1;
-    std::uint64_t runId = 0; // this run's number in the store, stamped on every recorded game
+    std::uint64_t runId = 0;    // this run's number in the store, stamped on every recorded game
     Millis loginWaitMs = 10000; // a connection that has not logged in by then is closed
     // Password checks waiting or running. One worker hashes them in turn, so a longer queue
     // only delays every login behind it; the queue is served one address after another, so

@@ -24,9 +24,11 @@ int main(int argc, char** argv) {
     vantrel::app::OpenClientLog(log);
     qCInfo(lcClient) << "the table starts, process" << QCoreApplication::applicationPid();
     std::string line;
-    if (arguments.size() == 1 && arguments.front().starts_with(vantrel::app::kLaunchLineFdArgument)) {
+    if (arguments.size() == 1 &&
+        arguments.front().starts_with(vantrel::app::kLaunchLineFdArgument)) {
         // The lobby handed the line through a pipe, out of sight of other users.
-        vantrel::app::HandedLaunchLine handed = vantrel::app::ReadHandedLaunchLine(arguments.front());
+        vantrel::app::HandedLaunchLine handed =
+            vantrel::app::ReadHandedLaunchLine(arguments.front());
         if (!handed.problem.empty())
             vantrel::app::EndProcess(vantrel::app::kExitStartupError,
                                      "the handed launch line: " + handed.problem);

@@ -204,10 +204,10 @@ void StartUp(const std::string& commandLine) {
     settings.channel.serverHost = launch.serverHost;
     settings.channel.serverPort = static_cast<std::uint16_t>(launch.serverPort);
     if (launch.connectMode == 5) {
-        settings.channel.proxy = transport::ProxySettings{
-            launch.proxyHost, static_cast<std::uint16_t>(launch.proxyPort),
-            launch.proxyUser.substr(0, launch.proxyUserLength),
-            launch.proxyPassword.substr(0, launch.proxyPasswordLength)};
+        settings.channel.proxy =
+            transport::ProxySettings{launch.proxyHost, static_cast<std::uint16_t>(launch.proxyPort),
+                                     launch.proxyUser.substr(0, launch.proxyUserLength),
+                                     launch.proxyPassword.substr(0, launch.proxyPasswordLength)};
     }
     launch.proxyPassword.assign(launch.proxyPassword.size(), '\0');
     launch.proxyPassword.clear();

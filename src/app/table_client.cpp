@@ -29,8 +29,8 @@ QString Text(const std::string& text) {
 } // namespace
 
 TableClient::TableClient(TableClientSettings settings)
-    : settings_(std::move(settings)), session_(settings_.game),
-      channel_(settings_.channel, *this), view_(std::make_unique<ui::TableView>(*this)) {
+    : settings_(std::move(settings)), session_(settings_.game), channel_(settings_.channel, *this),
+      view_(std::make_unique<ui::TableView>(*this)) {
     clock_.start();
     deadline_.setSingleShot(true);
     QObject::connect(&deadline_, &QTimer::timeout, [this] {

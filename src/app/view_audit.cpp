@@ -14,7 +14,6 @@ namespace vantrel::app {
 
 namespace {
 
-
 QJsonArray RectOf(const QRect& rect) {
     return {rect.x(), rect.y(), rect.width(), rect.height()};
 }

@@ -29,7 +29,8 @@ private:
     long long frames_ = 0;
 };
 
-// Set by start-up when VANTREL_VIEW_AUDIT names a file; every frame the session handles is recorded.
+// Set by start-up when VANTREL_VIEW_AUDIT names a file; every frame the session handles is
+// recorded.
 inline std::unique_ptr<ViewAudit> viewAudit;
 
 } // namespace vantrel::app

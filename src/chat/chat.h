@@ -4,7 +4,6 @@
 // talk are the game session's; the table view wires the input box and the clicks to it.
 #pragma once
 
-
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>

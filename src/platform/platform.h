@@ -1,7 +1,8 @@
 // The operating-system interfaces the client uses, each substituted by a small layer of our own:
 // folders, the screen size seen at start-up, the previous-instance test, clocks and waits, the
 // message box, the window registry (find a window by title, post and send window messages) and
-// the stream socket and the embedded web pane. Nothing else of the client touches the operating system directly.
+// the stream socket and the embedded web pane. Nothing else of the client touches the operating
+// system directly.
 #pragma once
 
 #include <QByteArray>

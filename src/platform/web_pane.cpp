@@ -40,7 +40,8 @@ void WebPane::Navigate(const QString& address) {
     }
     address_ = address;
     const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+    if (!url.isValid() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
         // Reported from the event loop, as a browser reports a failed navigation.
         QTimer::singleShot(0, this, [this] { Notify(onNavigateError); });
         return;
@@ -51,9 +52,10 @@ void WebPane::Navigate(const QString& address) {
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = network_->get(request);
     pending_ = reply;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > kMaximumPageBytes) reply->abort();
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, this,
+                     [reply](qint64 received, qint64) {
+                         if (received > kMaximumPageBytes) reply->abort();
+                     });
     QObject::connect(reply, &QNetworkReply::finished, this, [this, reply] { Finish(reply); });
 }
 

@@ -1,6 +1,6 @@
-#include "results/results.h"
-
 #include "game/amounts.h"
+
+#include "results/results.h"
 
 #include <array>
 

@@ -7,7 +7,6 @@
 
 namespace vantrel::results {
 
-
 void OpenInformation(int position, const game::PlayerRecord& player) {
     if (position < 0 || position > 3 || !app::mainForm) return;
     InformationForm& window = Information();

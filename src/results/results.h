@@ -75,7 +75,6 @@ InformationForm& Information();
 bool ScoreLoaded();
 bool HeroLoaded();
 
-
 // ---- settlement ------------------------------------------------------------------------------
 
 // General decimal form: no grouping, no point for whole numbers, up to 15 significant digits,

@@ -55,7 +55,8 @@ private:
 // The audio back end complains on the console when it finds no sound server; having no output
 // is an answer here, not an error, so its messages during the look-up are dropped.
 QList<QAudioDevice> QuietAudioOutputs() {
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
     qInstallMessageHandler(previous);
     return outputs;

@@ -93,7 +93,8 @@ void ClickCancel() {
 }
 
 void SetPicture(QLabel* target, DialogPicture entry) {
-    table::loadResourcePicture(static_cast<std::int16_t>(table::dialogPictureIds[entry]), u"GIF", target);
+    table::loadResourcePicture(static_cast<std::int16_t>(table::dialogPictureIds[entry]), u"GIF",
+                               target);
 }
 
 } // namespace
@@ -109,8 +110,9 @@ VosSet::VosSet() {
     title_.setText(windowTitle());
     title_.setAlignment(Qt::AlignCenter);
     title_.setGeometry(0, kMargin / 2, kWidth, kTitleHeight);
-    const std::array<QString, kSettingRows> titles = {QStringLiteral("背景音乐"), QStringLiteral("游戏音效"),
-                                                      QStringLiteral("语音"), QStringLiteral("桌面背景")};
+    const std::array<QString, kSettingRows> titles = {
+        QStringLiteral("背景音乐"), QStringLiteral("游戏音效"), QStringLiteral("语音"),
+        QStringLiteral("桌面背景")};
     for (int row = 0; row < kSettingRows; ++row) {
         const auto k = std::size_t(row);
         const int top = kTitleHeight + kMargin + row * kRowStep;
@@ -130,8 +132,8 @@ VosSet::VosSet() {
     const int spacing = (kWidth - 2 * kButtonWidth) / 3;
     for (std::size_t i = 0; i < Command1.size(); ++i) {
         Command1[i]->setScaledContents(true);
-        Command1[i]->setGeometry(spacing + int(i) * (kButtonWidth + spacing), buttonsTop, kButtonWidth,
-                                 kButtonHeight);
+        Command1[i]->setGeometry(spacing + int(i) * (kButtonWidth + spacing), buttonsTop,
+                                 kButtonWidth, kButtonHeight);
         Command1[i]->setCursor(Qt::PointingHandCursor);
         SetPicture(Command1[i], i == 0 ? kOk : kCancel);
     }

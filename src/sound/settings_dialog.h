@@ -18,9 +18,9 @@ class VosSet : public QWidget {
 public:
     VosSet();
 
-    std::array<QLabel*, kSettingRows> Image1{};             // the row captions
+    std::array<QLabel*, kSettingRows> Image1{};              // the row captions
     std::array<table::ClickLabel*, kSettingRows> Command2{}; // the row switches
-    std::array<table::ClickLabel*, 2> Command1{};           // OK, Cancel
+    std::array<table::ClickLabel*, 2> Command1{};            // OK, Cancel
 
     // The switch pictures as the flags stand.
     void ShowRowPictures();

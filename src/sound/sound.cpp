@@ -1,7 +1,6 @@
 #include "sound/sound.h"
 
 #include "game/chat_lines.h"
-
 #include "platform/platform.h"
 
 #include <QCoreApplication>
@@ -37,7 +36,6 @@ QTimer& TimerMusic() {
     }
     return *timer;
 }
-
 
 // The device lives as long as the application object: Qt's audio objects cannot outlive it.
 void ReleaseDevice() {

@@ -54,8 +54,8 @@ void stepShuffleCaption() {
 
 } // namespace
 
-void showDeal(const game::TableState& state, const std::array<bool, 4>& receivers,
-              bool fromReport, bool firstStep) {
+void showDeal(const game::TableState& state, const std::array<bool, 4>& receivers, bool fromReport,
+              bool firstStep) {
     if (sound::effectsOn) {
         sound::PlaySound(sound::CommonSoundPath(u"voices/sys010.wav"));
         sound::SetSoundVolume(sound::kFullVolume);

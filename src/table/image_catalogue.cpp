@@ -1,14 +1,16 @@
 #include "table/image_catalogue.h"
 
+#include "app/app.h"
+
 #include <QPixmapCache>
 #include <QResource>
 #include <QVariant>
 
-#include "app/app.h"
-
 // The pictures are compiled into the static client library; registering them from here makes
 // the linker keep them (rcc's initialiser must be named from the global namespace).
-static void registerPictures() { Q_INIT_RESOURCE(vantrel_pictures); }
+static void registerPictures() {
+    Q_INIT_RESOURCE(vantrel_pictures);
+}
 
 namespace vantrel::table {
 
@@ -41,12 +43,12 @@ bool isRefusedCardIndex(std::int16_t index) {
     return true;
 }
 
-template <std::size_t N>
-void fillRun(std::array<std::uint16_t, N>& table, int first) {
-    for (std::size_t i = 0; i < N; ++i) table[i] = static_cast<std::uint16_t>(first + int(i));
+template <std::size_t N> void fillRun(std::array<std::uint16_t, N>& table, int first) {
+    for (std::size_t i = 0; i < N; ++i)
+        table[i] = static_cast<std::uint16_t>(first + int(i));
 }
 
-}  // namespace
+} // namespace
 
 void buildImageCatalogue() {
     const bool reduced = app::layoutScaleX < 1.0;
@@ -55,16 +57,19 @@ void buildImageCatalogue() {
         for (int rank = 3; rank <= 15; ++rank) {
             // The reduced set runs A, 2, 3 .. K per suit, so the ace and the two come first.
             const int reducedId = rank <= 13 ? 300 + 13 * suit + rank : 287 + 13 * suit + rank;
-            cardPictureIds[16 * suit + rank] = static_cast<std::uint16_t>(reduced ? reducedId : 16 * suit + rank);
+            cardPictureIds[16 * suit + rank] =
+                static_cast<std::uint16_t>(reduced ? reducedId : 16 * suit + rank);
         }
     cardPictureIds[16] = reduced ? 353 : 16;
     cardPictureIds[17] = reduced ? 354 : 17;
     cardPictureIds[18] = 18;
     // The stock indexes pass the card check; they show the stock pictures at both scales.
-    for (int index = 80; index <= 82; ++index) cardPictureIds[index] = static_cast<std::uint16_t>(index);
+    for (int index = 80; index <= 82; ++index)
+        cardPictureIds[index] = static_cast<std::uint16_t>(index);
 
     fanPictureIds[0].fill(0);
-    for (int position = 1; position <= 3; ++position) fillRun(fanPictureIds[position], 260);
+    for (int position = 1; position <= 3; ++position)
+        fillRun(fanPictureIds[position], 260);
     fillRun(buttonPictureIds, 150);
     // On a reduced screen only the send pair keeps its full-size pictures.
     if (reduced)
@@ -79,7 +84,8 @@ void buildImageCatalogue() {
 
 bool loadResourcePicture(std::int16_t id, QStringView kind, QLabel* target) {
     // Kinds name a resource folder; only the one kind the client uses exists.
-    if (target == nullptr || id <= 0 || kind.compare(u"GIF", Qt::CaseInsensitive) != 0) return false;
+    if (target == nullptr || id <= 0 || kind.compare(u"GIF", Qt::CaseInsensitive) != 0)
+        return false;
     const QPixmap pixmap = pictureFromResource(QStringLiteral(":/GIF/%1").arg(id));
     if (pixmap.isNull()) return false;
     target->setPixmap(pixmap);
@@ -96,7 +102,8 @@ void setCardPicture(std::int16_t position, std::int16_t slot, std::int16_t index
     }
     if (position < 0 || position > 3 || slot < 0 || slot >= kCardPictureSlots) return;
     const std::uint16_t id = cardPictureIds[std::size_t(index)];
-    if (id != 0) loadResourcePicture(static_cast<std::int16_t>(id), u"GIF", cardImage[position][slot]);
+    if (id != 0)
+        loadResourcePicture(static_cast<std::int16_t>(id), u"GIF", cardImage[position][slot]);
 }
 
 QPixmap windowPicture(const QString& name) {
@@ -104,4 +111,4 @@ QPixmap windowPicture(const QString& name) {
     return pictureFromResource(QStringLiteral(":/window/") + name);
 }
 
-}  // namespace vantrel::table
+} // namespace vantrel::table

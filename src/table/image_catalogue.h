@@ -68,4 +68,4 @@ void setCardPicture(std::int16_t position, std::int16_t slot, std::int16_t index
 // "ImgMin1".."ImgMin3" (normal, hover, pressed). A null pixmap for any other name.
 QPixmap windowPicture(const QString& name);
 
-}  // namespace vantrel::table
+} // namespace vantrel::table

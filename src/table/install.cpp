@@ -1,9 +1,9 @@
 // The table's pieces of start-up: its per-run state and the building of the table window.
-#include <QListWidget>
-
 #include "app/app.h"
 #include "table/play_display.h"
 #include "table/table.h"
+
+#include <QListWidget>
 
 namespace vantrel::table {
 
@@ -14,15 +14,17 @@ namespace {
 void dressWindow() {
     app::MainForm& form = *app::mainForm;
     form.Pic2.setPixmap(windowPicture(QStringLiteral("Pic2")));
-    form.Pic1.setPixmap(app::layoutScaleX < 1.0 ? form.Pic2.pixmap() : windowPicture(QStringLiteral("Pic1")));
+    form.Pic1.setPixmap(app::layoutScaleX < 1.0 ? form.Pic2.pixmap()
+                                                : windowPicture(QStringLiteral("Pic1")));
     form.Pic1.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     form.imgDilan.setPixmap(windowPicture(QStringLiteral("imgDilan")));
     form.imgDinglan.setPixmap(windowPicture(QStringLiteral("imgDinglan")));
-    form.Location.setStyleSheet(QStringLiteral("QLabel { color: #fff4c8; background: transparent; }"));
+    form.Location.setStyleSheet(
+        QStringLiteral("QLabel { color: #fff4c8; background: transparent; }"));
     for (QListWidget* line : form.Sysmsg) {
-        line->setStyleSheet(QStringLiteral(
-            "QListWidget { background: transparent; border: none; color: #ffffff; }"
-            "QListWidget::item { padding: 0px; margin: 0px; }"));
+        line->setStyleSheet(
+            QStringLiteral("QListWidget { background: transparent; border: none; color: #ffffff; }"
+                           "QListWidget::item { padding: 0px; margin: 0px; }"));
         line->setFrameShape(QFrame::NoFrame);
         line->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         line->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -30,7 +32,7 @@ void dressWindow() {
     }
 }
 
-}  // namespace
+} // namespace
 
 void ResetTablePresentation() {
     buttonPressed.fill(false);
@@ -58,8 +60,8 @@ void BuildTable() {
     LblShuffle->hide();
     TimerShuffle->stop();
     for (std::size_t i = 0; i < shuffleCaptions.size(); ++i)
-        shuffleCaptions[i] = QStringLiteral("正在随机换座中") + QString(int(i) + 2, QLatin1Char('.'));
+        shuffleCaptions[i] =
+            QStringLiteral("正在随机换座中") + QString(int(i) + 2, QLatin1Char('.'));
 }
 
-
-}  // namespace vantrel::table
+} // namespace vantrel::table

@@ -18,18 +18,26 @@ using ui::showInFront;
 
 namespace {
 
-int sx(double design) { return static_cast<int>(std::lround(design * app::layoutScaleX)); }
-int sy(double design) { return static_cast<int>(std::lround(design * app::layoutScaleY)); }
-bool reducedScreen() { return app::layoutScaleX < 1.0; }
+int sx(double design) {
+    return static_cast<int>(std::lround(design * app::layoutScaleX));
+}
+int sy(double design) {
+    return static_cast<int>(std::lround(design * app::layoutScaleY));
+}
+bool reducedScreen() {
+    return app::layoutScaleX < 1.0;
+}
 
-void place(QWidget* control, double left, double top) { control->move(sx(left), sy(top)); }
+void place(QWidget* control, double left, double top) {
+    control->move(sx(left), sy(top));
+}
 void place(QWidget* control, double left, double top, double width, double height) {
     control->setGeometry(sx(left), sy(top), sx(width), sy(height));
 }
 
-template <std::size_t N>
-void hideAll(const LabelArray<N>& controls) {
-    for (QLabel* control : controls) control->hide();
+template <std::size_t N> void hideAll(const LabelArray<N>& controls) {
+    for (QLabel* control : controls)
+        control->hide();
 }
 
 void loadPicture(std::uint16_t id, QLabel* target) {
@@ -52,10 +60,10 @@ struct Anchors {
     int playX, playY, handX, handY;
 };
 constexpr std::array<Anchors, 4> kDesignAnchors = {{
-    {500, 440, 500, 565},  // own seat, at the bottom
-    {250, 310, 120, 310},  // left
-    {500, 190, 440, 96},   // top
-    {760, 310, 810, 310},  // right
+    {500, 440, 500, 565}, // own seat, at the bottom
+    {250, 310, 120, 310}, // left
+    {500, 190, 440, 96},  // top
+    {760, 310, 810, 310}, // right
 }};
 
 struct PanelPlace {
@@ -74,9 +82,9 @@ constexpr int kPanelLabelHeight = 22;
 constexpr std::array<QPoint, 4> kReadyMarkPlaces = {{{460, 630}, {60, 280}, {460, 88}, {900, 280}}};
 constexpr std::array<QPoint, 3> kOtherAvatarPlaces = {{{7, 15}, {350, 15}, {693, 15}}};
 
-constexpr int kButtonStep = 70;     // between the table buttons of one row
-constexpr int kButtonRowStep = 32;  // between the two rows
-constexpr double kOperationSpacing = 1.3;  // operation button widths from one left to the next
+constexpr int kButtonStep = 70;           // between the table buttons of one row
+constexpr int kButtonRowStep = 32;        // between the two rows
+constexpr double kOperationSpacing = 1.3; // operation button widths from one left to the next
 constexpr int kOperationRightMargin = 10;
 constexpr int kBubbleRightMargin = 8;
 constexpr int kBubbleGap = 4;
@@ -125,7 +133,8 @@ void layOutPanelLabels() {
         place(Nid[p], at.left, at.nidTop, kPanelLabelWidth, kPanelLabelHeight);
         place(Cash[p], at.left, at.cashTop, kPanelLabelWidth, kPanelLabelHeight);
         place(Level[p], at.left, at.levelTop, kPanelLabelWidth, kPanelLabelHeight);
-        for (QLabel* label : {Nid[p], Cash[p], Level[p]}) label->show();
+        for (QLabel* label : {Nid[p], Cash[p], Level[p]})
+            label->show();
         if (reducedScreen()) {
             if (p > 0) setPointSize(Cash[p], 8);
             setPointSize(Level[p], 8);
@@ -188,8 +197,10 @@ void layOutOperationButtons() {
         QLabel* button = Operation[i];
         if (i <= 2) {
             loadPicture(operationPictureIds[3 * i], button);
-            if (i == 1) button->move(Operation[2]->x() + spacing, Operation[2]->y());
-            else Operation[0]->move(Operation[1]->x() + spacing, Operation[2]->y());
+            if (i == 1)
+                button->move(Operation[2]->x() + spacing, Operation[2]->y());
+            else
+                Operation[0]->move(Operation[1]->x() + spacing, Operation[2]->y());
         } else {
             loadPicture(operationPictureIds[2 * i + 3], button);
             button->move(area.x() + area.width() - button->width() - kOperationRightMargin,
@@ -214,7 +225,7 @@ void createCardPictures() {
 
 void layOutFans() {
     createElements(shanImage, 1);
-    shanImage[0]->setGeometry(10, sy(280), sx(150), sy(150));  // left unscaled, as designed
+    shanImage[0]->setGeometry(10, sy(280), sx(150), sy(150)); // left unscaled, as designed
     place(shanImage[2], 840, 280, 150, 150);
     place(shanImage[1], 430, 90, 150, 150);
     hideAll(shanImage);
@@ -229,12 +240,14 @@ void layOutBubbles() {
     place(Speak[0], 94, 513);
     place(Speak[1], 8, 280);
     const QLabel* top = Tou[2];
-    Speak[2]->move(top->x() + static_cast<int>(0.8 * top->width()), top->y() + static_cast<int>(0.8 * top->height()));
+    Speak[2]->move(top->x() + static_cast<int>(0.8 * top->width()),
+                   top->y() + static_cast<int>(0.8 * top->height()));
     // The right seat's bubble at its design left would stick out of the table area by a third of
     // its width; it is pulled in to end inside the right edge. Its alarm keeps the design place.
     const QLabel& area = app::mainForm->Pic1;
     const int areaRight = area.x() + area.width();
-    Speak[3]->move(std::min(sx(936), areaRight - Speak[3]->width() - sx(kBubbleRightMargin)), sy(280));
+    Speak[3]->move(std::min(sx(936), areaRight - Speak[3]->width() - sx(kBubbleRightMargin)),
+                   sy(280));
     // The one-card alarms at their design places would cover the seat's bubble (a bomb shows there
     // with the alarm after a play that leaves one card) and the seat's played cards: a side seat's
     // alarm stands above its bubble, the top seat's right of its fan and above its plays.
@@ -248,13 +261,15 @@ void layOutMessagesAndChat() {
     const std::array<QListWidget*, 2>& lines = app::mainForm->Sysmsg;
     if (reducedScreen()) {
         const int height = static_cast<int>(std::lround((26 * app::layoutScaleY + 4) / 2));
-        lines[0]->setGeometry(sx(312), static_cast<int>(std::lround(696 * app::layoutScaleY - 2)), sx(281), height);
+        lines[0]->setGeometry(sx(312), static_cast<int>(std::lround(696 * app::layoutScaleY - 2)),
+                              sx(281), height);
     } else {
         lines[0]->setGeometry(312, 696, 281, 13);
     }
     lines[1]->setGeometry(lines[0]->x(), lines[0]->y() + lines[0]->height(), lines[0]->width(),
                           lines[0]->height());
-    for (QListWidget* line : lines) line->show();
+    for (QListWidget* line : lines)
+        line->show();
     place(Lbchat, 594, 695, 25, 33);
     Lbchat->show();
     setPointSize(Chat, 10);
@@ -288,7 +303,7 @@ void layOutWealth() {
     lbwealth->hide();
 }
 
-}  // namespace
+} // namespace
 
 void layoutSeatPanels() {
     createElements(imgLzkuang, 1);
@@ -329,8 +344,10 @@ void resetTable() {
         card->setEnabled(true);
         card->resize(sx(90), sy(120));
     }
-    for (std::size_t p = 1; p < cardImage.size(); ++p) hideAll(cardImage[p]);
-    for (QLabel* bubble : Speak) emptyPicture(bubble);
+    for (std::size_t p = 1; p < cardImage.size(); ++p)
+        hideAll(cardImage[p]);
+    for (QLabel* bubble : Speak)
+        emptyPicture(bubble);
     hideAll(shanImage);
     hideAll(Operation);
     Time_Img->hide();
@@ -357,7 +374,8 @@ double cardRowStart(std::int16_t anchorX, int count) {
 }
 
 int cardPictureIndex(rules::CardCode card) {
-    return 16 * rules::bitIndex(static_cast<std::int16_t>(rules::suitBit(card))) + rules::rankOf(card);
+    return 16 * rules::bitIndex(static_cast<std::int16_t>(rules::suitBit(card))) +
+           rules::rankOf(card);
 }
 
 void arrangeOtherHand(int position, const game::SeatRecord& seat) {
@@ -371,7 +389,8 @@ void arrangeOtherHand(int position, const game::SeatRecord& seat) {
         QLabel* picture = cardImage[std::size_t(position)][std::size_t(card.pictureSlot)];
         setCardPicture(static_cast<std::int16_t>(position), card.pictureSlot,
                        static_cast<std::int16_t>(cardPictureIndex(card.code)));
-        picture->move(static_cast<int>(std::lround(start + j * 0.22 * picture->width())), anchor.playY);
+        picture->move(static_cast<int>(std::lround(start + j * 0.22 * picture->width())),
+                      anchor.playY);
         showInFront(picture);
     }
 }
@@ -396,4 +415,4 @@ void showFan(int position, int cards) {
     raiseShownPlay(position);
 }
 
-}  // namespace vantrel::table
+} // namespace vantrel::table

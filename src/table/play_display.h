@@ -29,14 +29,14 @@ void ResetPlayDisplay();
 QTimer* Timerformer();
 // The advertisement pane of the seat shuffle; the page it should show is its "address"
 // property.
-platform::WebPane* WebBrowser2();  // the seat-shuffle page, made on first use
+platform::WebPane* WebBrowser2(); // the seat-shuffle page, made on first use
 
 // ---- the deal ----------------------------------------------------------------------------------
 
 // A deal step: the own row laid out again when the own seat received cards, the fans of the
 // others that did, and with a deal that came in a report the stock that is left.
-void showDeal(const game::TableState& state, const std::array<bool, 4>& receivers,
-              bool fromReport, bool firstStep);
+void showDeal(const game::TableState& state, const std::array<bool, 4>& receivers, bool fromReport,
+              bool firstStep);
 
 // The own hand's pictures, every card at its place in the row, lowered.
 void layOutOwnHand(const game::SeatRecord& own);

@@ -26,7 +26,6 @@ using ui::showInFront;
 
 namespace {
 
-
 constexpr int kOneCardAlarm = 399; // + position: the alarm bubble of positions 1 to 3
 constexpr int kFramesShown = 6;    // imgLzkuang(0..5)
 
@@ -60,9 +59,8 @@ void playSounds(const game::PlayerRecord& player, int kind) {
     static constexpr Voice kHardBomb{"04.wav", "sys040.wav", "sys060.wav"};
     static constexpr Voice kRocket{"07.wav", "sys060.wav", "sys060.wav"};
     const Voice& voice = kind == 10 ? kSoftBomb : kind == 11 ? kHardBomb : kRocket;
-    const QString voiceFile = sound::voiceDir +
-                              sound::VoiceKey(player) +
-                              QString::fromLatin1(voice.ending);
+    const QString voiceFile =
+        sound::voiceDir + sound::VoiceKey(player) + QString::fromLatin1(voice.ending);
     if (!sound::effectsOn) return;
     sound::pendingEffect =
         sound::voiceDir + QString::fromLatin1(first ? voice.effect : voice.otherEffect);
@@ -132,7 +130,8 @@ void layOutPlay(int position, const std::vector<wire::CardWord>& cards, int kind
         const std::uint32_t suitAndStood = word & 0xFF;
         const int rank = static_cast<int>((word >> 8) & 0xFF);
         const bool wild = ((word >> 16) & 0x0F) == 1;
-        const int index = 16 * rules::bitIndex(static_cast<std::int16_t>(suitAndStood & 0x0F)) + rank;
+        const int index =
+            16 * rules::bitIndex(static_cast<std::int16_t>(suitAndStood & 0x0F)) + rank;
         setCardPicture(static_cast<std::int16_t>(position), static_cast<std::int16_t>(slot),
                        static_cast<std::int16_t>(index));
         QLabel* picture = cardImage[p][std::size_t(slot)];

@@ -27,9 +27,8 @@ constexpr int kNoticeHeight = 90;
 void dressAsTool(QWidget* window, int width, int height) {
     window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     window->setFixedSize(width, height);
-    window->setStyleSheet(QStringLiteral(
-        "QWidget { background: #1d4d2f; color: #fff4c8; }"
-        "QLabel:disabled { color: #7f8f80; }"));
+    window->setStyleSheet(QStringLiteral("QWidget { background: #1d4d2f; color: #fff4c8; }"
+                                         "QLabel:disabled { color: #7f8f80; }"));
 }
 
 void dressLabel(ClickLabel& label, const QString& caption, int left, int top, int width) {
@@ -38,11 +37,12 @@ void dressLabel(ClickLabel& label, const QString& caption, int left, int top, in
     label.setCursor(Qt::PointingHandCursor);
 }
 
-}  // namespace
+} // namespace
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        onClick)
         onClick();
 }
 
@@ -103,4 +103,4 @@ void hideRuleNotice() {
     if (ChuPai) ChuPai->hide();
 }
 
-}  // namespace vantrel::table
+} // namespace vantrel::table

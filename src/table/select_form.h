@@ -22,7 +22,7 @@ protected:
 
 class SelectForm : public QWidget {
 public:
-    static constexpr int kLabels = 9;  // 0-3 the first page, 4-8 the second, in the same place
+    static constexpr int kLabels = 9; // 0-3 the first page, 4-8 the second, in the same place
 
     // Loads the chooser: labels 1 to 8 made disabled and hidden at the left of label 0, lbNext
     // shown only when the classifier found `readingCount` >= 4 readings. Whoever loads it gives
@@ -44,8 +44,8 @@ public:
     // Label2 reads "不符合规则！" and then `reason` on the same line; the notice widens to fit.
     void setReason(const QString& reason);
 
-    QLabel Label2{this};      // "不符合规则！" and the reason
-    ClickLabel Label1{this};  // hides the notice
+    QLabel Label2{this};     // "不符合规则！" and the reason
+    ClickLabel Label1{this}; // hides the notice
 };
 
-}  // namespace vantrel::table
+} // namespace vantrel::table

@@ -11,13 +11,13 @@
 //   - the controls (table_controls.h) and the state below.
 #pragma once
 
-#include <array>
-#include <cstdint>
-
 #include "game/table_state.h"
 #include "rules/card.h"
 #include "table/image_catalogue.h"
 #include "table/table_controls.h"
+
+#include <array>
+#include <cstdint>
 
 namespace vantrel::table {
 
@@ -39,15 +39,15 @@ inline float wealthBase = 100.0F;
 
 // ---- marks of the table buttons (the view keeps them) ----------------------------------------
 
-inline std::array<bool, 9> buttonPressed{};   // AnNiu(0..8)
-inline std::array<bool, 9> buttonHover{};     // AnNiu(0..8)
-inline std::array<bool, 6> operationHover{};  // Operation(0..5)
+inline std::array<bool, 9> buttonPressed{};  // AnNiu(0..8)
+inline std::array<bool, 9> buttonHover{};    // AnNiu(0..8)
+inline std::array<bool, 6> operationHover{}; // Operation(0..5)
 
 // ---- the web panes ----------------------------------------------------------------------------
 
 // Set when a pane's page failed; that pane stays hidden for the rest of the run.
-inline bool birdPaneFailed = false;    // WebBrowser1
-inline bool advertPaneFailed = false;  // WebBrowser2
+inline bool birdPaneFailed = false;   // WebBrowser1
+inline bool advertPaneFailed = false; // WebBrowser2
 
 // ---- played cards on the table ----------------------------------------------------------------
 
@@ -65,11 +65,11 @@ struct WildFrameList {
 };
 
 inline std::array<PlaySlots, 4> currentPlay{};
-inline std::array<PlaySlots, 4> formerPlay{};  // the play before, for the previous-round view
+inline std::array<PlaySlots, 4> formerPlay{}; // the play before, for the previous-round view
 inline std::array<WildFrameList, 4> wildFrames{};
-inline std::array<std::int16_t, 4> playBase{};  // first free slot of each other position
-inline std::int16_t lastBubblePos = 0;          // position whose bubble was shown last
-inline std::int32_t tableMultiplier = 1;        // the value lblBeishu shows
+inline std::array<std::int16_t, 4> playBase{}; // first free slot of each other position
+inline std::int16_t lastBubblePos = 0;         // position whose bubble was shown last
+inline std::int32_t tableMultiplier = 1;       // the value lblBeishu shows
 
 // Where each position's plays and hand are laid out on the current scale; set by the table reset.
 struct SeatAnchors {
@@ -118,4 +118,4 @@ void showFan(int position, int cards);
 // The catalogue's picture index of a card: 16 x suit index + rank.
 int cardPictureIndex(rules::CardCode card);
 
-}  // namespace vantrel::table
+} // namespace vantrel::table

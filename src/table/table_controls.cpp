@@ -1,29 +1,32 @@
 #include "table/table_controls.h"
 
+#include "app/app.h"
+#include "table/image_catalogue.h"
+
 #include <QFont>
 #include <QObject>
 #include <QVariant>
 #include <cmath>
 #include <memory>
 
-#include "app/app.h"
-#include "table/image_catalogue.h"
-
 namespace vantrel::table {
 
 namespace {
 
 // The table window owns its controls (Qt parent); the module only keeps their names.
-template <typename Widget>
-Widget* makeOnTable(const QString& name) {
+template <typename Widget> Widget* makeOnTable(const QString& name) {
     auto widget = std::make_unique<Widget>(app::mainForm.get());
     widget->setObjectName(name);
     widget->hide();
     return widget.release();
 }
 
-int scaledX(double design) { return static_cast<int>(std::lround(design * app::layoutScaleX)); }
-int scaledY(double design) { return static_cast<int>(std::lround(design * app::layoutScaleY)); }
+int scaledX(double design) {
+    return static_cast<int>(std::lround(design * app::layoutScaleX));
+}
+int scaledY(double design) {
+    return static_cast<int>(std::lround(design * app::layoutScaleY));
+}
 
 void forgetControls() {
     imgLzkuang.fill(nullptr);
@@ -37,9 +40,11 @@ void forgetControls() {
     Speak.fill(nullptr);
     OK.fill(nullptr);
     lbfont.fill(nullptr);
-    for (auto& row : cardImage) row.fill(nullptr);
-    for (QLabel** single : {&Time_Img, &Number, &imgword1, &imgword2, &imgLocation, &imgAllCards, &Bird,
-                            &imgBeishu, &lblBeishu, &Imgwealth, &lbwealth, &Lbchat, &ImgShuffle, &LblShuffle})
+    for (auto& row : cardImage)
+        row.fill(nullptr);
+    for (QLabel** single :
+         {&Time_Img, &Number, &imgword1, &imgword2, &imgLocation, &imgAllCards, &Bird, &imgBeishu,
+          &lblBeishu, &Imgwealth, &lbwealth, &Lbchat, &ImgShuffle, &LblShuffle})
         *single = nullptr;
     WebBrowser1 = nullptr;
     Chat = nullptr;
@@ -66,7 +71,8 @@ QLabel* makeCaption(QLabel*& control, const QString& name, const QString& colour
                     bool bold, Qt::Alignment alignment) {
     if (control == nullptr) {
         control = makeOnTable<QLabel>(name);
-        control->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(colour));
+        control->setStyleSheet(
+            QStringLiteral("QLabel { color: %1; background: transparent; }").arg(colour));
         QFont font = control->font();
         font.setPointSize(pointSize);
         font.setBold(bold);
@@ -80,17 +86,22 @@ void makeSeatPanelModels() {
     makeImage(Tou[0], QStringLiteral("Tou(0)"), true)->resize(85, 90);
     Tou[0]->setCursor(Qt::PointingHandCursor);
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    makeCaption(Nid[0], QStringLiteral("Nid(0)"), QStringLiteral("#ffffff"), 10, true, left)->resize(150, 22);
-    makeCaption(Cash[0], QStringLiteral("Cash(0)"), QStringLiteral("#ffd75e"), 9, false, left)->resize(150, 20);
-    makeCaption(Level[0], QStringLiteral("Level(0)"), QStringLiteral("#b8f0c0"), 9, false, left)->resize(150, 20);
+    makeCaption(Nid[0], QStringLiteral("Nid(0)"), QStringLiteral("#ffffff"), 10, true, left)
+        ->resize(150, 22);
+    makeCaption(Cash[0], QStringLiteral("Cash(0)"), QStringLiteral("#ffd75e"), 9, false, left)
+        ->resize(150, 20);
+    makeCaption(Level[0], QStringLiteral("Level(0)"), QStringLiteral("#b8f0c0"), 9, false, left)
+        ->resize(150, 20);
     makeImage(OK[0], QStringLiteral("OK(0)"), false);
     makeImage(AnNiu[0], QStringLiteral("AnNiu(0)"), true)->setCursor(Qt::PointingHandCursor);
-    makeImage(Operation[0], QStringLiteral("Operation(0)"), true)->setCursor(Qt::PointingHandCursor);
+    makeImage(Operation[0], QStringLiteral("Operation(0)"), true)
+        ->setCursor(Qt::PointingHandCursor);
     makeImage(imgLzkuang[0], QStringLiteral("imgLzkuang(0)"), true);
     setWindowPicture(imgLzkuang[0], QStringLiteral("imgLzkuang"));
     makeImage(shanImage[0], QStringLiteral("shanImage(0)"), false);
     makeImage(Speak[0], QStringLiteral("Speak(0)"), true);
-    makeCaption(lbfont[0], QStringLiteral("lbfont(0)"), QStringLiteral("#fff2a8"), 10, true, left)->resize(200, 24);
+    makeCaption(lbfont[0], QStringLiteral("lbfont(0)"), QStringLiteral("#fff2a8"), 10, true, left)
+        ->resize(200, 24);
     for (int position = 0; position < 4; ++position) {
         const QString name = QStringLiteral("cardImage%1(0)").arg(position);
         makeImage(cardImage[std::size_t(position)][0], name, true);
@@ -98,35 +109,43 @@ void makeSeatPanelModels() {
 }
 
 void makeSingleControls() {
-    setWindowPicture(makeImage(Time_Img, QStringLiteral("Time_Img"), true), QStringLiteral("Time_Img"));
-    makeCaption(Number, QStringLiteral("Number"), QStringLiteral("#000000"), 14, true, Qt::AlignCenter);
+    setWindowPicture(makeImage(Time_Img, QStringLiteral("Time_Img"), true),
+                     QStringLiteral("Time_Img"));
+    makeCaption(Number, QStringLiteral("Number"), QStringLiteral("#000000"), 14, true,
+                Qt::AlignCenter);
     makeImage(imgword1, QStringLiteral("imgword1"), true)->setCursor(Qt::PointingHandCursor);
     makeImage(imgword2, QStringLiteral("imgword2"), true)->setCursor(Qt::PointingHandCursor);
     loadResourcePicture(506, u"GIF", imgword1);
     loadResourcePicture(507, u"GIF", imgword2);
-    setWindowPicture(makeImage(imgLocation, QStringLiteral("imgLocation"), true), QStringLiteral("imgLocation"));
+    setWindowPicture(makeImage(imgLocation, QStringLiteral("imgLocation"), true),
+                     QStringLiteral("imgLocation"));
     makeImage(imgAllCards, QStringLiteral("imgAllCards"), false);
     setWindowPicture(makeImage(Bird, QStringLiteral("Bird"), true), QStringLiteral("Bird"));
-    if (WebBrowser1 == nullptr) WebBrowser1 = makeOnTable<platform::WebPane>(QStringLiteral("WebBrowser1"));
-    setWindowPicture(makeImage(imgBeishu, QStringLiteral("imgBeishu"), true), QStringLiteral("imgBeishu"));
+    if (WebBrowser1 == nullptr)
+        WebBrowser1 = makeOnTable<platform::WebPane>(QStringLiteral("WebBrowser1"));
+    setWindowPicture(makeImage(imgBeishu, QStringLiteral("imgBeishu"), true),
+                     QStringLiteral("imgBeishu"));
     makeCaption(lblBeishu, QStringLiteral("lblBeishu"), QStringLiteral("#ffe066"), 18, true,
                 Qt::AlignLeft | Qt::AlignVCenter);
-    setWindowPicture(makeImage(Imgwealth, QStringLiteral("Imgwealth"), true), QStringLiteral("Imgwealth"));
+    setWindowPicture(makeImage(Imgwealth, QStringLiteral("Imgwealth"), true),
+                     QStringLiteral("Imgwealth"));
     makeCaption(lbwealth, QStringLiteral("lbwealth"), QStringLiteral("#ffe066"), 18, true,
                 Qt::AlignLeft | Qt::AlignVCenter);
     if (Lbchat == nullptr) {
-        makeCaption(Lbchat, QStringLiteral("Lbchat"), QStringLiteral("#ffffff"), 8, true, Qt::AlignCenter);
+        makeCaption(Lbchat, QStringLiteral("Lbchat"), QStringLiteral("#ffffff"), 8, true,
+                    Qt::AlignCenter);
         Lbchat->setText(QStringLiteral("聊\n天"));
-        Lbchat->setStyleSheet(QStringLiteral(
-            "QLabel { color: #ffffff; background: #2d5d8a; border: 1px solid #9cc4e8; border-radius: 4px; }"));
+        Lbchat->setStyleSheet(QStringLiteral("QLabel { color: #ffffff; background: #2d5d8a; "
+                                             "border: 1px solid #9cc4e8; border-radius: 4px; }"));
         Lbchat->setCursor(Qt::PointingHandCursor);
     }
     if (Chat == nullptr) {
         Chat = makeOnTable<QLineEdit>(QStringLiteral("Chat"));
-        Chat->setStyleSheet(QStringLiteral(
-            "QLineEdit { background: #fbf6e4; color: #202020; border: 1px solid #6b5a2c; border-radius: 3px; }"));
+        Chat->setStyleSheet(QStringLiteral("QLineEdit { background: #fbf6e4; color: #202020; "
+                                           "border: 1px solid #6b5a2c; border-radius: 3px; }"));
     }
-    setWindowPicture(makeImage(ImgShuffle, QStringLiteral("ImgShuffle"), true), QStringLiteral("ImgShuffle"));
+    setWindowPicture(makeImage(ImgShuffle, QStringLiteral("ImgShuffle"), true),
+                     QStringLiteral("ImgShuffle"));
     makeCaption(LblShuffle, QStringLiteral("LblShuffle"), QStringLiteral("#ffffff"), 10, true,
                 Qt::AlignLeft | Qt::AlignVCenter);
     if (TimerShuffle == nullptr) {
@@ -148,7 +167,7 @@ void placeDesignControls() {
     Imgwealth->resize(scaledX(48), scaledY(48));
 }
 
-}  // namespace
+} // namespace
 
 void createDesignControls() {
     const bool fresh = Time_Img == nullptr;
@@ -184,4 +203,4 @@ QObject* adoptTableWatch(std::unique_ptr<QObject> watch, const QString& name) {
     return watch.release();
 }
 
-}  // namespace vantrel::table
+} // namespace vantrel::table

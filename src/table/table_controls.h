@@ -18,36 +18,35 @@
 
 namespace vantrel::table {
 
-template <std::size_t N>
-using LabelArray = std::array<QLabel*, N>;
+template <std::size_t N> using LabelArray = std::array<QLabel*, N>;
 
-inline LabelArray<6> imgLzkuang{};  // wild-card frames
-inline LabelArray<4> Tou{};         // avatars, by position
-inline LabelArray<9> AnNiu{};       // table buttons
-inline LabelArray<4> Nid{};         // name, money and level labels, by position
+inline LabelArray<6> imgLzkuang{}; // wild-card frames
+inline LabelArray<4> Tou{};        // avatars, by position
+inline LabelArray<9> AnNiu{};      // table buttons
+inline LabelArray<4> Nid{};        // name, money and level labels, by position
 inline LabelArray<4> Cash{};
 inline LabelArray<4> Level{};
-inline LabelArray<6> Operation{};   // play, hint, pass, arrange, previous round, restore
-inline LabelArray<3> shanImage{};   // card-back fans of positions 1, 2, 3
-inline LabelArray<7> Speak{};       // bubbles: 0..3 by position, 4..6 one-card alarms of 1..3
-inline LabelArray<4> OK{};          // ready marks, by position
-inline LabelArray<3> lbfont{};      // rule notes
+inline LabelArray<6> Operation{}; // play, hint, pass, arrange, previous round, restore
+inline LabelArray<3> shanImage{}; // card-back fans of positions 1, 2, 3
+inline LabelArray<7> Speak{};     // bubbles: 0..3 by position, 4..6 one-card alarms of 1..3
+inline LabelArray<4> OK{};        // ready marks, by position
+inline LabelArray<3> lbfont{};    // rule notes
 
-inline QLabel* Time_Img = nullptr;  // the turn clock and its seconds
+inline QLabel* Time_Img = nullptr; // the turn clock and its seconds
 inline QLabel* Number = nullptr;
-inline QLabel* imgword1 = nullptr;  // quick-phrase buttons
+inline QLabel* imgword1 = nullptr; // quick-phrase buttons
 inline QLabel* imgword2 = nullptr;
 inline QLabel* imgLocation = nullptr;
-inline QLabel* imgAllCards = nullptr;  // the stock of undealt cards
+inline QLabel* imgAllCards = nullptr; // the stock of undealt cards
 inline QLabel* Bird = nullptr;
-inline platform::WebPane* WebBrowser1 = nullptr;  // the advertisement pane over Bird
-inline QLabel* imgBeishu = nullptr;     // the multiplier plate and its value
+inline platform::WebPane* WebBrowser1 = nullptr; // the advertisement pane over Bird
+inline QLabel* imgBeishu = nullptr;              // the multiplier plate and its value
 inline QLabel* lblBeishu = nullptr;
-inline QLabel* Imgwealth = nullptr;     // the wealth mark and its value
+inline QLabel* Imgwealth = nullptr; // the wealth mark and its value
 inline QLabel* lbwealth = nullptr;
-inline QLabel* Lbchat = nullptr;        // opens the chat history
+inline QLabel* Lbchat = nullptr; // opens the chat history
 inline QLineEdit* Chat = nullptr;
-inline QLabel* ImgShuffle = nullptr;    // the seat-shuffle display
+inline QLabel* ImgShuffle = nullptr; // the seat-shuffle display
 inline QLabel* LblShuffle = nullptr;
 inline QTimer* TimerShuffle = nullptr;
 
@@ -62,8 +61,7 @@ void createDesignControls();
 // Makes the missing elements first..count-1 of a control array, each hidden and with the look,
 // picture and size of element 0, as a loaded element of a control array starts.
 void createElements(QLabel** elements, std::size_t first, std::size_t count);
-template <std::size_t N>
-void createElements(LabelArray<N>& array, std::size_t first) {
+template <std::size_t N> void createElements(LabelArray<N>& array, std::size_t first) {
     createElements(array.data(), first, N);
 }
 
@@ -71,4 +69,4 @@ void createElements(LabelArray<N>& array, std::size_t first) {
 // on, unless it has a watcher of that name already; null then, and `watch` is dropped.
 QObject* adoptTableWatch(std::unique_ptr<QObject> watch, const QString& name);
 
-}  // namespace vantrel::table
+} // namespace vantrel::table

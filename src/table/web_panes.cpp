@@ -28,7 +28,7 @@ void showAdvertPane(platform::WebPane& pane) {
     pane.show();
 }
 
-}  // namespace
+} // namespace
 
 void watchBirdPane() {
     WebBrowser1->onPageShown = showBirdPane;
@@ -55,4 +55,4 @@ platform::WebPane* WebBrowser2() {
     return pane.data();
 }
 
-}  // namespace vantrel::table
+} // namespace vantrel::table

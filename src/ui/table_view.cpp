@@ -59,9 +59,9 @@ constexpr std::array<HandButtonKey, 3> kHandButtonKeys = {{
     {Qt::Key_F4, Session::OperationButton::restore, kRestore},
 }};
 constexpr std::array<Session::OperationButton, 6> kOperations = {
-    Session::OperationButton::play,    Session::OperationButton::hint,
-    Session::OperationButton::pass,    Session::OperationButton::arrange,
-    Session::OperationButton::former,  Session::OperationButton::restore};
+    Session::OperationButton::play,   Session::OperationButton::hint,
+    Session::OperationButton::pass,   Session::OperationButton::arrange,
+    Session::OperationButton::former, Session::OperationButton::restore};
 
 enum TableButton : int {
     kSend = 0,
@@ -622,9 +622,7 @@ struct Apply {
     void operator()(const game::TableHidden&) const { host.hideTable(); }
     void operator()(const game::SelectionChanged& e) const { showSelection(e, state.seats[0]); }
     void operator()(const game::SoundPlayed& e) const { playEffect(e.file); }
-    void operator()(const game::RuleNoticeShown& e) const {
-        table::showRuleNotice(Text(e.reason));
-    }
+    void operator()(const game::RuleNoticeShown& e) const { table::showRuleNotice(Text(e.reason)); }
     void operator()(const game::RuleNoticeHidden&) const { table::hideRuleNotice(); }
     void operator()(const game::ChooserOpened&) const {} // the view makes the chooser itself
     void operator()(const game::ChooserPageTurned& e) const { turnChooserPage(e.secondPage); }
@@ -666,7 +664,8 @@ struct Apply {
     void operator()(const game::FrameHandled&) const {}
 };
 
-template <std::size_t N> int indexIn(const std::array<QLabel*, N>& controls, const QObject* watched) {
+template <std::size_t N>
+int indexIn(const std::array<QLabel*, N>& controls, const QObject* watched) {
     for (std::size_t i = 0; i < N; ++i)
         if (controls[i] == watched) return static_cast<int>(i);
     return -1;
@@ -676,14 +675,15 @@ bool isClick(const QObject* watched, const QEvent* event) {
     if (event->type() != QEvent::MouseButtonRelease) return false;
     const auto* mouse = static_cast<const QMouseEvent*>(event);
     const auto* widget = static_cast<const QWidget*>(watched);
-    return mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint());
+    return mouse->button() == Qt::LeftButton &&
+           widget->rect().contains(mouse->position().toPoint());
 }
 
 // ---- pictures of the buttons under the mouse ----------------------------------------------------
 
 std::uint16_t operationPicture(int i, bool hover) {
-    const std::size_t entry = i < 3 ? std::size_t(3 * i + (hover ? 1 : 0))
-                                    : std::size_t(2 * i + (hover ? 4 : 3));
+    const std::size_t entry =
+        i < 3 ? std::size_t(3 * i + (hover ? 1 : 0)) : std::size_t(2 * i + (hover ? 4 : 3));
     return table::operationPictureIds[entry];
 }
 // The picture of a button the mouse is not over: play, hint and pass show whether they take a
@@ -760,7 +760,8 @@ void TableView::apply(const game::Event& event) {
         table::SelectForm& form = *table::frmSelect;
         for (int k = 0; k < table::SelectForm::kLabels; ++k) {
             table::ClickLabel* label = form.lbSelect[std::size_t(k)];
-            if (k < int(opened->readings.size())) label->setText(Text(opened->readings[std::size_t(k)]));
+            if (k < int(opened->readings.size()))
+                label->setText(Text(opened->readings[std::size_t(k)]));
             const bool firstPage = k < 4 && !label->text().isEmpty();
             label->setEnabled(firstPage);
             label->setVisible(firstPage);

@@ -9,8 +9,8 @@
 #include "table/table_controls.h"
 
 #include <QListWidget>
-#include <gtest/gtest.h>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <ostream>
 
 namespace vantrel::testing {
@@ -90,12 +90,12 @@ TEST_P(RealProxy, LogsInOrTellsWhyNot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Microsocks, RealProxy,
-    ::testing::Values(
-        ProxyRow{"NoAuthentication", {}, {}, "", "", true, {}},
-        ProxyRow{"UserAndPassword", "vantrel", "s3cr3t!", "vantrel", "s3cr3t!", true, {}},
-        ProxyRow{"WrongPassword", "vantrel", "s3cr3t!", "vantrel", "guess", true,
-                 kAuthenticationFailed},
-        ProxyRow{"GameServerDown", {}, {}, "", "", false, kConnectFailed}),
+    ::testing::Values(ProxyRow{"NoAuthentication", {}, {}, "", "", true, {}},
+                      ProxyRow{
+                          "UserAndPassword", "vantrel", "s3cr3t!", "vantrel", "s3cr3t!", true, {}},
+                      ProxyRow{"WrongPassword", "vantrel", "s3cr3t!", "vantrel", "guess", true,
+                               kAuthenticationFailed},
+                      ProxyRow{"GameServerDown", {}, {}, "", "", false, kConnectFailed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScriptedProxy, AProxyThatAnswersTheGreetingWronglyFailsTheRequest) {
@@ -110,7 +110,8 @@ TEST(ScriptedProxy, AProxyThatAnswersTheGreetingWronglyFailsTheRequest) {
     EXPECT_EQ(boxes.texts, QStringList{kRequestFailed});
 }
 
-// ---- rejoining after a lost connection -----------------------------------------------------------
+// ---- rejoining after a lost connection
+// -----------------------------------------------------------
 
 class Rejoin : public ::testing::Test {
 protected:
@@ -172,7 +173,8 @@ TEST_F(Rejoin, AfterEveryAttemptFailedTheTableIsHandedBackWithANotice) {
     ASSERT_TRUE(WaitFor([] { return app::tableClient->rejoining(); }));
     ASSERT_TRUE(WaitFor([] { return app::frmOtherExit && app::frmOtherExit->isVisible(); }));
     EXPECT_FALSE(app::tableClient->rejoining());
-    EXPECT_EQ(app::frmOtherExit->Label1.text(), QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
+    EXPECT_EQ(app::frmOtherExit->Label1.text(),
+              QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
     EXPECT_FALSE(Session().table().gameInProgress);
     EXPECT_TRUE(Session().table().seats[0].account.empty()) << "the table was left";
     EXPECT_TRUE(app::mainForm->isMinimized());

@@ -30,8 +30,7 @@ struct LobbyQuestion {
     bool leaves;       // the leave frame is sent and the table cleaned up
 };
 
-class WindowProcedure : public ConnectedTable,
-                        public ::testing::WithParamInterface<LobbyQuestion> {
+class WindowProcedure : public ConnectedTable, public ::testing::WithParamInterface<LobbyQuestion> {
 protected:
     // The connected table is logged in; the state before the login's answer is its own fixture.
     void SetUp() override {

@@ -110,20 +110,32 @@ TEST_F(Process, TheLogSaysWhyTheTableEnded) {
         QString log;
     };
     const Row rows[] = {
-        {"no line", {}, "", app::kExitNoCommandLine, "no launch line",
+        {"no line",
+         {},
+         "",
+         app::kExitNoCommandLine,
+         "no launch line",
          state.filePath(QStringLiteral("vantrel/vantrel.log"))},
-        {"a line that cannot be read", {QStringLiteral("--log=") + named}, "a$b$", app::kExitStartupError,
-         "the launch line cannot be read", named},
-        {"a descriptor that is not open", {QStringLiteral("--log=") + named},
-         std::string(app::kLaunchLineFdArgument) + "1000", app::kExitStartupError,
-         "descriptor 1000 is not open", named},
+        {"a line that cannot be read",
+         {QStringLiteral("--log=") + named},
+         "a$b$",
+         app::kExitStartupError,
+         "the launch line cannot be read",
+         named},
+        {"a descriptor that is not open",
+         {QStringLiteral("--log=") + named},
+         std::string(app::kLaunchLineFdArgument) + "1000",
+         app::kExitStartupError,
+         "descriptor 1000 is not open",
+         named},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Start(row.line, row.before);
         EXPECT_EQ(Finish(), row.status);
         const QString log = Read(row.log);
-        EXPECT_TRUE(log.contains(QStringLiteral("the table ends with status %1 because").arg(row.status)))
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("the table ends with status %1 because").arg(row.status)))
             << log.toStdString();
         EXPECT_TRUE(log.contains(QString::fromUtf8(row.reason))) << log.toStdString();
         QFile::remove(row.log);

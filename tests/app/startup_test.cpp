@@ -1,7 +1,7 @@
 #include "app/app.h"
 #include "client_fixture.h"
-#include "table/table_controls.h"
 #include "support.h"
+#include "table/table_controls.h"
 
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -155,7 +155,8 @@ TEST_F(ConnectedTable, ShowingTheHiddenTableUndoesTheHideKey) {
     app::mainForm->showNormal();
     ASSERT_TRUE(WaitFor([] { return !app::mainForm->isMinimized(); }));
     EXPECT_EQ(ownTurnSeconds(), 15);
-    EXPECT_TRUE(WaitFor([&] { return lobby.Messages(QStringLiteral("0x112")).size() > minimised; }));
+    EXPECT_TRUE(
+        WaitFor([&] { return lobby.Messages(QStringLiteral("0x112")).size() > minimised; }));
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 // The nine table buttons AnNiu(0..8), clicked and hovered with real mouse events.
 #include "chat/chat.h"
 #include "client_fixture.h"
+#include "platform/platform.h"
 #include "results/results.h"
 #include "sound/settings_dialog.h"
 #include "table/image_catalogue.h"
 #include "table/table.h"
 #include "table/table_controls.h"
-#include "platform/platform.h"
 #include "url_catcher.h"
 
 #include <QListWidget>

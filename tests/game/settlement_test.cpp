@@ -14,7 +14,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-
 // The report of the golden game, with wealth doubling on (the table's wealth is 2) or off: the
 // doubled subtotal is the game's total.
 std::array<Lines, 8> GoldenReport(bool doubling) {
@@ -31,8 +30,8 @@ std::array<Lines, 8> GoldenReport(bool doubling) {
     e[0] = join({"初始：1000金币", "", head, "", "春天： × 2", "软炸：1 次  × 2", " ", " ", "",
                  "硬提：× 2", ""},
                 subtotal("小计： 300金币"),
-                {doubling ? "总分：600金币" : "总分：300金币", "-----------", "", "本局底分：100", "",
-                 "总分：600金币"});
+                {doubling ? "总分：600金币" : "总分：300金币", "-----------", "", "本局底分：100",
+                 "", "总分：600金币"});
     e[1] = join({"初始：1000金币", "", head, "剩余的牌：16张", "", " ", "硬炸：2 次  × 16",
                  "火箭：1 次  × 4", "剩余2的个数：3个×8", "包牌"},
                 subtotal("小计：- 200金币"),

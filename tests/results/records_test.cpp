@@ -58,7 +58,6 @@ template <class Message> void Receive(const Message& message) {
     vantrel::app::tableClient->frameReceived(wire::Encode(message));
 }
 
-
 // The table start-up makes, logged in with four players seated.
 class Records : public ::testing::Test {
 protected:

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 #include <iterator>
+#include <random>
 #include <signal.h>
 #include <sys/stat.h>
 #include <thread>

@@ -1,7 +1,6 @@
 // The Qt Multimedia device on this machine, and the sound files the build writes beside bin/.
 #include "sound_fixture.h"
 
-
 #include <QAudioDevice>
 #include <QFile>
 #include <QMediaDevices>
@@ -66,7 +65,8 @@ TEST(CommonFolder, HoldsEveryFileTheClientNames) {
     };
     for (const char* key : {"v1100", "v1110"}) {
         for (const char* ending : {"04", "05", "07"})
-            files << QStringLiteral("qmxpa/%1%2.wav").arg(QLatin1String(key), QLatin1String(ending));
+            files
+                << QStringLiteral("qmxpa/%1%2.wav").arg(QLatin1String(key), QLatin1String(ending));
         for (int phrase = 1; phrase <= 8; ++phrase)
             files << QStringLiteral("qmxpa/%1p%2.wav").arg(QLatin1String(key)).arg(phrase);
     }
@@ -84,15 +84,19 @@ TEST(IsWaveFile, RefusesWhatTheDeviceCannotPlay) {
         bool playable;
     };
     const Row rows[] = {
-        {"pcm", QByteArray("RIFF\x28\0\0\0WAVE", 12) + format + QByteArray("data\x04\0\0\0\0\0\0\0", 12), true},
+        {"pcm",
+         QByteArray("RIFF\x28\0\0\0WAVE", 12) + format + QByteArray("data\x04\0\0\0\0\0\0\0", 12),
+         true},
         {"text", QByteArray("just some text, not a sound"), false},
-        {"no-format", QByteArray("RIFF\x10\0\0\0WAVE", 12) + QByteArray("data\x04\0\0\0\0\0\0\0", 12), false},
+        {"no-format",
+         QByteArray("RIFF\x10\0\0\0WAVE", 12) + QByteArray("data\x04\0\0\0\0\0\0\0", 12), false},
         {"no-data", QByteArray("RIFF\x1C\0\0\0WAVE", 12) + format, false},
         {"cut-header", QByteArray("RIFF\x28\0\0\0WA", 10), false},
         {"empty", QByteArray(), false},
     };
     for (const Row& row : rows) {
-        const QString path = folder.filePath(QString::fromLatin1(row.name) + QStringLiteral(".wav"));
+        const QString path =
+            folder.filePath(QString::fromLatin1(row.name) + QStringLiteral(".wav"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(row.bytes);

@@ -17,7 +17,8 @@ void Click(QWidget* target) {
     const QPointF at(5, 5);
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(target, &event);
     }
 }
@@ -53,7 +54,9 @@ TEST_F(SettingsTest, TheSettingsButtonShowsTheDialogCentredOverTheTableAndHidesI
     // Borderless like the other dialogs: no window-manager frame, so no maximise button.
     EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowTitleHint));
-    EXPECT_LE((dialog.frameGeometry().center() - app::mainForm->frameGeometry().center()).manhattanLength(), 2);
+    EXPECT_LE((dialog.frameGeometry().center() - app::mainForm->frameGeometry().center())
+                  .manhattanLength(),
+              2);
     for (std::size_t row = 0; row < 3; ++row)
         EXPECT_EQ(PictureId(dialog.Command2[row]), table::dialogPictureIds[5]) << "switched on";
     EXPECT_EQ(PictureId(dialog.Command2[3]), table::dialogPictureIds[7]) << "the green table";
@@ -73,7 +76,8 @@ TEST_F(SettingsTest, EachRowSwitchesItsFlagAtOnceAndOkKeepsIt) {
     ClickRow(sound::kVoicesRow);
     EXPECT_FALSE(sound::effectsOn);
     EXPECT_FALSE(sound::soundDeviceOn);
-    EXPECT_EQ(PictureId(SettingsDialog()->Command2[1]), table::dialogPictureIds[4]) << "switched off";
+    EXPECT_EQ(PictureId(SettingsDialog()->Command2[1]), table::dialogPictureIds[4])
+        << "switched off";
     ClickOk();
     EXPECT_FALSE(SettingsDialog()->isVisible());
     // Opened again, Cancel has nothing to undo: OK kept the changes.

@@ -36,7 +36,9 @@ protected:
     static const game::Session& Session() { return app::tableClient->game(); }
     static const game::TableState& Table() { return Session().table(); }
 
-    template <class Message> void Serve(const Message& message) { peer.Write(wire::Encode(message)); }
+    template <class Message> void Serve(const Message& message) {
+        peer.Write(wire::Encode(message));
+    }
 
     // The login answered: the table greets the player.
     void LogIn() {

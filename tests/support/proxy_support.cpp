@@ -2,7 +2,6 @@
 
 #include "platform/platform.h"
 
-
 namespace vantrel::testing {
 
 std::string ProxyLaunchLine(const ProxyLineFields& f) {
@@ -27,13 +26,11 @@ wire::Frame ExpectedLoginFrame() {
 }
 
 MessageBoxes::MessageBoxes() {
-    platform::SetMessageBoxObserver(
-        [this](const QString& text, const QString&) { texts << text; });
+    platform::SetMessageBoxObserver([this](const QString& text, const QString&) { texts << text; });
 }
 
 MessageBoxes::~MessageBoxes() {
     platform::SetMessageBoxObserver({});
 }
-
 
 } // namespace vantrel::testing

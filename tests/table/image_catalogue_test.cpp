@@ -1,13 +1,12 @@
-#include <QLabel>
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <optional>
-#include <vector>
-
 #include "app/app.h"
 #include "lobby_stand_in.h"
 #include "table/image_catalogue.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -22,13 +21,16 @@ struct IdRun {
 
 const std::vector<IdRun>& fixedSizes() {
     static const std::vector<IdRun> runs = {
-        {1, 1, {50, 45}},       {3, 17, {92, 122}},     {18, 18, {78, 103}},   {19, 31, {92, 122}},
-        {35, 47, {92, 122}},    {51, 63, {92, 122}},    {80, 80, {82, 113}},   {81, 81, {88, 102}},
-        {82, 82, {81, 105}},    {150, 151, {48, 30}},   {152, 169, {55, 31}},  {170, 173, {70, 29}},
-        {174, 177, {64, 26}},   {178, 186, {66, 38}},   {187, 192, {62, 25}},  {232, 232, {131, 102}},
-        {235, 235, {129, 100}}, {238, 238, {131, 102}}, {240, 259, {85, 90}},  {280, 282, {70, 29}},
-        {283, 300, {43, 24}},   {301, 354, {72, 95}},   {360, 362, {70, 29}},  {400, 402, {131, 102}},
-        {450, 450, {91, 116}},  {478, 481, {131, 102}}, {482, 483, {129, 100}}, {506, 509, {57, 13}},
+        {1, 1, {50, 45}},       {3, 17, {92, 122}},     {18, 18, {78, 103}},
+        {19, 31, {92, 122}},    {35, 47, {92, 122}},    {51, 63, {92, 122}},
+        {80, 80, {82, 113}},    {81, 81, {88, 102}},    {82, 82, {81, 105}},
+        {150, 151, {48, 30}},   {152, 169, {55, 31}},   {170, 173, {70, 29}},
+        {174, 177, {64, 26}},   {178, 186, {66, 38}},   {187, 192, {62, 25}},
+        {232, 232, {131, 102}}, {235, 235, {129, 100}}, {238, 238, {131, 102}},
+        {240, 259, {85, 90}},   {280, 282, {70, 29}},   {283, 300, {43, 24}},
+        {301, 354, {72, 95}},   {360, 362, {70, 29}},   {400, 402, {131, 102}},
+        {450, 450, {91, 116}},  {478, 481, {131, 102}}, {482, 483, {129, 100}},
+        {506, 509, {57, 13}},
     };
     return runs;
 }
@@ -52,7 +54,8 @@ std::optional<QSize> fixedSize(int id) {
 // Loads into a control that does not stretch, so the control takes the picture's size.
 std::optional<QSize> loadedSize(int id) {
     QLabel target;
-    if (!table::loadResourcePicture(static_cast<std::int16_t>(id), u"GIF", &target)) return std::nullopt;
+    if (!table::loadResourcePicture(static_cast<std::int16_t>(id), u"GIF", &target))
+        return std::nullopt;
     if (target.property("pictureId").toInt() != id) return std::nullopt;
     return target.pixmap().size();
 }
@@ -69,7 +72,8 @@ protected:
 
 TEST_F(ImageCatalogueTest, EveryListedPictureLoadsAtItsSize) {
     for (const IdRun& run : fixedSizes())
-        for (int id = run.first; id <= run.last; ++id) EXPECT_EQ(loadedSize(id), run.size) << "picture " << id;
+        for (int id = run.first; id <= run.last; ++id)
+            EXPECT_EQ(loadedSize(id), run.size) << "picture " << id;
 }
 
 TEST_F(ImageCatalogueTest, FansGrowFromOneCardToTheFullestFan) {
@@ -95,10 +99,13 @@ TEST_F(ImageCatalogueTest, EveryTableEntryLoadsAtBothScales) {
         buildAt(scale);
         std::vector<int> ids;
         for (int suit = 0; suit < 4; ++suit)
-            for (int rank = 3; rank <= 15; ++rank) ids.push_back(table::cardPictureIds[16 * suit + rank]);
-        for (const int index : {16, 17, 18, 80, 81, 82}) ids.push_back(table::cardPictureIds[index]);
+            for (int rank = 3; rank <= 15; ++rank)
+                ids.push_back(table::cardPictureIds[16 * suit + rank]);
+        for (const int index : {16, 17, 18, 80, 81, 82})
+            ids.push_back(table::cardPictureIds[index]);
         for (int position = 1; position <= 3; ++position)
-            ids.insert(ids.end(), table::fanPictureIds[position].begin(), table::fanPictureIds[position].end());
+            ids.insert(ids.end(), table::fanPictureIds[position].begin(),
+                       table::fanPictureIds[position].end());
         for (const auto* run : {&table::buttonPictureIds, &table::avatarPictureIds})
             ids.insert(ids.end(), run->begin(), run->end());
         ids.insert(ids.end(), table::dialogPictureIds.begin(), table::dialogPictureIds.end());
@@ -124,9 +131,15 @@ struct CardRow {
 
 TEST_F(ImageCatalogueTest, CardIndexesMapToTheirPictureAtEachScale) {
     const CardRow rows[] = {
-        {"ace of diamonds", 14, 14, 301},  {"two of spades", 63, 63, 341}, {"small joker", 16, 16, 353},
-        {"big joker", 17, 17, 354},        {"back", 18, 18, 18},           {"three of clubs", 19, 19, 316},
-        {"two of diamonds", 15, 15, 302},  {"king of spades", 61, 61, 352}, {"stock", 81, 81, 81},
+        {"ace of diamonds", 14, 14, 301},
+        {"two of spades", 63, 63, 341},
+        {"small joker", 16, 16, 353},
+        {"big joker", 17, 17, 354},
+        {"back", 18, 18, 18},
+        {"three of clubs", 19, 19, 316},
+        {"two of diamonds", 15, 15, 302},
+        {"king of spades", 61, 61, 352},
+        {"stock", 81, 81, 81},
     };
     for (const CardRow& row : rows) {
         buildAt(1.0);
@@ -160,7 +173,9 @@ TEST_F(ImageCatalogueTest, LoaderRefusesWhatIsNoPicture) {
     for (const Row& row : {Row{"id 0", 0, u"GIF"}, Row{"id 2", 2, u"GIF"}, Row{"id 64", 64, u"GIF"},
                            Row{"id 149", 149, u"GIF"}, Row{"negative id", -16, u"GIF"},
                            Row{"other kind", 16, u"BMP"}, Row{"path as kind", 16, u"../GIF"}}) {
-        EXPECT_FALSE(table::loadResourcePicture(static_cast<std::int16_t>(row.id), row.kind, &target)) << row.name;
+        EXPECT_FALSE(
+            table::loadResourcePicture(static_cast<std::int16_t>(row.id), row.kind, &target))
+            << row.name;
         EXPECT_TRUE(target.pixmap().isNull()) << row.name;
         EXPECT_FALSE(target.property("pictureId").isValid()) << row.name;
         EXPECT_EQ(target.size(), QSize(33, 44)) << row.name;
@@ -187,13 +202,14 @@ TEST_F(ImageCatalogueTest, WindowPicturesFitTheTableWindow) {
         QSize size;
     };
     // The frame source spans 690 x 3300 twips; the table area is 1024 x 768 (800 x 600 reduced).
-    for (const Row& row : {Row{"Skin", {46, 220}}, Row{"Pic1", {1024, 768}}, Row{"Pic2", {800, 600}},
-                           Row{"pic3", {1024, 768}}, Row{"pic4", {1024, 768}}, Row{"imgDilan", {1024, 117}},
-                           Row{"imgDinglan", {1024, 96}}, Row{"imgLocation", {394, 39}},
-                           Row{"Time_Img", {81, 38}}, Row{"Bird", {82, 80}}})
+    for (const Row& row :
+         {Row{"Skin", {46, 220}}, Row{"Pic1", {1024, 768}}, Row{"Pic2", {800, 600}},
+          Row{"pic3", {1024, 768}}, Row{"pic4", {1024, 768}}, Row{"imgDilan", {1024, 117}},
+          Row{"imgDinglan", {1024, 96}}, Row{"imgLocation", {394, 39}}, Row{"Time_Img", {81, 38}},
+          Row{"Bird", {82, 80}}})
         EXPECT_EQ(table::windowPicture(QString::fromLatin1(row.name)).size(), row.size) << row.name;
-    for (const char* name : {"imgBeishu", "Imgwealth", "imgLzkuang", "ImgShuffle", "ImgClose1", "ImgClose2",
-                             "ImgClose3", "ImgMin1", "ImgMin2", "ImgMin3"})
+    for (const char* name : {"imgBeishu", "Imgwealth", "imgLzkuang", "ImgShuffle", "ImgClose1",
+                             "ImgClose2", "ImgClose3", "ImgMin1", "ImgMin2", "ImgMin3"})
         EXPECT_FALSE(table::windowPicture(QString::fromLatin1(name)).isNull()) << name;
     for (const char* name : {"", "Nothing", "../GIF/16", "/GIF/16"})
         EXPECT_TRUE(table::windowPicture(QString::fromLatin1(name)).isNull()) << name;
@@ -215,14 +231,17 @@ protected:
         buildAt(1.0);
     }
     void TearDown() override {
-        for (auto& row : table::cardImage) row.fill(nullptr);
+        for (auto& row : table::cardImage)
+            row.fill(nullptr);
         pictures.clear();
         app::mainForm.reset();
         lobby.reset();
         app::lobbyTitle.clear();
         ImageCatalogueTest::TearDown();
     }
-    QVariant shownId(int position, int slot) const { return table::cardImage[position][slot]->property("pictureId"); }
+    QVariant shownId(int position, int slot) const {
+        return table::cardImage[position][slot]->property("pictureId");
+    }
 
     std::unique_ptr<LobbyStandIn> lobby;
     std::vector<std::unique_ptr<QLabel>> pictures;
@@ -233,8 +252,8 @@ TEST_F(CardPictureTest, AcceptedIndexesShowTheirPicture) {
         const char* name;
         int index;
     };
-    for (const Row& row : {Row{"three of clubs", 19}, Row{"stock", 81}, Row{"small joker", 16}, Row{"back", 18},
-                           Row{"two of spades", 63}}) {
+    for (const Row& row : {Row{"three of clubs", 19}, Row{"stock", 81}, Row{"small joker", 16},
+                           Row{"back", 18}, Row{"two of spades", 63}}) {
         table::setCardPicture(2, 5, static_cast<std::int16_t>(row.index));
         EXPECT_EQ(shownId(2, 5), QVariant(row.index)) << row.name;
     }
@@ -266,11 +285,14 @@ TEST_F(CardPictureTest, RefusedIndexMinimisesTheTableAndRestoresTheLobby) {
 }
 
 TEST_F(CardPictureTest, PositionOrSlotOutsideTheArraysDoesNothing) {
-    for (const auto& [position, slot] : {std::pair{-1, 0}, std::pair{4, 0}, std::pair{0, -1}, std::pair{0, 14}})
-        table::setCardPicture(static_cast<std::int16_t>(position), static_cast<std::int16_t>(slot), 19);
+    for (const auto& [position, slot] :
+         {std::pair{-1, 0}, std::pair{4, 0}, std::pair{0, -1}, std::pair{0, 14}})
+        table::setCardPicture(static_cast<std::int16_t>(position), static_cast<std::int16_t>(slot),
+                              19);
     for (const auto& row : table::cardImage)
-        for (const QLabel* picture : row) EXPECT_FALSE(picture->property("pictureId").isValid());
+        for (const QLabel* picture : row)
+            EXPECT_FALSE(picture->property("pictureId").isValid());
     EXPECT_EQ(lobby->restores(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -43,11 +43,13 @@ using ControlOf = std::function<QWidget*()>;
 struct Place {
     const char* name;
     ControlOf control;
-    QRect full;     // at scale 1: left, top and, when not empty, the size
-    QRect reduced;  // at scale 0.78125
+    QRect full;    // at scale 1: left, top and, when not empty, the size
+    QRect reduced; // at scale 0.78125
 };
 
-QRect at(int left, int top) { return {left, top, 0, 0}; }
+QRect at(int left, int top) {
+    return {left, top, 0, 0};
+}
 
 const std::vector<Place>& places() {
     using namespace table;
@@ -58,34 +60,65 @@ const std::vector<Place>& places() {
         {"send button", [] { return AnNiu[0]; }, {573, 730, 50, 30}, {448, 570, 39, 23}},
         {"chat button", [] { return AnNiu[1]; }, {648, 699, 60, 30}, {506, 546, 47, 23}},
         {"hide button ends the first row", [] { return AnNiu[4]; }, at(858, 699), at(671, 546)},
-        {"record button starts the second row", [] { return AnNiu[5]; }, at(648, 731), at(506, 571)},
+        {"record button starts the second row", [] { return AnNiu[5]; }, at(648, 731),
+         at(506, 571)},
         {"exit button ends the second row", [] { return AnNiu[8]; }, at(858, 731), at(671, 571)},
         {"top name", [] { return Nid[2]; }, at(509, 15), at(398, 12)},
         {"right money", [] { return Cash[3]; }, at(852, 40), at(666, 31)},
         {"own level", [] { return Level[0]; }, at(181, 744), at(141, 581)},
-        {"location strip ends inside the table", [] { return imgLocation; }, {630, 654, 394, 39}, {492, 511, 308, 30}},
-        {"second phrase button moves with the strip", [] { return imgword2; }, {638, 675, 57, 13}, {498, 527, 45, 10}},
+        {"location strip ends inside the table",
+         [] { return imgLocation; },
+         {630, 654, 394, 39},
+         {492, 511, 308, 30}},
+        {"second phrase button moves with the strip",
+         [] { return imgword2; },
+         {638, 675, 57, 13},
+         {498, 527, 45, 10}},
         {"right ready mark", [] { return OK[3]; }, at(900, 280), at(703, 219)},
         {"clock", [] { return Time_Img; }, {920, 778, 81, 38}, {719, 608, 63, 30}},
-        {"clock seconds to the clock's right edge", [] { return Number; }, {968, 783, 33, 24}, {757, 612, 25, 19}},
+        {"clock seconds to the clock's right edge",
+         [] { return Number; },
+         {968, 783, 33, 24},
+         {757, 612, 25, 19}},
         {"pass", [] { return Operation[2]; }, {400, 470, 60, 40}, {313, 367, 47, 31}},
         {"hint", [] { return Operation[1]; }, at(478, 470), at(374, 367)},
         {"play", [] { return Operation[0]; }, at(556, 470), at(435, 367)},
         {"arrange", [] { return Operation[3]; }, {952, 629, 62, 25}, {742, 491, 48, 20}},
         {"restore", [] { return Operation[5]; }, at(952, 579), at(742, 451)},
-        {"left fan, its left unscaled", [] { return shanImage[0]; }, {10, 280, 150, 150}, {10, 219, 117, 117}},
+        {"left fan, its left unscaled",
+         [] { return shanImage[0]; },
+         {10, 280, 150, 150},
+         {10, 219, 117, 117}},
         {"top fan", [] { return shanImage[1]; }, at(430, 90), at(336, 70)},
-        {"top bubble below the top avatar", [] { return Speak[2]; }, {406, 64, 129, 100}, {317, 50, 101, 78}},
-        {"right bubble ends inside the table", [] { return Speak[3]; }, {885, 280, 131, 102}, {692, 219, 102, 80}},
+        {"top bubble below the top avatar",
+         [] { return Speak[2]; },
+         {406, 64, 129, 100},
+         {317, 50, 101, 78}},
+        {"right bubble ends inside the table",
+         [] { return Speak[3]; },
+         {885, 280, 131, 102},
+         {692, 219, 102, 80}},
         {"left alarm above the left bubble", [] { return Speak[4]; }, at(8, 174), at(6, 136)},
-        {"top alarm right of the top fan", [] { return Speak[5]; }, {590, 86, 131, 102}, {461, 67, 102, 80}},
+        {"top alarm right of the top fan",
+         [] { return Speak[5]; },
+         {590, 86, 131, 102},
+         {461, 67, 102, 80}},
         {"right alarm above the right bubble", [] { return Speak[6]; }, at(885, 174), at(692, 136)},
-        {"first system line", [] { return app::mainForm->Sysmsg[0]; }, {312, 696, 281, 13}, {244, 542, 220, 12}},
-        {"second system line", [] { return app::mainForm->Sysmsg[1]; }, {312, 709, 281, 13}, {244, 554, 220, 12}},
+        {"first system line",
+         [] { return app::mainForm->Sysmsg[0]; },
+         {312, 696, 281, 13},
+         {244, 542, 220, 12}},
+        {"second system line",
+         [] { return app::mainForm->Sysmsg[1]; },
+         {312, 709, 281, 13},
+         {244, 554, 220, 12}},
         {"chat box", [] { return Chat; }, {312, 732, 250, 33}, {244, 572, 195, 26}},
         {"chat history label", [] { return Lbchat; }, {594, 695, 25, 33}, {464, 543, 20, 26}},
         {"bird", [] { return Bird; }, {936, 680, 82, 80}, {731, 531, 64, 63}},
-        {"web pane over the bird", [] { return WebBrowser1; }, {938, 682, 82, 80}, {733, 533, 64, 63}},
+        {"web pane over the bird",
+         [] { return WebBrowser1; },
+         {938, 682, 82, 80},
+         {733, 533, 64, 63}},
         {"third rule note", [] { return lbfont[2]; }, at(424, 344), at(321, 269)},
         {"wealth mark", [] { return Imgwealth; }, at(8, 517), at(6, 404)},
         {"wealth label", [] { return lbwealth; }, at(56, 517), at(52, 404)},
@@ -138,11 +171,16 @@ TEST_F(LayoutTest, EveryControlArrayHasItsElements) {
     };
     using namespace table;
     const std::vector<Array> arrays = {
-        {"imgLzkuang", {imgLzkuang.begin(), imgLzkuang.end()}}, {"Tou", {Tou.begin(), Tou.end()}},
-        {"AnNiu", {AnNiu.begin(), AnNiu.end()}},                {"Nid", {Nid.begin(), Nid.end()}},
-        {"Cash", {Cash.begin(), Cash.end()}},                   {"Level", {Level.begin(), Level.end()}},
-        {"Operation", {Operation.begin(), Operation.end()}},    {"shanImage", {shanImage.begin(), shanImage.end()}},
-        {"Speak", {Speak.begin(), Speak.end()}},                {"OK", {OK.begin(), OK.end()}},
+        {"imgLzkuang", {imgLzkuang.begin(), imgLzkuang.end()}},
+        {"Tou", {Tou.begin(), Tou.end()}},
+        {"AnNiu", {AnNiu.begin(), AnNiu.end()}},
+        {"Nid", {Nid.begin(), Nid.end()}},
+        {"Cash", {Cash.begin(), Cash.end()}},
+        {"Level", {Level.begin(), Level.end()}},
+        {"Operation", {Operation.begin(), Operation.end()}},
+        {"shanImage", {shanImage.begin(), shanImage.end()}},
+        {"Speak", {Speak.begin(), Speak.end()}},
+        {"OK", {OK.begin(), OK.end()}},
         {"lbfont", {lbfont.begin(), lbfont.end()}},
         {"cardImage0", {cardImage[0].begin(), cardImage[0].end()}},
         {"cardImage3", {cardImage[3].begin(), cardImage[3].end()}},
@@ -150,7 +188,8 @@ TEST_F(LayoutTest, EveryControlArrayHasItsElements) {
     for (const Array& array : arrays)
         for (std::size_t i = 0; i < array.elements.size(); ++i) {
             ASSERT_NE(array.elements[i], nullptr) << array.name << i;
-            EXPECT_EQ(array.elements[i]->objectName(), QStringLiteral("%1(%2)").arg(array.name).arg(i));
+            EXPECT_EQ(array.elements[i]->objectName(),
+                      QStringLiteral("%1(%2)").arg(array.name).arg(i));
             EXPECT_EQ(array.elements[i]->parentWidget(), app::mainForm.get()) << array.name << i;
         }
     EXPECT_EQ(cardImage[0][13]->size(), QSize(90, 120));
@@ -186,7 +225,7 @@ TEST_F(LayoutTest, FanKeepsItsPictureSizeAtFullScaleAndIsStretchedOnAReducedScre
     table::showFan(1, 14);
     EXPECT_EQ(table::shanImage[0]->size(), QSize(161, 110));
     table::showFan(3, 1);
-    EXPECT_EQ(table::shanImage[2]->size(), QSize(61, 80));  // 78 x 103 scaled
+    EXPECT_EQ(table::shanImage[2]->size(), QSize(61, 80)); // 78 x 103 scaled
     table::showFan(3, 0);
     EXPECT_TRUE(table::shanImage[2]->isHidden());
 }
@@ -226,13 +265,15 @@ Snapshot snapshot() {
     Snapshot shot;
     for (const QWidget* control : app::mainForm->findChildren<QWidget*>()) {
         const auto* label = qobject_cast<const QLabel*>(control);
-        shot.controls.push_back(control->objectName().toStdString() + (control->isHidden() ? " hidden " : " shown ") +
-                                std::to_string(control->x()) + "," + std::to_string(control->y()) + " " +
-                                std::to_string(control->width()) + "x" + std::to_string(control->height()) +
-                                (control->isEnabled() ? " on " : " off ") + std::to_string(control->font().pointSize()) +
-                                (label ? " " + label->text().toStdString() + " #" +
-                                             std::to_string(label->property("pictureId").toInt())
-                                       : std::string()));
+        shot.controls.push_back(
+            control->objectName().toStdString() + (control->isHidden() ? " hidden " : " shown ") +
+            std::to_string(control->x()) + "," + std::to_string(control->y()) + " " +
+            std::to_string(control->width()) + "x" + std::to_string(control->height()) +
+            (control->isEnabled() ? " on " : " off ") +
+            std::to_string(control->font().pointSize()) +
+            (label ? " " + label->text().toStdString() + " #" +
+                         std::to_string(label->property("pictureId").toInt())
+                   : std::string()));
     }
     for (const table::SeatAnchors& anchor : table::anchors)
         shot.values.insert(shot.values.end(),
@@ -240,7 +281,8 @@ Snapshot snapshot() {
     shot.values.insert(shot.values.end(),
                        {table::ownRowTop, table::lastBubblePos, table::tableMultiplier});
     for (int p = 0; p < 4; ++p)
-        shot.values.insert(shot.values.end(), {table::playBase[std::size_t(p)], table::currentPlay[std::size_t(p)].count,
+        shot.values.insert(shot.values.end(), {table::playBase[std::size_t(p)],
+                                               table::currentPlay[std::size_t(p)].count,
                                                table::formerPlay[std::size_t(p)].count,
                                                table::wildFrames[std::size_t(p)].count});
     return shot;
@@ -249,7 +291,8 @@ Snapshot snapshot() {
 // A table in the middle of a game: cards, a fan, a bubble, the clock, the multiplier, the wealth.
 void dressAsInPlay() {
     using namespace table;
-    for (QLabel* card : cardImage[0]) card->show();
+    for (QLabel* card : cardImage[0])
+        card->show();
     cardImage[0][3]->move(cardImage[0][3]->x(), 400);
     cardImage[0][5]->setEnabled(false);
     cardImage[2][0]->show();
@@ -266,7 +309,8 @@ void dressAsInPlay() {
     lbwealth->show();
     Imgwealth->show();
     lbfont[1]->show();
-    for (QLabel* button : {Operation[0], Operation[1], Operation[2]}) button->show();
+    for (QLabel* button : {Operation[0], Operation[1], Operation[2]})
+        button->show();
     currentPlay[1] = {{3, 4, 5}, 3};
     wildFrames[3] = {{0}, 1};
     playBase[2] = 6;
@@ -285,14 +329,17 @@ TEST_F(LayoutTest, ResetClearsTheTableAndASecondResetChangesNothing) {
 
         using namespace table;
         for (const auto& row : cardImage)
-            for (const QLabel* card : row) EXPECT_TRUE(card->isHidden());
+            for (const QLabel* card : row)
+                EXPECT_TRUE(card->isHidden());
         EXPECT_TRUE(cardImage[0][5]->isEnabled());
-        for (const QLabel* bubble : Speak) EXPECT_TRUE(bubble->pixmap().isNull());
-        for (const QWidget* gone : {static_cast<const QWidget*>(shanImage[1]), static_cast<const QWidget*>(Time_Img),
-                                    static_cast<const QWidget*>(Number), static_cast<const QWidget*>(imgLzkuang[4]),
-                                    static_cast<const QWidget*>(imgBeishu), static_cast<const QWidget*>(lblBeishu),
-                                    static_cast<const QWidget*>(lbwealth), static_cast<const QWidget*>(Imgwealth),
-                                    static_cast<const QWidget*>(lbfont[1]), static_cast<const QWidget*>(Operation[0])})
+        for (const QLabel* bubble : Speak)
+            EXPECT_TRUE(bubble->pixmap().isNull());
+        for (const QWidget* gone :
+             {static_cast<const QWidget*>(shanImage[1]), static_cast<const QWidget*>(Time_Img),
+              static_cast<const QWidget*>(Number), static_cast<const QWidget*>(imgLzkuang[4]),
+              static_cast<const QWidget*>(imgBeishu), static_cast<const QWidget*>(lblBeishu),
+              static_cast<const QWidget*>(lbwealth), static_cast<const QWidget*>(Imgwealth),
+              static_cast<const QWidget*>(lbfont[1]), static_cast<const QWidget*>(Operation[0])})
             EXPECT_TRUE(gone->isHidden()) << gone->objectName().toStdString();
         EXPECT_EQ(lbwealth->text(), QStringLiteral("1"));
         EXPECT_EQ(lblBeishu->font().pointSize(), 18);
@@ -360,9 +407,9 @@ TEST_F(LayoutTest, UncoveredHandLiesWhereTheSeatPlays) {
     table::resetTable();
     game::SeatRecord seat;
     seat.cardCount = 3;
-    seat.cards[0] = {rules::makeCard(14, 8), 4};  // ace of spades
-    seat.cards[1] = {rules::makeCard(10, 4), 0};  // ten of hearts
-    seat.cards[2] = {rules::makeCard(3, 1), 9};   // three of diamonds
+    seat.cards[0] = {rules::makeCard(14, 8), 4}; // ace of spades
+    seat.cards[1] = {rules::makeCard(10, 4), 0}; // ten of hearts
+    seat.cards[2] = {rules::makeCard(3, 1), 9};  // three of diamonds
     table::arrangeOtherHand(1, seat);
     // Centred on the play anchor (250, 310): start 250 - 0.72 x 90 + 40, then 0.22 of 80 per card.
     const std::vector<std::pair<int, int>> slotsAndLefts = {{4, 225}, {0, 243}, {9, 260}};
@@ -376,4 +423,4 @@ TEST_F(LayoutTest, UncoveredHandLiesWhereTheSeatPlays) {
     EXPECT_TRUE(table::cardImage[1][1]->isHidden());
 }
 
-}  // namespace
+} // namespace

@@ -22,7 +22,8 @@ LobbyStandIn::LobbyStandIn(const QString& title) {
 }
 
 LobbyStandIn::~LobbyStandIn() {
-    QMetaObject::invokeMethod(&context_, [this] { endpoint_.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &context_, [this] { endpoint_.reset(); }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
 }

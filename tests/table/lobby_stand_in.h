@@ -2,13 +2,13 @@
 // table's blocking window messages reach it, and counting the restore commands it gets.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <QObject>
 #include <QString>
 #include <QThread>
 #include <atomic>
 #include <memory>
-
-#include "platform/platform.h"
 
 class LobbyStandIn {
 public:

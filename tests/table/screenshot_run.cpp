@@ -1,12 +1,12 @@
 #include "screenshot_run.h"
 
+#include "app/app.h"
+#include "table_window.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
-
-#include "app/app.h"
-#include "table_window.h"
 
 namespace vantrel::testing {
 
@@ -27,7 +27,7 @@ bool writeScreenshot(QSize screen, const QDir& folder, const char* prefix,
     return saved;
 }
 
-}  // namespace
+} // namespace
 
 int RunScreenshots(int argc, char** argv, const char* prefix, const std::function<void()>& scene) {
     if (argc != 2) {
@@ -49,4 +49,4 @@ int RunScreenshots(int argc, char** argv, const char* prefix, const std::functio
     return ok ? 0 : 1;
 }
 
-}  // namespace vantrel::testing
+} // namespace vantrel::testing

@@ -12,4 +12,4 @@ namespace vantrel::testing {
 // status of the program.
 int RunScreenshots(int argc, char** argv, const char* prefix, const std::function<void()>& scene);
 
-}  // namespace vantrel::testing
+} // namespace vantrel::testing

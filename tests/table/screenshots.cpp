@@ -41,12 +41,15 @@ const std::vector<SamplePlayer> kPlayers = {
 void seatPlayers() {
     for (std::size_t p = 0; p < kPlayers.size(); ++p) {
         const SamplePlayer& player = kPlayers[p];
-        table::loadResourcePicture(static_cast<std::int16_t>(table::avatarPictureIds[std::size_t(player.avatar)]),
-                                   u"GIF", table::Tou[p]);
-        table::Nid[p]->setText(QStringLiteral("[%1] %2").arg(QString::fromUtf8(player.tag), QString::fromUtf8(player.nickname)));
+        table::loadResourcePicture(
+            static_cast<std::int16_t>(table::avatarPictureIds[std::size_t(player.avatar)]), u"GIF",
+            table::Tou[p]);
+        table::Nid[p]->setText(QStringLiteral("[%1] %2").arg(QString::fromUtf8(player.tag),
+                                                             QString::fromUtf8(player.nickname)));
         table::Cash[p]->setText(QString::fromUtf8(player.coins));
         table::Level[p]->setText(QString::fromUtf8(player.level));
-        for (QLabel* label : {table::Nid[p], table::Cash[p], table::Level[p]}) label->raise();
+        for (QLabel* label : {table::Nid[p], table::Cash[p], table::Level[p]})
+            label->raise();
     }
 }
 
@@ -54,13 +57,16 @@ void seatPlayers() {
 void dealOwnHand() {
     game::SeatRecord own;
     const std::vector<rules::CardCode> cards = {
-        rules::makeCard(3, kSpade),  rules::makeCard(5, kHeart, true), rules::makeCard(17, 0),
-        rules::makeCard(15, kClub),  rules::makeCard(14, kSpade),      rules::makeCard(14, kDiamond),
-        rules::makeCard(13, kHeart), rules::makeCard(12, kHeart),      rules::makeCard(11, kSpade),
-        rules::makeCard(10, kClub),  rules::makeCard(9, kDiamond),     rules::makeCard(8, kHeart),
-        rules::makeCard(7, kClub),   rules::makeCard(6, kSpade)};
+        rules::makeCard(3, kSpade),   rules::makeCard(5, kHeart, true),
+        rules::makeCard(17, 0),       rules::makeCard(15, kClub),
+        rules::makeCard(14, kSpade),  rules::makeCard(14, kDiamond),
+        rules::makeCard(13, kHeart),  rules::makeCard(12, kHeart),
+        rules::makeCard(11, kSpade),  rules::makeCard(10, kClub),
+        rules::makeCard(9, kDiamond), rules::makeCard(8, kHeart),
+        rules::makeCard(7, kClub),    rules::makeCard(6, kSpade)};
     own.cardCount = static_cast<std::int16_t>(cards.size());
-    for (std::size_t j = 0; j < cards.size(); ++j) own.cards[j] = {cards[j], static_cast<std::int16_t>(j)};
+    for (std::size_t j = 0; j < cards.size(); ++j)
+        own.cards[j] = {cards[j], static_cast<std::int16_t>(j)};
     rules::arrangeHand(own.cards, own.cardCount);
     // The own row: one card width of 0.22 per card at full scale, 0.26 on a reduced screen.
     const double step = app::layoutScaleX < 1.0 ? 0.26 : 0.22;
@@ -68,15 +74,19 @@ void dealOwnHand() {
     for (int j = 0; j < own.cardCount; ++j) {
         const rules::HandCard& card = own.cards[std::size_t(j)];
         QLabel* picture = table::cardImage[0][std::size_t(card.pictureSlot)];
-        table::setCardPicture(0, card.pictureSlot, static_cast<std::int16_t>(table::cardPictureIndex(card.code)));
-        const int left = static_cast<int>(std::lround(start + j * step * picture->width() * app::layoutScaleX));
+        table::setCardPicture(0, card.pictureSlot,
+                              static_cast<std::int16_t>(table::cardPictureIndex(card.code)));
+        const int left =
+            static_cast<int>(std::lround(start + j * step * picture->width() * app::layoutScaleX));
         const bool raised = j == 6 || j == 7;
         picture->move(left, raised ? table::ownRowTop - picture->height() / 5 : table::ownRowTop);
         picture->show();
         picture->raise();
     }
     // As after a deal, the location strip and its buttons stay in front of the hand.
-    for (QLabel* strip : {table::imgLocation, table::imgword1, table::imgword2, &app::mainForm->Location}) strip->raise();
+    for (QLabel* strip :
+         {table::imgLocation, table::imgword1, table::imgword2, &app::mainForm->Location})
+        strip->raise();
 }
 
 // A play in front of each other seat, laid out like an uncovered hand, with one wild card framed.
@@ -84,17 +94,25 @@ void layPlays() {
     struct Play {
         int position;
         std::vector<rules::CardCode> cards;
-        int wild;  // the entry that is a wild card
-        int fan;   // cards left in the hand
+        int wild; // the entry that is a wild card
+        int fan;  // cards left in the hand
     };
     const std::vector<Play> plays = {
-        {1, {rules::makeCard(9, kSpade), rules::makeCard(9, kHeart), rules::makeCard(5, kClub, true)}, 2, 9},
-        {2, {rules::makeCard(4, kDiamond), rules::makeCard(5, kSpade), rules::makeCard(5, kDiamond, true),
-             rules::makeCard(7, kHeart), rules::makeCard(8, kClub)}, 2, 12},
+        {1,
+         {rules::makeCard(9, kSpade), rules::makeCard(9, kHeart), rules::makeCard(5, kClub, true)},
+         2,
+         9},
+        {2,
+         {rules::makeCard(4, kDiamond), rules::makeCard(5, kSpade),
+          rules::makeCard(5, kDiamond, true), rules::makeCard(7, kHeart),
+          rules::makeCard(8, kClub)},
+         2,
+         12},
         {3, {rules::makeCard(12, kClub), rules::makeCard(12, kDiamond)}, 0, 5},
     };
     // The fans first: a play lies in front of its seat's hand.
-    for (const Play& play : plays) table::showFan(play.position, play.fan);
+    for (const Play& play : plays)
+        table::showFan(play.position, play.fan);
     int frame = 0;
     for (const Play& play : plays) {
         game::SeatRecord seat;
@@ -119,9 +137,11 @@ void showTurnDisplays() {
     // The own turn: the clock stands at the own seat's place.
     const double s = app::layoutScaleX;
     table::Time_Img->move(static_cast<int>(800 * s), static_cast<int>(550 * s));
-    table::Number->move(table::Time_Img->x() + static_cast<int>(48 * s), table::Time_Img->y() + static_cast<int>(5 * s));
+    table::Number->move(table::Time_Img->x() + static_cast<int>(48 * s),
+                        table::Time_Img->y() + static_cast<int>(5 * s));
     table::Number->setText(QStringLiteral("8"));
-    table::Number->setStyleSheet(QStringLiteral("QLabel { color: #00c000; background: transparent; }"));
+    table::Number->setStyleSheet(
+        QStringLiteral("QLabel { color: #00c000; background: transparent; }"));
     for (QLabel* clock : {table::Time_Img, table::Number}) {
         clock->show();
         clock->raise();
@@ -141,7 +161,7 @@ void showTurnDisplays() {
     table::Chat->setText(QStringLiteral("大家好，快点出牌吧！"));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     return vantrel::testing::RunScreenshots(argc, argv, "table", [] {

@@ -15,12 +15,13 @@ std::string launchLine() {
     return std::string("tester$secret$127.0.0.1$1$测试房间$3$$0$$$1$") + kLobbyTitle + "$Vantrel$";
 }
 
-}  // namespace
+} // namespace
 
 TableWindow::TableWindow(QSize screen) {
     lobby_ = std::make_unique<LobbyStandIn>(QString::fromUtf8(kLobbyTitle));
     if (!lobby_->registered()) return;
-    qputenv("VANTREL_SCREEN_SIZE", QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toLatin1());
+    qputenv("VANTREL_SCREEN_SIZE",
+            QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toLatin1());
     // A fresh window for every table, so nothing of an earlier scale stays behind. The table
     // client goes first: its view is a child of the window.
     vantrel::app::tableClient.reset();

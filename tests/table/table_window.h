@@ -2,10 +2,10 @@
 // lobby stand-in to hand back to and no connection: the table as start-up leaves it.
 #pragma once
 
+#include "lobby_stand_in.h"
+
 #include <QSize>
 #include <memory>
-
-#include "lobby_stand_in.h"
 
 class TableWindow {
 public:

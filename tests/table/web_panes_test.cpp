@@ -57,8 +57,10 @@ public:
                     request_ += socket->readAll();
                     if (!request_.contains("\r\n\r\n")) return;
                     request_.clear();
-                    socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\n"
-                                  "Content-Length: " + QByteArray::number(body.size()) +
+                    socket->write("HTTP/1.1 " + status +
+                                  "\r\nContent-Type: text/html; charset=utf-8\r\n"
+                                  "Content-Length: " +
+                                  QByteArray::number(body.size()) +
                                   "\r\nConnection: close\r\n\r\n" + body);
                     socket->disconnectFromHost();
                 });
@@ -67,7 +69,9 @@ public:
         });
     }
     QString Address(const char* path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(QLatin1String(path));
+        return QStringLiteral("http://127.0.0.1:%1%2")
+            .arg(server_.serverPort())
+            .arg(QLatin1String(path));
     }
 
     QByteArray status = "200 OK";
@@ -95,8 +99,14 @@ protected:
         bool done = false;
         const auto shown = pane.onPageShown;
         const auto failed = pane.onNavigateError;
-        pane.onPageShown = [&] { done = true; shown(); };
-        pane.onNavigateError = [&] { done = true; failed(); };
+        pane.onPageShown = [&] {
+            done = true;
+            shown();
+        };
+        pane.onNavigateError = [&] {
+            done = true;
+            failed();
+        };
         navigate();
         QElapsedTimer clock;
         clock.start();
@@ -126,7 +136,7 @@ TEST_F(WebPanes, AFailedPaneStaysHiddenForTheRestOfTheRun) {
     struct Case {
         const char* name;
         QByteArray status;
-        QString address;  // empty: the server's page
+        QString address; // empty: the server's page
     };
     const Case cases[] = {
         {"HTTP error status", "404 Not Found", {}},
@@ -176,8 +186,8 @@ TEST_F(WebPanes, APageOverTheLimitFails) {
 }
 
 void MoveOver(QWidget* control) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), control->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), control->mapToGlobal(QPointF(2, 2)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(control, &move);
 }
 
@@ -201,8 +211,8 @@ TEST_F(WebPanes, TheBottomStripGivesTheButtonsTheirPicturesBackAndHidesTheInform
 TEST_F(WebPanes, TheStartButtonGetsTheFaceOfItsMarkBackOnTheStrip) {
     struct Case {
         const char* name;
-        bool ready;            // the start button was clicked: it shows continue
-        std::uint16_t normal;  // the catalogue entry of the button's normal picture
+        bool ready;           // the start button was clicked: it shows continue
+        std::uint16_t normal; // the catalogue entry of the button's normal picture
     };
     for (const Case& c : {Case{"start picture before the first game", false, 4},
                           Case{"continue picture once ready", true, 6}}) {
@@ -217,10 +227,12 @@ TEST_F(WebPanes, TheStartButtonGetsTheFaceOfItsMarkBackOnTheStrip) {
             ASSERT_FALSE(app::tableClient->game().startButtonShowsStart());
         }
         MoveOver(table::AnNiu[2]);
-        EXPECT_NE(table::AnNiu[2]->property("pictureId").toInt(), table::buttonPictureIds[c.normal]);
+        EXPECT_NE(table::AnNiu[2]->property("pictureId").toInt(),
+                  table::buttonPictureIds[c.normal]);
         MoveOver(&app::mainForm->imgDilan);
         EXPECT_FALSE(table::buttonHover[2]);
-        EXPECT_EQ(table::AnNiu[2]->property("pictureId").toInt(), table::buttonPictureIds[c.normal]);
+        EXPECT_EQ(table::AnNiu[2]->property("pictureId").toInt(),
+                  table::buttonPictureIds[c.normal]);
     }
 }
 
@@ -235,4 +247,4 @@ TEST_F(WebPanes, WealthTooltipOnlyWithWealthDoubling) {
     EXPECT_EQ(table::lbwealth->toolTip(), QStringLiteral("财富加倍 ×300"));
 }
 
-}  // namespace
+} // namespace

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "protocol/wire/codepage.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "protocol/wire/codepage.h"
 
 namespace vantrel::wire {
 namespace {
@@ -20,7 +19,9 @@ struct GbkRow {
 
 class GbkToUtf8Test : public testing::TestWithParam<GbkRow> {};
 
-TEST_P(GbkToUtf8Test, Converts) { EXPECT_EQ(GbkToUtf8(GetParam().gbk), GetParam().utf8); }
+TEST_P(GbkToUtf8Test, Converts) {
+    EXPECT_EQ(GbkToUtf8(GetParam().gbk), GetParam().utf8);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, GbkToUtf8Test,
@@ -53,19 +54,23 @@ TEST_P(Utf8ToGbkTest, Converts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, Utf8ToGbkTest,
-    testing::Values(
-        Utf8Row{"Ascii", "hi", kNoLimit, kNoLimit, {'h', 'i'}},
-        Utf8Row{"DoubleByte", "张三", kNoLimit, kNoLimit, {0xD5, 0xC5, 0xC8, 0xFD}},
-        Utf8Row{"NoCodeBecomesQuestionMark", "a\xF0\x9F\x98\x80" "b", kNoLimit, kNoLimit,
-                {'a', '?', 'b'}},
-        // Code page 936 gives the euro sign the single byte 0x80, which every reader would take
-        // as a lead byte; it is not written.
-        Utf8Row{"EuroSign", "€", kNoLimit, kNoLimit, {'?'}},
-        Utf8Row{"MalformedUtf8", "a\xC3(b", kNoLimit, kNoLimit, {'a', '?', '(', 'b'}},
-        Utf8Row{"Surrogate", "\xED\xA0\x80", kNoLimit, kNoLimit, {'?', '?', '?'}},
-        Utf8Row{"TruncatedSequence", "a\xE5\xBC", kNoLimit, kNoLimit, {'a', '?', '?'}},
-        Utf8Row{"ByteLimitKeepsPairsWhole", "a张三", 4, kNoLimit, {'a', 0xD5, 0xC5}},
-        Utf8Row{"CharacterLimit", "张三abc", kNoLimit, 3, {0xD5, 0xC5, 0xC8, 0xFD, 'a'}}),
+    testing::Values(Utf8Row{"Ascii", "hi", kNoLimit, kNoLimit, {'h', 'i'}},
+                    Utf8Row{"DoubleByte", "张三", kNoLimit, kNoLimit, {0xD5, 0xC5, 0xC8, 0xFD}},
+                    Utf8Row{"NoCodeBecomesQuestionMark",
+                            "a\xF0\x9F\x98\x80"
+                            "b",
+                            kNoLimit,
+                            kNoLimit,
+                            {'a', '?', 'b'}},
+                    // Code page 936 gives the euro sign the single byte 0x80, which every reader
+                    // would take as a lead byte; it is not written.
+                    Utf8Row{"EuroSign", "€", kNoLimit, kNoLimit, {'?'}},
+                    Utf8Row{"MalformedUtf8", "a\xC3(b", kNoLimit, kNoLimit, {'a', '?', '(', 'b'}},
+                    Utf8Row{"Surrogate", "\xED\xA0\x80", kNoLimit, kNoLimit, {'?', '?', '?'}},
+                    Utf8Row{"TruncatedSequence", "a\xE5\xBC", kNoLimit, kNoLimit, {'a', '?', '?'}},
+                    Utf8Row{"ByteLimitKeepsPairsWhole", "a张三", 4, kNoLimit, {'a', 0xD5, 0xC5}},
+                    Utf8Row{
+                        "CharacterLimit", "张三abc", kNoLimit, 3, {0xD5, 0xC5, 0xC8, 0xFD, 'a'}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Utf8ToGbkPairs, WritesEveryCharacterAsTwoBytes) {
@@ -89,5 +94,5 @@ TEST(Codepage, SingleByteTextIsAscii) {
     EXPECT_FALSE(IsSingleByteText("张"));
 }
 
-}  // namespace
-}  // namespace vantrel::wire
+} // namespace
+} // namespace vantrel::wire

@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
+#include "protocol/wire/commands.h"
 
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <utility>
-
-#include "protocol/wire/commands.h"
 
 namespace vantrel::wire {
 namespace {
@@ -50,5 +49,5 @@ TEST(Commands, NameSubCodesWithACatchAll) {
     EXPECT_EQ(SubCodeName(server, 77, 0), "");
 }
 
-}  // namespace
-}  // namespace vantrel::wire
+} // namespace
+} // namespace vantrel::wire

@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
+#include "protocol/wire/fields.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "protocol/wire/fields.h"
 
 namespace vantrel::wire {
 namespace {
@@ -18,7 +17,8 @@ using Bytes = std::vector<std::uint8_t>;
 Frame With(std::size_t first, const Bytes& bytes) {
     Frame frame{};
     std::size_t at = first;
-    for (std::uint8_t byte : bytes) frame[at++] = byte;
+    for (std::uint8_t byte : bytes)
+        frame[at++] = byte;
     return frame;
 }
 
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct AmountRow {
     const char* name;
-    Bytes bytes;  // from offset 17
+    Bytes bytes; // from offset 17
     double value;
 };
 
@@ -67,8 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                     AmountRow{"Mixed", {0x10, 0x27, 0, 0, 0, 0, 0, 0}, 10000},
                     AmountRow{"ExactBelowTwoTo53", {1, 0, 0, 0, 0, 0, 0x10, 0}, 0x1p52 + 1},
                     // value * 256 + byte in doubles: the low byte of a 64-bit value rounds away.
-                    AmountRow{"AllOnesRoundsToTwoTo64", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                         0xFF}, 0x1p64}),
+                    AmountRow{"AllOnesRoundsToTwoTo64",
+                              {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+                              0x1p64}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WriteAmount, WritesWholeNonNegativeValuesLittleEndian) {
@@ -99,16 +100,18 @@ TEST(ReadGbkText, StopsAtZeroWhereACharacterStarts) {
 
 TEST(ReadGbkText, FillsTheFieldExactlyWithoutATerminator) {
     Frame frame{};
-    for (std::size_t i = 16; i < 48; i += 2) frame[i] = 0xD5, frame[i + 1] = 0xC5;
-    frame[48] = 'x';  // the next field
+    for (std::size_t i = 16; i < 48; i += 2)
+        frame[i] = 0xD5, frame[i + 1] = 0xC5;
+    frame[48] = 'x'; // the next field
     std::string expected;
-    for (int i = 0; i < 16; ++i) expected += "张";
+    for (int i = 0; i < 16; ++i)
+        expected += "张";
     EXPECT_EQ(ReadGbkText(frame, 16, 48), expected);
 }
 
 TEST(ReadGbkText, LeadByteAtTheLastOffsetStandsAlone) {
     Frame frame = With(44, {'a', 'b', 'c', 0xD5});
-    frame[48] = 0xC5;  // would complete the character, but lies past the limit
+    frame[48] = 0xC5; // would complete the character, but lies past the limit
     EXPECT_EQ(ReadGbkText(frame, 44, 48), "abc" + kReplacement);
 }
 
@@ -159,5 +162,5 @@ TEST(EchoToken, IsBytes260And261LowFirst) {
     EXPECT_EQ(ReadEchoToken(frame), 0xBEEF);
 }
 
-}  // namespace
-}  // namespace vantrel::wire
+} // namespace
+} // namespace vantrel::wire

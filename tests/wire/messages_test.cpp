@@ -1,108 +1,131 @@
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "protocol/wire/wire.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace vantrel::wire {
 namespace {
 
 // Samples with every field set to something that is not its default.
-template <class T>
-T Sample();
+template <class T> T Sample();
 
-template <>
-Deal Sample() {
-    return {5, {0x00010E04, 0x01000301, 0x02100F08, 0x03000B02, 0x04001104}, "财富加倍", 0, 0x12345678};
+template <> Deal Sample() {
+    return {
+        5, {0x00010E04, 0x01000301, 0x02100F08, 0x03000B02, 0x04001104}, "财富加倍", 0, 0x12345678};
 }
-template <>
-PlayReport Sample() {
-    return {.actor = 4, .next = 8, .turnKind = sub::newTrick, .playedCount = 3, .kind = 3,
-            .cardsLeft = 9, .played = {0x00000504, 0x00000608, 0x07017101},
-            .multiplier = 16, .stockCount = 7, .dealtCount = 2, .receivers = 0x0F,
-            .dealt = {0x00000A01, 0x00000B02}, .turnSeconds = 30};
+template <> PlayReport Sample() {
+    return {.actor = 4,
+            .next = 8,
+            .turnKind = sub::newTrick,
+            .playedCount = 3,
+            .kind = 3,
+            .cardsLeft = 9,
+            .played = {0x00000504, 0x00000608, 0x07017101},
+            .multiplier = 16,
+            .stockCount = 7,
+            .dealtCount = 2,
+            .receivers = 0x0F,
+            .dealt = {0x00000A01, 0x00000B02},
+            .turnSeconds = 30};
 }
-template <>
-GameResult Sample() {
-    return {.seat = 2, .roomAmount = 0x80000001, .unit = 1, .remainingCount = 2,
-            .remaining = {0x00000F01, 0x00011102}, .subtotalGain = 1, .subtotal = 12000,
-            .outcome = 1, .finalScore = 9007199254740991.0, .level = 40, .softBombs = 1,
-            .hardBombs = 2, .rockets = 1, .twosLeft = 3, .spring = 1, .cardsLeft = 2,
-            .hardTi = 1, .payForAll = 1, .payingSeat = 8};
+template <> GameResult Sample() {
+    return {.seat = 2,
+            .roomAmount = 0x80000001,
+            .unit = 1,
+            .remainingCount = 2,
+            .remaining = {0x00000F01, 0x00011102},
+            .subtotalGain = 1,
+            .subtotal = 12000,
+            .outcome = 1,
+            .finalScore = 9007199254740991.0,
+            .level = 40,
+            .softBombs = 1,
+            .hardBombs = 2,
+            .rockets = 1,
+            .twosLeft = 3,
+            .spring = 1,
+            .cardsLeft = 2,
+            .hardTi = 1,
+            .payForAll = 1,
+            .payingSeat = 8};
 }
-template <>
-TableStatus Sample() {
+template <> TableStatus Sample() {
     return {sub::tableWait, 0x0B, 1, 1, 300};
 }
-template <>
-LoginReply Sample() {
+template <> LoginReply Sample() {
     return {sub::loginAccepted, 3, 25, "http://ads.example.org/table?id=7"};
 }
-template <>
-ChatLine Sample() {
+template <> ChatLine Sample() {
     return {4, 1, 2, 3, 7, "大家好，我是新手 hello!"};
 }
-template <>
-PlayerInfo Sample() {
-    return {.ownSeat = 2, .nickname = "小王子", .avatarCode = "w12", .sex = 1,
-            .location = "北京", .scorePoints = 1500, .credit = 99, .coins = 25000,
-            .keptAmounts = {1, 2, 3, 4}, .levelTitle = "赌神", .logins = 7,
-            .disconnects = 1, .wins = 70, .losses = 65, .account = "bob_01", .tag = "会员",
-            .ready = 1, .voicePart1 = "ab", .voicePart2 = "cd", .seat = 4,
-            .seatValue = 0x030405060704, .wealthDoubling = 150};
+template <> PlayerInfo Sample() {
+    return {.ownSeat = 2,
+            .nickname = "小王子",
+            .avatarCode = "w12",
+            .sex = 1,
+            .location = "北京",
+            .scorePoints = 1500,
+            .credit = 99,
+            .coins = 25000,
+            .keptAmounts = {1, 2, 3, 4},
+            .levelTitle = "赌神",
+            .logins = 7,
+            .disconnects = 1,
+            .wins = 70,
+            .losses = 65,
+            .account = "bob_01",
+            .tag = "会员",
+            .ready = 1,
+            .voicePart1 = "ab",
+            .voicePart2 = "cd",
+            .seat = 4,
+            .seatValue = 0x030405060704,
+            .wealthDoubling = 150};
 }
-template <>
-PlayerLeft Sample() {
+template <> PlayerLeft Sample() {
     return {1, 1, "bob"};
 }
-template <>
-ServerNotice Sample() {
+template <> ServerNotice Sample() {
     return {"系统维护，请稍后再来！"};
 }
-template <>
-ReadyMark Sample() {
+template <> ReadyMark Sample() {
     return {sub::ready, "alice"};
 }
-template <>
-RejoinReply Sample() {
+template <> RejoinReply Sample() {
     return {sub::accepted};
 }
-template <>
-OwnCoinsChange Sample() {
+template <> OwnCoinsChange Sample() {
     return {1, 5000};
 }
-template <>
-OtherCoinsChange Sample() {
+template <> OtherCoinsChange Sample() {
     return {0, 123456789, "张三abc"};
 }
-template <>
-PlayCards Sample() {
-    return {.seat = 1, .subCode = sub::play, .wildCount = 1, .cardCount = 3, .kind = 3,
-            .slots = {4, 9, 13}, .wildCards = {0x0D011171}};
+template <> PlayCards Sample() {
+    return {.seat = 1,
+            .subCode = sub::play,
+            .wildCount = 1,
+            .cardCount = 3,
+            .kind = 3,
+            .slots = {4, 9, 13},
+            .wildCards = {0x0D011171}};
 }
-template <>
-ReadyOrLeave Sample() {
+template <> ReadyOrLeave Sample() {
     return {8, sub::leave};
 }
-template <>
-Login Sample() {
+template <> Login Sample() {
     return {"bob_01", "s3cret!"};
 }
-template <>
-ChatSend Sample() {
+template <> ChatSend Sample() {
     return {2, 8, "你好 there"};
 }
-template <>
-KeepAlive Sample() {
+template <> KeepAlive Sample() {
     return {4};
 }
-template <>
-Rejoin Sample() {
+template <> Rejoin Sample() {
     return {"bob_01", "s3cret!", 0x1234, 0x7FFFFFFF};
 }
 
-template <class T>
-class RoundTrip : public testing::Test {};
+template <class T> class RoundTrip : public testing::Test {};
 
 using Payloads =
     testing::Types<Deal, PlayReport, GameResult, TableStatus, LoginReply, ChatLine, PlayerInfo,
@@ -143,8 +166,8 @@ TEST(LoginFrame, HasExactlyItsBytes) {
 
 TEST(LoginFrame, AcceptsOnlyWhatFitsUnchanged) {
     EXPECT_TRUE(IsValidLogin({"abcdefghijklmnop", std::string(228, 'p')}));
-    EXPECT_FALSE(IsValidLogin({"abcdefghijklmnopq", "pw"}));  // would run into the password
-    EXPECT_FALSE(IsValidLogin({"bob", std::string(229, 'p')}));  // would run into the token
+    EXPECT_FALSE(IsValidLogin({"abcdefghijklmnopq", "pw"}));    // would run into the password
+    EXPECT_FALSE(IsValidLogin({"bob", std::string(229, 'p')})); // would run into the token
     EXPECT_FALSE(IsValidLogin({"bób", "pw"}));
     EXPECT_FALSE(IsValidLogin({"bob", "密码"}));
 }
@@ -185,14 +208,13 @@ TEST(Decoders, A32BitFieldWithItsTopBitSetIsAFault) {
                     Row{"RejoinKey", Encode(Sample<Rejoin>()), 271}}) {
         row.frame[row.topByte] |= 0x80;
         const std::uint8_t command = row.frame[offset::command];
-        const bool decoded =
-            command == 1    ? Decode<Deal>(row.frame).has_value()
-            : command == 6  ? Decode<PlayReport>(row.frame).has_value()
-            : command == 20 ? Decode<PlayerInfo>(row.frame).has_value()
-            : command == 9  ? Decode<GameResult>(row.frame).has_value()
-            : command == 16 ? Decode<TableStatus>(row.frame).has_value()
-            : command == 7  ? Decode<PlayCards>(row.frame).has_value()
-                            : Decode<Rejoin>(row.frame).has_value();
+        const bool decoded = command == 1    ? Decode<Deal>(row.frame).has_value()
+                             : command == 6  ? Decode<PlayReport>(row.frame).has_value()
+                             : command == 20 ? Decode<PlayerInfo>(row.frame).has_value()
+                             : command == 9  ? Decode<GameResult>(row.frame).has_value()
+                             : command == 16 ? Decode<TableStatus>(row.frame).has_value()
+                             : command == 7  ? Decode<PlayCards>(row.frame).has_value()
+                                             : Decode<Rejoin>(row.frame).has_value();
         EXPECT_FALSE(decoded) << row.name;
     }
 }
@@ -203,8 +225,12 @@ TEST(Decoders, ReadOnlyTheFieldsOfTheSubCode) {
     frame[19] = 0xFF;
     EXPECT_EQ(Decode<TableStatus>(frame), (TableStatus{sub::departures, 0x0B, 0, 0, 0}));
     // A pass ignores the play fields; an unknown sub-code is refused.
-    Frame pass = Encode(PlayCards{.seat = 2, .subCode = sub::play, .wildCount = 1,
-                                  .cardCount = 1, .slots = {3}, .wildCards = {0x03000000}});
+    Frame pass = Encode(PlayCards{.seat = 2,
+                                  .subCode = sub::play,
+                                  .wildCount = 1,
+                                  .cardCount = 1,
+                                  .slots = {3},
+                                  .wildCards = {0x03000000}});
     pass[15] = sub::pass;
     EXPECT_EQ(Decode<PlayCards>(pass), (PlayCards{.seat = 2, .subCode = sub::pass}));
     pass[15] = 3;
@@ -278,8 +304,13 @@ TEST(GameResultLayout, RoomAmountIsBigEndianAndMagnitudesLittleEndian) {
 
 TEST(PlayCardsLayout, MatchesAPlayOfTwoNaturalsAndAWildJoker) {
     // Natural 5 (slot 3), natural 6 (slot 7) and a wild small joker (slot 11) read as 5-6-7.
-    const PlayCards play{.seat = 2, .subCode = sub::play, .wildCount = 1, .cardCount = 3,
-                         .kind = 3, .slots = {3, 7, 11}, .wildCards = {0x0B011074}};
+    const PlayCards play{.seat = 2,
+                         .subCode = sub::play,
+                         .wildCount = 1,
+                         .cardCount = 3,
+                         .kind = 3,
+                         .slots = {3, 7, 11},
+                         .wildCards = {0x0B011074}};
     const Frame frame = Encode(play);
     EXPECT_EQ(frame[6], 2);
     EXPECT_EQ(frame[15], 2);
@@ -293,15 +324,17 @@ TEST(PlayCardsLayout, MatchesAPlayOfTwoNaturalsAndAWildJoker) {
 
 TEST(ChatText, KeepsTheFirstHundredCharactersAndZeroesTheRest) {
     std::string hundredWide;
-    for (int i = 0; i < 101; ++i) hundredWide += "好";
+    for (int i = 0; i < 101; ++i)
+        hundredWide += "好";
     Frame frame{};
     frame.fill(0xEE);
     WriteChatText(frame, hundredWide);
     EXPECT_EQ(ReadGbkText(frame, 16, 216).size(), 100 * std::string("好").size());
     EXPECT_EQ(frame[214], 0xBA);
     EXPECT_EQ(frame[215], 0xC3);
-    for (std::size_t i = 216; i < kFrameSize; ++i) EXPECT_EQ(frame[i], 0) << i;
-    EXPECT_EQ(frame[15], 0xEE);  // the header is not the text's
+    for (std::size_t i = 216; i < kFrameSize; ++i)
+        EXPECT_EQ(frame[i], 0) << i;
+    EXPECT_EQ(frame[15], 0xEE); // the header is not the text's
 
     const Frame ascii = Encode(ChatSend{1, 0, std::string(101, 'x')});
     EXPECT_EQ(Decode<ChatSend>(ascii)->text, std::string(100, 'x'));
@@ -316,5 +349,5 @@ TEST(PrintableForm, ShowsTheCommandAndItsFields) {
     EXPECT_EQ(testing::PrintToString(Sample<Login>()).find("s3cret"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace vantrel::wire
+} // namespace
+} // namespace vantrel::wire

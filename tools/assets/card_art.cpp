@@ -51,8 +51,7 @@ void drawCorners(QPainter& painter, Suit suit, const QString& rank) {
             painter.rotate(180);
         }
         QFont font = cjkFont(rank.size() > 1 ? 17 : 20);
-        if (rank.size() > 1)
-            font.setLetterSpacing(QFont::AbsoluteSpacing, -2.5);
+        if (rank.size() > 1) font.setLetterSpacing(QFont::AbsoluteSpacing, -2.5);
         painter.setFont(font);
         painter.setPen(suitColour(suit));
         painter.drawText(QRectF(1, 2, 20, 22), Qt::AlignHCenter | Qt::AlignTop, rank);
@@ -81,11 +80,11 @@ std::vector<QPointF> pipPlaces(int count) {
     case 8:
         return {{0, 0}, {1, 0}, {0.5, 0.25}, {0, 0.5}, {1, 0.5}, {0.5, 0.75}, {0, 1}, {1, 1}};
     case 9:
-        return {{0, 0},     {1, 0},     {0, third}, {1, third}, {0.5, 0.5},
-                {0, 2 * third}, {1, 2 * third}, {0, 1}, {1, 1}};
+        return {{0, 0},         {1, 0},         {0, third}, {1, third}, {0.5, 0.5},
+                {0, 2 * third}, {1, 2 * third}, {0, 1},     {1, 1}};
     default:
-        return {{0, 0},     {1, 0},         {0.5, sixth},   {0, third}, {1, third},
-                {0, 2 * third}, {1, 2 * third}, {0.5, 5 * sixth}, {0, 1},   {1, 1}};
+        return {{0, 0},         {1, 0},         {0.5, sixth},     {0, third}, {1, third},
+                {0, 2 * third}, {1, 2 * third}, {0.5, 5 * sixth}, {0, 1},     {1, 1}};
     }
 }
 
@@ -98,8 +97,7 @@ void drawPips(QPainter& painter, Suit suit, int count) {
                              field.top() + place.y() * field.height());
         painter.save();
         painter.translate(centre);
-        if (place.y() > 0.5)
-            painter.rotate(180);
+        if (place.y() > 0.5) painter.rotate(180);
         drawSuit(painter, suit, QRectF(-pip / 2, -pip / 2, pip, pip));
         painter.restore();
     }
@@ -144,7 +142,8 @@ void drawCourtHalf(QPainter& painter, const QRectF& frame, Suit suit, int rank) 
     painter.drawPolygon(sash);
     painter.setBrush(trim);
     painter.drawEllipse(QPointF(cx, top + 36), 9, 3);
-    for (int k = 0; k < 3; ++k) painter.drawEllipse(QPointF(cx - 4, top + 41 + k * 3.5), 1.1, 1.1);
+    for (int k = 0; k < 3; ++k)
+        painter.drawEllipse(QPointF(cx - 4, top + 41 + k * 3.5), 1.1, 1.1);
     // Long hair for the queen sits behind the face.
     if (rank == 12) {
         painter.setBrush(hair);
@@ -184,7 +183,9 @@ void drawCourtHalf(QPainter& painter, const QRectF& frame, Suit suit, int rank) 
         painter.setBrush(QColor(236, 70, 120));
         for (int k = 0; k < 5; ++k) {
             const double angle = k * 2 * std::numbers::pi / 5;
-            painter.drawEllipse(QPointF(cx + 13 + 2.2 * std::cos(angle), top + 42 + 2.2 * std::sin(angle)), 1.7, 1.7);
+            painter.drawEllipse(
+                QPointF(cx + 13 + 2.2 * std::cos(angle), top + 42 + 2.2 * std::sin(angle)), 1.7,
+                1.7);
         }
         painter.setBrush(trim);
         painter.drawEllipse(QPointF(cx + 13, top + 42), 1.2, 1.2);
@@ -215,9 +216,10 @@ void drawCourt(QPainter& painter, Suit suit, int rank) {
     painter.restore();
     // A thin line across the middle, where the two halves meet.
     painter.setPen(QPen(trim.darker(130), 1));
-    painter.drawLine(QPointF(frame.left(), frame.center().y()), QPointF(frame.right(), frame.center().y()));
-    drawOutlinedText(painter, QRectF(frame.right() - 15, frame.top() + 2, 14, 16), rankText(rank), cjkFont(14),
-                     trim.lighter(130), QColor(90, 60, 10));
+    painter.drawLine(QPointF(frame.left(), frame.center().y()),
+                     QPointF(frame.right(), frame.center().y()));
+    drawOutlinedText(painter, QRectF(frame.right() - 15, frame.top() + 2, 14, 16), rankText(rank),
+                     cjkFont(14), trim.lighter(130), QColor(90, 60, 10));
 }
 
 void drawJesterFace(QPainter& painter, const QRectF& area, bool big) {
@@ -227,9 +229,10 @@ void drawJesterFace(QPainter& painter, const QRectF& area, bool big) {
     const QPointF centre(area.center().x(), area.top() + area.height() * 0.62);
     const qreal r = area.width() * 0.24;
     // Three-pointed hat with bells.
-    const std::array<QPointF, 3> tips = {QPointF(area.left() + 2, area.top() + area.height() * 0.2),
-                                         QPointF(area.center().x(), area.top()),
-                                         QPointF(area.right() - 2, area.top() + area.height() * 0.2)};
+    const std::array<QPointF, 3> tips = {
+        QPointF(area.left() + 2, area.top() + area.height() * 0.2),
+        QPointF(area.center().x(), area.top()),
+        QPointF(area.right() - 2, area.top() + area.height() * 0.2)};
     for (std::size_t i = 0; i < tips.size(); ++i) {
         QPolygonF horn;
         horn << QPointF(centre.x() - r * 0.9, centre.y() - r * 0.5) << tips[i]
@@ -243,7 +246,8 @@ void drawJesterFace(QPainter& painter, const QRectF& area, bool big) {
     // Ruff collar.
     for (int k = -3; k <= 3; ++k) {
         painter.setBrush(k % 2 == 0 ? hatA : QColor(250, 250, 250));
-        painter.drawEllipse(QPointF(centre.x() + k * r * 0.45, centre.y() + r * 1.05), r * 0.36, r * 0.28);
+        painter.drawEllipse(QPointF(centre.x() + k * r * 0.45, centre.y() + r * 1.05), r * 0.36,
+                            r * 0.28);
     }
     painter.setBrush(QColor(250, 226, 200));
     painter.drawEllipse(centre, r, r * 1.05);
@@ -254,7 +258,8 @@ void drawJesterFace(QPainter& painter, const QRectF& area, bool big) {
     painter.drawEllipse(QPointF(centre.x(), centre.y() + r * 0.12), 2.4, 2.4);
     painter.setPen(QPen(QColor(30, 30, 30), 1.2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawArc(QRectF(centre.x() - r * 0.5, centre.y() - r * 0.1, r, r * 0.75), 200 * 16, 140 * 16);
+    painter.drawArc(QRectF(centre.x() - r * 0.5, centre.y() - r * 0.1, r, r * 0.75), 200 * 16,
+                    140 * 16);
 }
 
 // Fan geometry: each card turns about a pivot `radius` below its bottom edge, `step` apart.
@@ -333,7 +338,8 @@ void drawJoker(QPainter& painter, QSize size, bool big) {
         painter.drawEllipse(picture.center(), 40, 44);
     }
     drawJesterFace(painter, picture, big);
-    drawOutlinedText(painter, QRectF(14, 88, 64, 24), name, cjkFont(19), big ? QColor(220, 30, 40) : QColor(40, 40, 48),
+    drawOutlinedText(painter, QRectF(14, 88, 64, 24), name, cjkFont(19),
+                     big ? QColor(220, 30, 40) : QColor(40, 40, 48),
                      big ? QColor(250, 210, 80) : QColor(200, 200, 205));
     painter.restore();
 }
@@ -381,12 +387,13 @@ void drawCardBack(QPainter& painter, const QRectF& area) {
     painter.restore();
 }
 
-int fanCount(FanSet set) { return fanShape(set).cards; }
+int fanCount(FanSet set) {
+    return fanShape(set).cards;
+}
 
 QSize fanSize(FanSet set, int cards) {
     const FanShape shape = fanShape(set);
-    if (cards >= shape.cards)
-        return shape.largest;
+    if (cards >= shape.cards) return shape.largest;
     const QRectF bounds = fanBounds(shape, cards);
     return QSize(std::min(int(std::lround(bounds.width())), shape.largest.width()),
                  std::min(int(std::lround(bounds.height())), shape.largest.height()));
@@ -457,7 +464,8 @@ void drawWildFrame(QPainter& painter, QSize size) {
     fill.setColorAt(1, QColor(230, 140, 10));
     painter.setBrush(fill);
     painter.drawEllipse(tag);
-    drawOutlinedText(painter, tag, QStringLiteral("赖"), cjkFont(13), QColor(160, 20, 20), QColor(255, 250, 220));
+    drawOutlinedText(painter, tag, QStringLiteral("赖"), cjkFont(13), QColor(160, 20, 20),
+                     QColor(255, 250, 220));
 }
 
 } // namespace vantrel::assets

@@ -50,7 +50,8 @@ QImage contactSheet(const std::vector<Picture>& pictures) {
                                 ? picture.size
                                 : picture.size.scaled(largestTile, Qt::KeepAspectRatio);
         const int width = std::max({shown.width(), metrics.horizontalAdvance(caption(picture)),
-                                    metrics.horizontalAdvance(sizeText(picture))}) + 8;
+                                    metrics.horizontalAdvance(sizeText(picture))}) +
+                          8;
         const int height = shown.height() + captionHeight + 8;
         if (x + width > sheetWidth - margin) {
             x = margin;
@@ -78,10 +79,12 @@ QImage contactSheet(const std::vector<Picture>& pictures) {
         painter.drawImage(image, render(*tile.picture));
         painter.setFont(cjkFont(12, false));
         painter.setPen(QColor(255, 236, 160));
-        const QRect text(tile.place.left(), image.bottom() + 3, tile.place.width(), captionHeight / 2);
+        const QRect text(tile.place.left(), image.bottom() + 3, tile.place.width(),
+                         captionHeight / 2);
         painter.drawText(text, Qt::AlignCenter, caption(*tile.picture));
         painter.setPen(QColor(220, 224, 232));
-        painter.drawText(text.translated(0, captionHeight / 2), Qt::AlignCenter, sizeText(*tile.picture));
+        painter.drawText(text.translated(0, captionHeight / 2), Qt::AlignCenter,
+                         sizeText(*tile.picture));
     }
     painter.end();
     return sheet;

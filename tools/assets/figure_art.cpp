@@ -24,44 +24,68 @@ struct AvatarLook {
 
 const std::array<AvatarLook, avatarCount>& avatarLooks() {
     static const std::array<AvatarLook, avatarCount> looks = {{
-        {Hair::Crop, Extra::None, QColor(30, 26, 24), QColor(246, 212, 178), QColor(40, 90, 170), QColor(170, 205, 240)},
-        {Hair::Spiky, Extra::None, QColor(60, 40, 26), QColor(236, 196, 160), QColor(200, 60, 40), QColor(250, 214, 160)},
-        {Hair::SidePart, Extra::Glasses, QColor(20, 20, 20), QColor(250, 220, 190), QColor(60, 130, 80), QColor(190, 230, 200)},
-        {Hair::Bald, Extra::Beard, QColor(90, 70, 60), QColor(214, 170, 130), QColor(120, 70, 150), QColor(220, 200, 240)},
-        {Hair::Cap, Extra::None, QColor(40, 30, 20), QColor(246, 206, 170), QColor(230, 150, 30), QColor(160, 210, 230)},
-        {Hair::Crop, Extra::Moustache, QColor(120, 80, 40), QColor(226, 184, 146), QColor(30, 30, 60), QColor(230, 220, 190)},
-        {Hair::Spiky, Extra::Glasses, QColor(180, 120, 40), QColor(250, 222, 196), QColor(20, 140, 150), QColor(250, 190, 190)},
-        {Hair::SidePart, Extra::Beard, QColor(50, 36, 30), QColor(196, 146, 110), QColor(150, 30, 40), QColor(200, 220, 170)},
-        {Hair::Cap, Extra::Glasses, QColor(30, 26, 24), QColor(238, 200, 166), QColor(50, 50, 50), QColor(240, 230, 150)},
-        {Hair::Bald, Extra::Glasses, QColor(140, 140, 140), QColor(240, 206, 176), QColor(90, 110, 130), QColor(200, 200, 220)},
-        {Hair::Long, Extra::None, QColor(30, 22, 20), QColor(250, 222, 200), QColor(230, 90, 130), QColor(255, 214, 226)},
-        {Hair::Ponytail, Extra::Earrings, QColor(110, 60, 30), QColor(244, 210, 180), QColor(120, 170, 60), QColor(220, 240, 200)},
-        {Hair::Bob, Extra::None, QColor(20, 20, 24), QColor(252, 228, 206), QColor(70, 110, 200), QColor(200, 220, 250)},
-        {Hair::Bun, Extra::Earrings, QColor(60, 36, 24), QColor(230, 190, 150), QColor(180, 40, 60), QColor(250, 220, 170)},
-        {Hair::Pigtails, Extra::Bow, QColor(200, 140, 60), QColor(252, 226, 204), QColor(240, 160, 40), QColor(210, 240, 240)},
-        {Hair::Long, Extra::Glasses, QColor(150, 60, 40), QColor(246, 214, 188), QColor(90, 60, 140), QColor(230, 210, 250)},
-        {Hair::Ponytail, Extra::Bow, QColor(20, 18, 18), QColor(236, 198, 164), QColor(30, 150, 130), QColor(250, 240, 200)},
-        {Hair::Bob, Extra::Earrings, QColor(170, 100, 50), QColor(224, 180, 140), QColor(200, 60, 160), QColor(190, 230, 210)},
-        {Hair::Bun, Extra::None, QColor(90, 90, 96), QColor(248, 218, 192), QColor(60, 90, 120), QColor(240, 200, 210)},
-        {Hair::Pigtails, Extra::None, QColor(40, 24, 18), QColor(240, 204, 170), QColor(220, 50, 50), QColor(200, 210, 250)},
+        {Hair::Crop, Extra::None, QColor(30, 26, 24), QColor(246, 212, 178), QColor(40, 90, 170),
+         QColor(170, 205, 240)},
+        {Hair::Spiky, Extra::None, QColor(60, 40, 26), QColor(236, 196, 160), QColor(200, 60, 40),
+         QColor(250, 214, 160)},
+        {Hair::SidePart, Extra::Glasses, QColor(20, 20, 20), QColor(250, 220, 190),
+         QColor(60, 130, 80), QColor(190, 230, 200)},
+        {Hair::Bald, Extra::Beard, QColor(90, 70, 60), QColor(214, 170, 130), QColor(120, 70, 150),
+         QColor(220, 200, 240)},
+        {Hair::Cap, Extra::None, QColor(40, 30, 20), QColor(246, 206, 170), QColor(230, 150, 30),
+         QColor(160, 210, 230)},
+        {Hair::Crop, Extra::Moustache, QColor(120, 80, 40), QColor(226, 184, 146),
+         QColor(30, 30, 60), QColor(230, 220, 190)},
+        {Hair::Spiky, Extra::Glasses, QColor(180, 120, 40), QColor(250, 222, 196),
+         QColor(20, 140, 150), QColor(250, 190, 190)},
+        {Hair::SidePart, Extra::Beard, QColor(50, 36, 30), QColor(196, 146, 110),
+         QColor(150, 30, 40), QColor(200, 220, 170)},
+        {Hair::Cap, Extra::Glasses, QColor(30, 26, 24), QColor(238, 200, 166), QColor(50, 50, 50),
+         QColor(240, 230, 150)},
+        {Hair::Bald, Extra::Glasses, QColor(140, 140, 140), QColor(240, 206, 176),
+         QColor(90, 110, 130), QColor(200, 200, 220)},
+        {Hair::Long, Extra::None, QColor(30, 22, 20), QColor(250, 222, 200), QColor(230, 90, 130),
+         QColor(255, 214, 226)},
+        {Hair::Ponytail, Extra::Earrings, QColor(110, 60, 30), QColor(244, 210, 180),
+         QColor(120, 170, 60), QColor(220, 240, 200)},
+        {Hair::Bob, Extra::None, QColor(20, 20, 24), QColor(252, 228, 206), QColor(70, 110, 200),
+         QColor(200, 220, 250)},
+        {Hair::Bun, Extra::Earrings, QColor(60, 36, 24), QColor(230, 190, 150), QColor(180, 40, 60),
+         QColor(250, 220, 170)},
+        {Hair::Pigtails, Extra::Bow, QColor(200, 140, 60), QColor(252, 226, 204),
+         QColor(240, 160, 40), QColor(210, 240, 240)},
+        {Hair::Long, Extra::Glasses, QColor(150, 60, 40), QColor(246, 214, 188),
+         QColor(90, 60, 140), QColor(230, 210, 250)},
+        {Hair::Ponytail, Extra::Bow, QColor(20, 18, 18), QColor(236, 198, 164),
+         QColor(30, 150, 130), QColor(250, 240, 200)},
+        {Hair::Bob, Extra::Earrings, QColor(170, 100, 50), QColor(224, 180, 140),
+         QColor(200, 60, 160), QColor(190, 230, 210)},
+        {Hair::Bun, Extra::None, QColor(90, 90, 96), QColor(248, 218, 192), QColor(60, 90, 120),
+         QColor(240, 200, 210)},
+        {Hair::Pigtails, Extra::None, QColor(40, 24, 18), QColor(240, 204, 170),
+         QColor(220, 50, 50), QColor(200, 210, 250)},
     }};
     return looks;
 }
 
-bool isFemale(Hair hair) { return hair >= Hair::Long; }
+bool isFemale(Hair hair) {
+    return hair >= Hair::Long;
+}
 
 void drawHairBack(QPainter& painter, const AvatarLook& look, QPointF head, qreal r) {
     painter.setBrush(look.hairColour);
     painter.setPen(Qt::NoPen);
     switch (look.hair) {
     case Hair::Long:
-        painter.drawRoundedRect(QRectF(head.x() - r * 1.2, head.y() - r * 0.9, r * 2.4, r * 2.6), r * 0.8, r * 0.8);
+        painter.drawRoundedRect(QRectF(head.x() - r * 1.2, head.y() - r * 0.9, r * 2.4, r * 2.6),
+                                r * 0.8, r * 0.8);
         break;
     case Hair::Ponytail:
         painter.drawEllipse(QPointF(head.x() + r * 1.05, head.y() + r * 0.2), r * 0.42, r * 0.9);
         break;
     case Hair::Bob:
-        painter.drawRoundedRect(QRectF(head.x() - r * 1.2, head.y() - r * 1.05, r * 2.4, r * 2.2), r * 0.7, r * 0.7);
+        painter.drawRoundedRect(QRectF(head.x() - r * 1.2, head.y() - r * 1.05, r * 2.4, r * 2.2),
+                                r * 0.7, r * 0.7);
         break;
     case Hair::Bun:
         painter.drawEllipse(QPointF(head.x(), head.y() - r * 1.15), r * 0.5, r * 0.42);
@@ -104,14 +128,17 @@ void drawHairFront(QPainter& painter, const AvatarLook& look, QPointF head, qrea
     case Hair::Cap: {
         painter.drawChord(skull.adjusted(0, r * 0.2, 0, 0), 0, 180 * 16);
         painter.setBrush(look.shirt.darker(130));
-        painter.drawChord(QRectF(head.x() - r * 1.05, head.y() - r * 1.25, r * 2.1, r * 1.7), 0, 180 * 16);
-        painter.drawRoundedRect(QRectF(head.x() - r * 0.2, head.y() - r * 0.48, r * 1.6, r * 0.28), r * 0.1, r * 0.1);
+        painter.drawChord(QRectF(head.x() - r * 1.05, head.y() - r * 1.25, r * 2.1, r * 1.7), 0,
+                          180 * 16);
+        painter.drawRoundedRect(QRectF(head.x() - r * 0.2, head.y() - r * 0.48, r * 1.6, r * 0.28),
+                                r * 0.1, r * 0.1);
         break;
     }
     case Hair::Long:
     case Hair::Bob:
         // A straight fringe down to the brows.
-        painter.drawChord(QRectF(head.x() - r * 1.08, head.y() - r * 1.12, r * 2.16, r * 1.7), 0, 180 * 16);
+        painter.drawChord(QRectF(head.x() - r * 1.08, head.y() - r * 1.12, r * 2.16, r * 1.7), 0,
+                          180 * 16);
         break;
     case Hair::Ponytail:
     case Hair::Bun:
@@ -136,15 +163,19 @@ void drawFace(QPainter& painter, const AvatarLook& look, QPointF head, qreal r) 
         painter.drawEllipse(QPointF(head.x() - r * 0.55, head.y() + r * 0.35), r * 0.18, r * 0.11);
         painter.drawEllipse(QPointF(head.x() + r * 0.55, head.y() + r * 0.35), r * 0.18, r * 0.11);
         painter.setBrush(QColor(210, 60, 80));
-        painter.drawChord(QRectF(head.x() - r * 0.25, head.y() + r * 0.38, r * 0.5, r * 0.32), 180 * 16, 180 * 16);
+        painter.drawChord(QRectF(head.x() - r * 0.25, head.y() + r * 0.38, r * 0.5, r * 0.32),
+                          180 * 16, 180 * 16);
     } else {
         painter.setPen(QPen(QColor(120, 60, 50), 1.2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawArc(QRectF(head.x() - r * 0.3, head.y() + r * 0.25, r * 0.6, r * 0.4), 200 * 16, 140 * 16);
+        painter.drawArc(QRectF(head.x() - r * 0.3, head.y() + r * 0.25, r * 0.6, r * 0.4), 200 * 16,
+                        140 * 16);
     }
     painter.setPen(QPen(look.hairColour, 1.3));
-    painter.drawLine(QPointF(head.x() - r * 0.52, head.y() - r * 0.25), QPointF(head.x() - r * 0.2, head.y() - r * 0.3));
-    painter.drawLine(QPointF(head.x() + r * 0.52, head.y() - r * 0.25), QPointF(head.x() + r * 0.2, head.y() - r * 0.3));
+    painter.drawLine(QPointF(head.x() - r * 0.52, head.y() - r * 0.25),
+                     QPointF(head.x() - r * 0.2, head.y() - r * 0.3));
+    painter.drawLine(QPointF(head.x() + r * 0.52, head.y() - r * 0.25),
+                     QPointF(head.x() + r * 0.2, head.y() - r * 0.3));
 }
 
 void drawExtra(QPainter& painter, const AvatarLook& look, QPointF head, qreal r) {
@@ -156,7 +187,8 @@ void drawExtra(QPainter& painter, const AvatarLook& look, QPointF head, qreal r)
         painter.setBrush(QColor(200, 230, 255, 70));
         painter.drawEllipse(QPointF(head.x() - r * 0.38, head.y() + r * 0.02), r * 0.27, r * 0.22);
         painter.drawEllipse(QPointF(head.x() + r * 0.38, head.y() + r * 0.02), r * 0.27, r * 0.22);
-        painter.drawLine(QPointF(head.x() - r * 0.11, head.y()), QPointF(head.x() + r * 0.11, head.y()));
+        painter.drawLine(QPointF(head.x() - r * 0.11, head.y()),
+                         QPointF(head.x() + r * 0.11, head.y()));
         break;
     case Extra::Beard: {
         painter.setPen(Qt::NoPen);
@@ -164,9 +196,11 @@ void drawExtra(QPainter& painter, const AvatarLook& look, QPointF head, qreal r)
         QPainterPath beard;
         beard.moveTo(head.x() - r * 0.95, head.y() + r * 0.1);
         beard.quadTo(head.x() - r * 0.8, head.y() + r * 1.35, head.x(), head.y() + r * 1.4);
-        beard.quadTo(head.x() + r * 0.8, head.y() + r * 1.35, head.x() + r * 0.95, head.y() + r * 0.1);
+        beard.quadTo(head.x() + r * 0.8, head.y() + r * 1.35, head.x() + r * 0.95,
+                     head.y() + r * 0.1);
         beard.quadTo(head.x() + r * 0.6, head.y() + r * 0.75, head.x(), head.y() + r * 0.6);
-        beard.quadTo(head.x() - r * 0.6, head.y() + r * 0.75, head.x() - r * 0.95, head.y() + r * 0.1);
+        beard.quadTo(head.x() - r * 0.6, head.y() + r * 0.75, head.x() - r * 0.95,
+                     head.y() + r * 0.1);
         painter.drawPath(beard);
         break;
     }
@@ -223,11 +257,13 @@ void drawAvatar(QPainter& painter, QSize size, int number) {
     painter.drawRect(QRectF(head.x() - r * 0.3, head.y() + r * 0.8, r * 0.6, r * 0.55));
     if (isFemale(look.hair)) {
         painter.setBrush(look.shirt.lighter(140));
-        painter.drawChord(QRectF(head.x() - r * 0.6, head.y() + r * 1.05, r * 1.2, r * 0.8), 180 * 16, 180 * 16);
+        painter.drawChord(QRectF(head.x() - r * 0.6, head.y() + r * 1.05, r * 1.2, r * 0.8),
+                          180 * 16, 180 * 16);
     } else {
         painter.setBrush(QColor(250, 250, 250));
         QPolygonF collar;
-        collar << QPointF(head.x() - r * 0.55, head.y() + r * 1.25) << QPointF(head.x(), head.y() + r * 1.75)
+        collar << QPointF(head.x() - r * 0.55, head.y() + r * 1.25)
+               << QPointF(head.x(), head.y() + r * 1.75)
                << QPointF(head.x() + r * 0.55, head.y() + r * 1.25);
         painter.drawPolygon(collar);
     }
@@ -248,7 +284,8 @@ void drawBird(QPainter& painter, QSize size) {
     painter.drawEllipse(QPointF(w * 0.85, h * 0.72), 7, 4);
     // Tail, body, wing, head.
     QPolygonF tail;
-    tail << QPointF(w * 0.28, h * 0.62) << QPointF(w * 0.05, h * 0.72) << QPointF(w * 0.1, h * 0.55);
+    tail << QPointF(w * 0.28, h * 0.62) << QPointF(w * 0.05, h * 0.72)
+         << QPointF(w * 0.1, h * 0.55);
     painter.setBrush(QColor(30, 110, 190));
     painter.drawPolygon(tail);
     QRadialGradient body(QPointF(w * 0.5, h * 0.5), w * 0.35);
@@ -269,7 +306,8 @@ void drawBird(QPainter& painter, QSize size) {
     painter.setBrush(QColor(20, 20, 20));
     painter.drawEllipse(QPointF(w * 0.71, h * 0.31), 2, 2);
     QPolygonF beak;
-    beak << QPointF(w * 0.79, h * 0.32) << QPointF(w * 0.93, h * 0.37) << QPointF(w * 0.79, h * 0.41);
+    beak << QPointF(w * 0.79, h * 0.32) << QPointF(w * 0.93, h * 0.37)
+         << QPointF(w * 0.79, h * 0.41);
     painter.setBrush(QColor(250, 170, 30));
     painter.drawPolygon(beak);
     // Feet on the branch.
@@ -296,8 +334,8 @@ void drawSign(QPainter& painter, QSize size, const QString& character) {
     painter.setPen(QPen(QColor(240, 196, 80, 160), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(board.adjusted(6, 6, -6, -6), 5, 5);
-    drawOutlinedText(painter, board, character, cjkFont(board.width() * 0.62), QColor(255, 224, 110),
-                     QColor(90, 10, 10));
+    drawOutlinedText(painter, board, character, cjkFont(board.width() * 0.62),
+                     QColor(255, 224, 110), QColor(90, 10, 10));
 }
 
 void drawEmblem(QPainter& painter, QSize size) {
@@ -349,7 +387,8 @@ void drawRocket(QPainter& painter, const QRectF& area, qreal angleDegrees) {
     const qreal girth = len * 0.2;
     // Flame first, then the body over it.
     QPolygonF flame;
-    flame << QPointF(-girth * 0.4, len * 0.3) << QPointF(0, len * 0.62) << QPointF(girth * 0.4, len * 0.3);
+    flame << QPointF(-girth * 0.4, len * 0.3) << QPointF(0, len * 0.62)
+          << QPointF(girth * 0.4, len * 0.3);
     QLinearGradient fire(QPointF(0, len * 0.3), QPointF(0, len * 0.62));
     fire.setColorAt(0, QColor(255, 250, 150));
     fire.setColorAt(1, QColor(255, 90, 0, 40));
@@ -384,11 +423,11 @@ void drawAlarmBell(QPainter& painter, const QRectF& area) {
     const qreal w = area.width(), h = area.height();
     QPainterPath bell;
     bell.moveTo(area.left() + w * 0.5, area.top() + h * 0.08);
-    bell.cubicTo(area.left() + w * 0.85, area.top() + h * 0.1, area.left() + w * 0.8, area.top() + h * 0.6,
-                 area.left() + w * 0.98, area.top() + h * 0.8);
+    bell.cubicTo(area.left() + w * 0.85, area.top() + h * 0.1, area.left() + w * 0.8,
+                 area.top() + h * 0.6, area.left() + w * 0.98, area.top() + h * 0.8);
     bell.lineTo(area.left() + w * 0.02, area.top() + h * 0.8);
-    bell.cubicTo(area.left() + w * 0.2, area.top() + h * 0.6, area.left() + w * 0.15, area.top() + h * 0.1,
-                 area.left() + w * 0.5, area.top() + h * 0.08);
+    bell.cubicTo(area.left() + w * 0.2, area.top() + h * 0.6, area.left() + w * 0.15,
+                 area.top() + h * 0.1, area.left() + w * 0.5, area.top() + h * 0.08);
     QLinearGradient gold(area.topLeft(), area.topRight());
     gold.setColorAt(0, QColor(250, 200, 40));
     gold.setColorAt(0.4, QColor(255, 240, 150));
@@ -402,8 +441,10 @@ void drawAlarmBell(QPainter& painter, const QRectF& area) {
     painter.setPen(QPen(QColor(230, 40, 30), 1.6, Qt::SolidLine, Qt::RoundCap));
     for (const int side : {-1, 1}) {
         const qreal x = area.center().x() + side * w * 0.52;
-        painter.drawLine(QPointF(x, area.top() + h * 0.25), QPointF(x + side * w * 0.12, area.top() + h * 0.18));
-        painter.drawLine(QPointF(x + side * w * 0.04, area.top() + h * 0.45), QPointF(x + side * w * 0.18, area.top() + h * 0.45));
+        painter.drawLine(QPointF(x, area.top() + h * 0.25),
+                         QPointF(x + side * w * 0.12, area.top() + h * 0.18));
+        painter.drawLine(QPointF(x + side * w * 0.04, area.top() + h * 0.45),
+                         QPointF(x + side * w * 0.18, area.top() + h * 0.45));
     }
 }
 
@@ -431,8 +472,10 @@ void drawIngot(QPainter& painter, const QRectF& area) {
     const qreal w = area.width(), h = area.height();
     QPainterPath ingot;
     ingot.moveTo(area.left(), area.top() + h * 0.35);
-    ingot.quadTo(area.left() + w * 0.25, area.top() + h * 0.55, area.left() + w * 0.5, area.top() + h * 0.5);
-    ingot.quadTo(area.left() + w * 0.75, area.top() + h * 0.55, area.right(), area.top() + h * 0.35);
+    ingot.quadTo(area.left() + w * 0.25, area.top() + h * 0.55, area.left() + w * 0.5,
+                 area.top() + h * 0.5);
+    ingot.quadTo(area.left() + w * 0.75, area.top() + h * 0.55, area.right(),
+                 area.top() + h * 0.35);
     ingot.quadTo(area.right() - w * 0.05, area.bottom(), area.left() + w * 0.5, area.bottom());
     ingot.quadTo(area.left() + w * 0.05, area.bottom(), area.left(), area.top() + h * 0.35);
     QLinearGradient gold(area.topLeft(), area.bottomLeft());

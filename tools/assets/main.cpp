@@ -40,7 +40,8 @@ int writePictures(const QString& folder) {
     const QDir root(folder);
     for (const char* sub : {numberedFolder, windowFolder})
         if (!root.mkpath(QString::fromLatin1(sub)))
-            return fail(QStringLiteral("cannot create %1/%2").arg(folder, QString::fromLatin1(sub)));
+            return fail(
+                QStringLiteral("cannot create %1/%2").arg(folder, QString::fromLatin1(sub)));
     QString list;
     QTextStream qrc(&list);
     qrc << "<RCC>\n";
@@ -48,14 +49,15 @@ int writePictures(const QString& folder) {
     for (const bool numbered : {true, false}) {
         qrc << "  <qresource prefix=\"/" << (numbered ? numberedFolder : windowFolder) << "\">\n";
         for (const Picture& picture : pictures) {
-            if ((picture.id != 0) != numbered)
-                continue;
+            if ((picture.id != 0) != numbered) continue;
             if (!writeImage(render(picture), root.filePath(resourcePath(picture))))
                 return fail(QStringLiteral("cannot write %1").arg(resourcePath(picture)));
             // Resources are named without an extension: the loader asks for a kind and an id.
-            qrc << "    <file alias=\"" << picture.name << "\">" << resourcePath(picture) << "</file>\n";
+            qrc << "    <file alias=\"" << picture.name << "\">" << resourcePath(picture)
+                << "</file>\n";
             for (const QString& alias : picture.aliases)
-                qrc << "    <file alias=\"" << alias << "\">" << resourcePath(picture) << "</file>\n";
+                qrc << "    <file alias=\"" << alias << "\">" << resourcePath(picture)
+                    << "</file>\n";
         }
         qrc << "  </qresource>\n";
     }
@@ -74,7 +76,8 @@ int writeSounds(const QString& folder) {
         if (!root.mkpath(QFileInfo(path).path()))
             return fail(QStringLiteral("cannot create the folder of %1").arg(path));
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(waveFile(sound.make())) < 0 || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || file.write(waveFile(sound.make())) < 0 ||
+            !file.commit())
             return fail(QStringLiteral("cannot write %1").arg(path));
     }
     return 0;
@@ -84,20 +87,19 @@ int writeSounds(const QString& folder) {
 
 int main(int argc, char** argv) {
     // Drawing needs no display; fonts come from fontconfig.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QStringList modes = {QStringLiteral("pictures"), QStringLiteral("contact-sheet"), QStringLiteral("sounds")};
+    const QStringList modes = {QStringLiteral("pictures"), QStringLiteral("contact-sheet"),
+                               QStringLiteral("sounds")};
     if (args.size() != 3 || !modes.contains(args[1]))
-        return fail(QStringLiteral("usage: vantrel-assets pictures <folder> | contact-sheet <file.png> | sounds <folder>"));
-    if (args[1] == QLatin1String("sounds"))
-        return writeSounds(args[2]);
+        return fail(QStringLiteral("usage: vantrel-assets pictures <folder> | contact-sheet "
+                                   "<file.png> | sounds <folder>"));
+    if (args[1] == QLatin1String("sounds")) return writeSounds(args[2]);
     if (!QFontDatabase::families().contains(QString::fromLatin1(cjkFamily)))
         return fail(QStringLiteral("font \"%1\" not found (Debian package fonts-wqy-microhei)")
                         .arg(QString::fromLatin1(cjkFamily)));
-    if (args[1] == QLatin1String("pictures"))
-        return writePictures(args[2]);
+    if (args[1] == QLatin1String("pictures")) return writePictures(args[2]);
     if (!writeImage(contactSheet(pictureTable()), args[2]))
         return fail(QStringLiteral("cannot write %1").arg(args[2]));
     return 0;

@@ -74,9 +74,13 @@ void prepare(QPainter& painter) {
                            QPainter::SmoothPixmapTransform);
 }
 
-bool isRed(Suit suit) { return suit == Suit::Diamonds || suit == Suit::Hearts; }
+bool isRed(Suit suit) {
+    return suit == Suit::Diamonds || suit == Suit::Hearts;
+}
 
-QColor suitColour(Suit suit) { return isRed(suit) ? QColor(200, 16, 32) : QColor(22, 22, 30); }
+QColor suitColour(Suit suit) {
+    return isRed(suit) ? QColor(200, 16, 32) : QColor(22, 22, 30);
+}
 
 QPainterPath suitPath(Suit suit, const QRectF& box) {
     QTransform toBox;
@@ -97,8 +101,8 @@ QColor shaded(QColor colour, int percent) {
     return percent >= 100 ? colour.lighter(percent) : colour.darker(10000 / percent);
 }
 
-void drawOutlinedText(QPainter& painter, const QRectF& area, const QString& text,
-                      const QFont& font, QColor fill, QColor outline, int flags) {
+void drawOutlinedText(QPainter& painter, const QRectF& area, const QString& text, const QFont& font,
+                      QColor fill, QColor outline, int flags) {
     painter.save();
     painter.setFont(font);
     painter.setPen(outline);
@@ -166,22 +170,26 @@ QRectF drawBubble(QPainter& painter, const QRectF& area, Facing facing, QColor f
     switch (facing) {
     case Facing::Left:
         body.setLeft(body.left() + tail);
-        point << QPointF(body.left() + 2, body.center().y() - tail * 0.5) << QPointF(area.left() + 2, body.center().y() + tail * 0.2)
+        point << QPointF(body.left() + 2, body.center().y() - tail * 0.5)
+              << QPointF(area.left() + 2, body.center().y() + tail * 0.2)
               << QPointF(body.left() + 2, body.center().y() + tail * 0.45);
         break;
     case Facing::Right:
         body.setRight(body.right() - tail);
-        point << QPointF(body.right() - 2, body.center().y() - tail * 0.5) << QPointF(area.right() - 2, body.center().y() + tail * 0.2)
+        point << QPointF(body.right() - 2, body.center().y() - tail * 0.5)
+              << QPointF(area.right() - 2, body.center().y() + tail * 0.2)
               << QPointF(body.right() - 2, body.center().y() + tail * 0.45);
         break;
     case Facing::Up:
         body.setTop(body.top() + tail);
-        point << QPointF(body.center().x() - tail * 0.5, body.top() + 2) << QPointF(body.center().x() - tail * 0.2, area.top() + 2)
+        point << QPointF(body.center().x() - tail * 0.5, body.top() + 2)
+              << QPointF(body.center().x() - tail * 0.2, area.top() + 2)
               << QPointF(body.center().x() + tail * 0.45, body.top() + 2);
         break;
     case Facing::Down:
         body.setBottom(body.bottom() - tail);
-        point << QPointF(body.center().x() - tail * 0.5, body.bottom() - 2) << QPointF(body.center().x() - tail * 0.2, area.bottom() - 2)
+        point << QPointF(body.center().x() - tail * 0.5, body.bottom() - 2)
+              << QPointF(body.center().x() - tail * 0.2, area.bottom() - 2)
               << QPointF(body.center().x() + tail * 0.45, body.bottom() - 2);
         break;
     }
@@ -243,8 +251,10 @@ void drawBadge(QPainter& painter, const QRectF& area, const QString& caption, QC
     painter.setBrush(shine);
     painter.drawEllipse(disc);
     const QRectF text = plate.adjusted(coin + 4, 0, -3, 0);
-    const qreal size = std::min(plate.height() * 0.55, text.width() / std::max<qsizetype>(1, caption.size()) * 0.92);
-    drawOutlinedText(painter, text, caption, cjkFont(size), QColor(255, 255, 255), metal.darker(260));
+    const qreal size = std::min(plate.height() * 0.55,
+                                text.width() / std::max<qsizetype>(1, caption.size()) * 0.92);
+    drawOutlinedText(painter, text, caption, cjkFont(size), QColor(255, 255, 255),
+                     metal.darker(260));
     painter.restore();
 }
 

@@ -44,8 +44,8 @@ void drawButton(QPainter& painter, const QRectF& area, const QString& caption,
                 ButtonColours colours, Look look, qreal fontSize);
 
 // Caption with a one-pixel dark outline so it reads on any background.
-void drawOutlinedText(QPainter& painter, const QRectF& area, const QString& text,
-                      const QFont& font, QColor fill, QColor outline, int flags = Qt::AlignCenter);
+void drawOutlinedText(QPainter& painter, const QRectF& area, const QString& text, const QFont& font,
+                      QColor fill, QColor outline, int flags = Qt::AlignCenter);
 
 // A rounded speech bubble filling `area` with its tail on the `facing` side; returns the
 // rectangle of the bubble's body for the content.

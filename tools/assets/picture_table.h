@@ -13,9 +13,9 @@
 namespace vantrel::assets {
 
 struct Picture {
-    int id;               // picture id; 0 for the window's own pictures
-    QString name;         // resource alias: the id as text, or the control that shows it
-    QStringList aliases;  // further controls that show the same picture
+    int id;              // picture id; 0 for the window's own pictures
+    QString name;        // resource alias: the id as text, or the control that shows it
+    QStringList aliases; // further controls that show the same picture
     QSize size;
     std::function<void(QPainter&, QSize)> draw;
 };

@@ -32,7 +32,8 @@ Samples pluck(double frequency, double seconds, double decay, float level) {
     for (std::size_t i = 0; i < out.size(); ++i) {
         const double t = double(i) / sampleRate;
         const double phase = twoPi * frequency * t;
-        const double wave = std::sin(phase) + 0.35 * std::sin(2 * phase) + 0.12 * std::sin(3 * phase);
+        const double wave =
+            std::sin(phase) + 0.35 * std::sin(2 * phase) + 0.12 * std::sin(3 * phase);
         out[i] = level * envelope(t, 0.004, decay) * static_cast<float>(wave / 1.47);
     }
     return out;
@@ -47,7 +48,8 @@ Samples sweep(double from, double to, double seconds, float level) {
         const double frequency = from * std::pow(to / from, t / seconds);
         phase += twoPi * frequency / sampleRate;
         const double fade = std::min(1.0, (seconds - t) / 0.01);
-        out[i] = level * envelope(t, 0.003, seconds / 2) * static_cast<float>(fade * std::sin(phase));
+        out[i] =
+            level * envelope(t, 0.003, seconds / 2) * static_cast<float>(fade * std::sin(phase));
     }
     return out;
 }
@@ -106,7 +108,8 @@ struct Vowel {
     double first;
     double second;
 };
-constexpr std::array<Vowel, 5> vowels = {{{730, 1090}, {270, 2290}, {300, 870}, {530, 1840}, {570, 840}}};
+constexpr std::array<Vowel, 5> vowels = {
+    {{730, 1090}, {270, 2290}, {300, 870}, {530, 1840}, {570, 840}}};
 
 // Spoken-sounding syllables: a pulse at the speaker's pitch through two formants, each syllable
 // with its own vowel and a rising or falling tone, so every phrase has a shape of its own.
@@ -140,8 +143,9 @@ Samples speech(double pitch, int syllables, std::uint32_t seed) {
 // loop is seamless.
 Samples startupTune() {
     constexpr double beat = 0.25;
-    constexpr std::array<double, 16> melody = {523.3, 587.3, 659.3, 784.0, 659.3, 587.3, 523.3, 440.0,
-                                               392.0, 440.0, 523.3, 587.3, 659.3, 587.3, 440.0, 523.3};
+    constexpr std::array<double, 16> melody = {523.3, 587.3, 659.3, 784.0, 659.3, 587.3,
+                                               523.3, 440.0, 392.0, 440.0, 523.3, 587.3,
+                                               659.3, 587.3, 440.0, 523.3};
     constexpr std::array<double, 4> bass = {130.8, 110.0, 98.0, 130.8};
     Samples out(sampleCount(beat * melody.size()), 0.0F);
     for (std::size_t i = 0; i < melody.size(); ++i)
@@ -213,10 +217,22 @@ std::vector<SoundFile> soundTable() {
         {QStringLiteral("music/tishi.wav"), [] { return pluck(1760, 0.09, 0.02, 0.8F); }},
         {QStringLiteral("pk/sys020.wav"), [] { return sweep(600, 1200, 0.07, 0.7F); }},
         {QStringLiteral("pk/sys030.wav"), [] { return sweep(1200, 600, 0.07, 0.7F); }},
-        {QStringLiteral("pk/sys080.wav"), [] { return arpeggio({392.0, 293.7}, 0.12); }},
-        {QStringLiteral("pk/sys110.wav"), [] { return arpeggio({1318.5, 1975.5}, 0.05); }},
-        {QStringLiteral("pk/sys121.wav"), [] { return arpeggio({523.3, 659.3, 784.0, 1046.5}, 0.13); }},
-        {QStringLiteral("pk/sys150.wav"), [] { return arpeggio({784.0, 659.3, 523.3}, 0.15); }},
+        {QStringLiteral("pk/sys080.wav"),
+         [] {
+             return arpeggio({392.0, 293.7}, 0.12);
+         }},
+        {QStringLiteral("pk/sys110.wav"),
+         [] {
+             return arpeggio({1318.5, 1975.5}, 0.05);
+         }},
+        {QStringLiteral("pk/sys121.wav"),
+         [] {
+             return arpeggio({523.3, 659.3, 784.0, 1046.5}, 0.13);
+         }},
+        {QStringLiteral("pk/sys150.wav"),
+         [] {
+             return arpeggio({784.0, 659.3, 523.3}, 0.15);
+         }},
         {QStringLiteral("voices/sys010.wav"), dealing},
         {QStringLiteral("qmxpa/sys040.wav"), [] { return explosion(0.8, 0.25, 3); }},
         {QStringLiteral("qmxpa/sys050.wav"), [] { return explosion(0.5, 0.5, 5); }},
@@ -227,11 +243,16 @@ std::vector<SoundFile> soundTable() {
     for (const Voice& voice : voices) {
         const QString key = QString::fromLatin1(voice.key);
         for (const Saying& saying : combinationSayings)
-            table.push_back({QStringLiteral("qmxpa/%1%2.wav").arg(key, QLatin1String(saying.ending)),
-                             [pitch = voice.pitch, n = saying.syllables, s = seed++] { return speech(pitch, n, s); }});
+            table.push_back(
+                {QStringLiteral("qmxpa/%1%2.wav").arg(key, QLatin1String(saying.ending)),
+                 [pitch = voice.pitch, n = saying.syllables, s = seed++] {
+                     return speech(pitch, n, s);
+                 }});
         for (std::size_t p = 0; p < phraseSyllables.size(); ++p)
             table.push_back({QStringLiteral("qmxpa/%1p%2.wav").arg(key).arg(p + 1),
-                             [pitch = voice.pitch, n = phraseSyllables[p], s = seed++] { return speech(pitch, n, s); }});
+                             [pitch = voice.pitch, n = phraseSyllables[p], s = seed++] {
+                                 return speech(pitch, n, s);
+                             }});
     }
     return table;
 }

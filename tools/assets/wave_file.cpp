@@ -42,7 +42,8 @@ QByteArray waveFile(const std::vector<float>& samples) {
     put32(out, dataBytes);
     for (const float sample : samples) {
         const float clipped = std::clamp(sample, -1.0F, 1.0F);
-        put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(clipped * 32767.0F))));
+        put16(out, static_cast<std::uint16_t>(
+                       static_cast<std::int16_t>(std::lround(clipped * 32767.0F))));
     }
     return out;
 }

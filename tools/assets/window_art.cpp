@@ -59,7 +59,9 @@ void drawChromeButton(QPainter& painter, QSize size, ChromeButton button, Look l
     const QColor base = button == ChromeButton::Close ? QColor(190, 40, 30) : QColor(150, 100, 50);
     const QRectF face(0.5, 0.5, size.width() - 1, size.height() - 1);
     QLinearGradient gradient(face.topLeft(), face.bottomLeft());
-    const QColor top = look == Look::Hover ? base.lighter(150) : look == Look::Pressed ? base.darker(140) : base.lighter(120);
+    const QColor top = look == Look::Hover     ? base.lighter(150)
+                       : look == Look::Pressed ? base.darker(140)
+                                               : base.lighter(120);
     gradient.setColorAt(0, top);
     gradient.setColorAt(1, look == Look::Pressed ? base : base.darker(130));
     painter.setPen(QPen(look == Look::Hover ? frameGold.lighter(120) : frameDark, 1));
@@ -109,19 +111,22 @@ void drawTableBackground(QPainter& painter, QSize size, Felt felt) {
     painter.setPen(QPen(QColor(255, 255, 255, 14), 1));
     const int fibres = int(w * h / 900);
     for (int i = 0; i < fibres; ++i) {
-        const QPointF at(top.left() + along(random) * top.width(), top.top() + along(random) * top.height());
+        const QPointF at(top.left() + along(random) * top.width(),
+                         top.top() + along(random) * top.height());
         painter.drawLine(at, at + QPointF(2 + along(random) * 3, along(random) * 2 - 1));
     }
     // A faint inner line and the game's suits in the middle of the table.
     painter.setPen(QPen(QColor(255, 255, 255, 40), 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(top.adjusted(w * 0.06, h * 0.08, -w * 0.06, -h * 0.08), h * 0.18, h * 0.18);
+    painter.drawRoundedRect(top.adjusted(w * 0.06, h * 0.08, -w * 0.06, -h * 0.08), h * 0.18,
+                            h * 0.18);
     painter.setPen(Qt::NoPen);
     const qreal pip = h * 0.05;
     const Suit suits[] = {Suit::Spades, Suit::Hearts, Suit::Clubs, Suit::Diamonds};
     for (int i = 0; i < 4; ++i) {
         painter.setBrush(QColor(255, 255, 255, 26));
-        painter.drawPath(suitPath(suits[i], QRectF(w / 2 + (i - 2) * pip * 1.6 + pip * 0.3, h * 0.5 - pip / 2, pip, pip)));
+        painter.drawPath(suitPath(suits[i], QRectF(w / 2 + (i - 2) * pip * 1.6 + pip * 0.3,
+                                                   h * 0.5 - pip / 2, pip, pip)));
     }
     painter.restore();
 }
@@ -134,7 +139,8 @@ void drawStrip(QPainter& painter, QSize size, Strip strip) {
         band.setColorAt(1, QColor(40, 24, 12, 230));
         painter.setPen(QPen(frameGold, 1));
         painter.setBrush(band);
-        painter.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), area.height() / 2, area.height() / 2);
+        painter.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), area.height() / 2,
+                                area.height() / 2);
         painter.setPen(QPen(frameGold.darker(130), 1));
         painter.drawLine(QPointF(118, 6), QPointF(118, area.height() - 6));
         return;
@@ -175,15 +181,16 @@ void drawMultiplierPlate(QPainter& painter, QSize size) {
     painter.setPen(QPen(frameGold, 1.5));
     painter.setBrush(plate);
     painter.drawRoundedRect(area, 8, 8);
-    drawOutlinedText(painter, area, QStringLiteral("倍数"), cjkFont(size.height() * 0.55), QColor(255, 226, 120),
-                     QColor(80, 10, 0));
+    drawOutlinedText(painter, area, QStringLiteral("倍数"), cjkFont(size.height() * 0.55),
+                     QColor(255, 226, 120), QColor(80, 10, 0));
 }
 
 void drawWealthMark(QPainter& painter, QSize size) {
     const QRectF area(0, 0, size.width(), size.height());
     drawIngot(painter, area.adjusted(4, 10, -4, -6));
-    drawOutlinedText(painter, QRectF(0, 0, area.width(), area.height() * 0.42), QStringLiteral("财富"),
-                     cjkFont(area.height() * 0.3), QColor(255, 236, 140), QColor(110, 50, 0));
+    drawOutlinedText(painter, QRectF(0, 0, area.width(), area.height() * 0.42),
+                     QStringLiteral("财富"), cjkFont(area.height() * 0.3), QColor(255, 236, 140),
+                     QColor(110, 50, 0));
 }
 
 void drawShufflePanel(QPainter& painter, QSize size) {
@@ -204,7 +211,8 @@ void drawShufflePanel(QPainter& painter, QSize size) {
     for (const int side : {1, -1}) {
         const QPointF tip(c.x() + side * r * cos30, c.y() - side * r * sin30);
         QPolygonF head;
-        head << tip + QPointF(side * 3.5, 0) << tip + QPointF(-side * 3.5, 0) << tip + QPointF(0, side * 4);
+        head << tip + QPointF(side * 3.5, 0) << tip + QPointF(-side * 3.5, 0)
+             << tip + QPointF(0, side * 4);
         painter.drawPolygon(head);
     }
 }

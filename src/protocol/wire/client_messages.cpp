@@ -1,9 +1,9 @@
 #include "protocol/wire/client_messages.h"
 
-#include <algorithm>
-
 #include "protocol/wire/codec.h"
 #include "protocol/wire/codepage.h"
+
+#include <algorithm>
 
 namespace vantrel::wire {
 
@@ -27,8 +27,7 @@ Frame Encode(const PlayCards& m) {
     return frame;
 }
 
-template <>
-std::optional<PlayCards> Decode<PlayCards>(const Frame& frame) {
+template <> std::optional<PlayCards> Decode<PlayCards>(const Frame& frame) {
     namespace at = layout::play_cards;
     if (!Is(frame, PlayCards::kCommand)) return std::nullopt;
     PlayCards m;
@@ -55,8 +54,7 @@ Frame Encode(const ReadyOrLeave& m) {
     return frame;
 }
 
-template <>
-std::optional<ReadyOrLeave> Decode<ReadyOrLeave>(const Frame& frame) {
+template <> std::optional<ReadyOrLeave> Decode<ReadyOrLeave>(const Frame& frame) {
     namespace at = layout::ready_or_leave;
     if (!Is(frame, ReadyOrLeave::kCommand)) return std::nullopt;
     const std::uint8_t subCode = frame[at::subCode];
@@ -86,10 +84,9 @@ Login ReadLogin(const Frame& frame) {
             ReadByteText(frame, at::password, at::passwordSize)};
 }
 
-}  // namespace
+} // namespace
 
-template <>
-std::optional<Login> Decode<Login>(const Frame& frame) {
+template <> std::optional<Login> Decode<Login>(const Frame& frame) {
     if (!Is(frame, Login::kCommand)) return std::nullopt;
     return ReadLogin(frame);
 }
@@ -109,8 +106,7 @@ Frame Encode(const ChatSend& m) {
     return frame;
 }
 
-template <>
-std::optional<ChatSend> Decode<ChatSend>(const Frame& frame) {
+template <> std::optional<ChatSend> Decode<ChatSend>(const Frame& frame) {
     namespace at = layout::chat_send;
     if (!Is(frame, ChatSend::kCommand)) return std::nullopt;
     return ChatSend{frame[at::seat], frame[at::target], ReadGbkText(frame, at::text, at::textEnd)};
@@ -122,8 +118,7 @@ Frame Encode(const KeepAlive& m) {
     return frame;
 }
 
-template <>
-std::optional<KeepAlive> Decode<KeepAlive>(const Frame& frame) {
+template <> std::optional<KeepAlive> Decode<KeepAlive>(const Frame& frame) {
     if (!Is(frame, KeepAlive::kCommand)) return std::nullopt;
     return KeepAlive{frame[offset::senderSeat]};
 }
@@ -140,8 +135,7 @@ Frame Encode(const Rejoin& m) {
     return frame;
 }
 
-template <>
-std::optional<Rejoin> Decode<Rejoin>(const Frame& frame) {
+template <> std::optional<Rejoin> Decode<Rejoin>(const Frame& frame) {
     if (!Is(frame, Rejoin::kCommand)) return std::nullopt;
     const std::optional<std::int32_t> rejoinKey = ReadU32(frame, offset::rejoinKey);
     if (!rejoinKey) return std::nullopt;
@@ -150,4 +144,4 @@ std::optional<Rejoin> Decode<Rejoin>(const Frame& frame) {
                   *rejoinKey};
 }
 
-}  // namespace vantrel::wire
+} // namespace vantrel::wire

@@ -3,17 +3,17 @@
 // of every client frame but Login and Rejoin is the sender's own seat code.
 #pragma once
 
+#include "protocol/wire/commands.h"
+#include "protocol/wire/fields.h"
+#include "protocol/wire/frame.h"
+#include "protocol/wire/server_messages.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "protocol/wire/commands.h"
-#include "protocol/wire/fields.h"
-#include "protocol/wire/frame.h"
-#include "protocol/wire/server_messages.h"
 
 namespace vantrel::wire {
 
@@ -24,26 +24,25 @@ inline constexpr std::size_t wildCount = 16;
 inline constexpr std::size_t cardCount = 17;
 inline constexpr std::size_t kind = 18;
 inline constexpr std::size_t slots = 20;
-inline constexpr std::size_t slotsCapacity = 20;  // up to the wild records
+inline constexpr std::size_t slotsCapacity = 20; // up to the wild records
 inline constexpr std::size_t wildCards = 40;
-inline constexpr std::size_t wildCardsCapacity = 55;  // up to the echo token
-}  // namespace layout::play_cards
+inline constexpr std::size_t wildCardsCapacity = 55; // up to the echo token
+} // namespace layout::play_cards
 
 // A pass carries the header alone: its decoder leaves every play field empty.
 struct PlayCards {
     static constexpr ClientCommand kCommand = ClientCommand::PlayCards;
     std::uint8_t seat = 0;
-    std::uint8_t subCode = sub::pass;  // sub::pass or sub::play
+    std::uint8_t subCode = sub::pass; // sub::pass or sub::play
     std::uint8_t wildCount = 0;
     std::uint8_t cardCount = 0;
-    std::uint8_t kind = 0;        // combination kind of the chosen reading
-    std::vector<std::uint8_t> slots{};  // per card of the reading: the server slot, low four bits
+    std::uint8_t kind = 0;             // combination kind of the chosen reading
+    std::vector<std::uint8_t> slots{}; // per card of the reading: the server slot, low four bits
     // Per wild card: its code with the rank it stands for in the high four bits of byte 0.
     std::vector<CardWord> wildCards{};
 
     bool operator==(const PlayCards&) const = default;
-    template <class V>
-    void visit(V&& v) const {
+    template <class V> void visit(V&& v) const {
         v("seat", seat), v("subCode", subCode), v("wildCount", wildCount);
         v("cardCount", cardCount), v("kind", kind), v("slots", slots);
         v("wildCards", wildCards);
@@ -51,36 +50,31 @@ struct PlayCards {
 };
 Frame Encode(const PlayCards& message);
 // Nothing also for a sub-code that is neither pass nor play.
-template <>
-std::optional<PlayCards> Decode<PlayCards>(const Frame& frame);
+template <> std::optional<PlayCards> Decode<PlayCards>(const Frame& frame);
 
 namespace layout::ready_or_leave {
 inline constexpr std::size_t seat = offset::senderSeat;
 inline constexpr std::size_t subCode = offset::subCode;
-}  // namespace layout::ready_or_leave
+} // namespace layout::ready_or_leave
 
 struct ReadyOrLeave {
     static constexpr ClientCommand kCommand = ClientCommand::ReadyOrLeave;
     std::uint8_t seat = 0;
-    std::uint8_t subCode = sub::ready;  // sub::ready or sub::leave
+    std::uint8_t subCode = sub::ready; // sub::ready or sub::leave
 
     bool operator==(const ReadyOrLeave&) const = default;
-    template <class V>
-    void visit(V&& v) const {
-        v("seat", seat), v("subCode", subCode);
-    }
+    template <class V> void visit(V&& v) const { v("seat", seat), v("subCode", subCode); }
 };
 Frame Encode(const ReadyOrLeave& message);
 // Nothing also for a sub-code that is neither ready nor leave.
-template <>
-std::optional<ReadyOrLeave> Decode<ReadyOrLeave>(const Frame& frame);
+template <> std::optional<ReadyOrLeave> Decode<ReadyOrLeave>(const Frame& frame);
 
 namespace layout::login {
 inline constexpr std::size_t account = 16;
 inline constexpr std::size_t accountSize = 16;
 inline constexpr std::size_t password = 32;
-inline constexpr std::size_t passwordSize = 228;  // up to the echo token
-}  // namespace layout::login
+inline constexpr std::size_t passwordSize = 228; // up to the echo token
+} // namespace layout::login
 
 struct Login {
     static constexpr ClientCommand kCommand = ClientCommand::Login;
@@ -88,17 +82,13 @@ struct Login {
     std::string password{};
 
     bool operator==(const Login&) const = default;
-    template <class V>
-    void visit(V&& v) const {
-        v("account", account), v("password", "(hidden)");
-    }
+    template <class V> void visit(V&& v) const { v("account", account), v("password", "(hidden)"); }
 };
 // True when both texts fit their fields and every character has a single-byte code, that is,
 // when Encode writes them unchanged. Start-up refuses a launch line that fails this.
 bool IsValidLogin(const Login& message);
 Frame Encode(const Login& message);
-template <>
-std::optional<Login> Decode<Login>(const Frame& frame);
+template <> std::optional<Login> Decode<Login>(const Frame& frame);
 
 namespace layout::chat_send {
 inline constexpr std::size_t seat = offset::senderSeat;
@@ -106,17 +96,16 @@ inline constexpr std::size_t target = 11;
 inline constexpr std::size_t text = 16;
 inline constexpr std::size_t textEnd = 216;
 inline constexpr std::size_t maxChars = 100;
-}  // namespace layout::chat_send
+} // namespace layout::chat_send
 
 struct ChatSend {
     static constexpr ClientCommand kCommand = ClientCommand::ChatSend;
     std::uint8_t seat = 0;
-    std::uint8_t target = 0;  // 0 = the whole table
-    std::string text{};         // at most 100 characters are sent
+    std::uint8_t target = 0; // 0 = the whole table
+    std::string text{};      // at most 100 characters are sent
 
     bool operator==(const ChatSend&) const = default;
-    template <class V>
-    void visit(V&& v) const {
+    template <class V> void visit(V&& v) const {
         v("seat", seat), v("target", target), v("text", text);
     }
 };
@@ -124,22 +113,17 @@ struct ChatSend {
 // after them up to the end of the frame zero.
 void WriteChatText(Frame& frame, std::string_view text);
 Frame Encode(const ChatSend& message);
-template <>
-std::optional<ChatSend> Decode<ChatSend>(const Frame& frame);
+template <> std::optional<ChatSend> Decode<ChatSend>(const Frame& frame);
 
 struct KeepAlive {
     static constexpr ClientCommand kCommand = ClientCommand::KeepAlive;
     std::uint8_t seat = 0;
 
     bool operator==(const KeepAlive&) const = default;
-    template <class V>
-    void visit(V&& v) const {
-        v("seat", seat);
-    }
+    template <class V> void visit(V&& v) const { v("seat", seat); }
 };
 Frame Encode(const KeepAlive& message);
-template <>
-std::optional<KeepAlive> Decode<KeepAlive>(const Frame& frame);
+template <> std::optional<KeepAlive> Decode<KeepAlive>(const Frame& frame);
 
 // The login frame turned into a rejoin frame: account and password as Login wrote them.
 struct Rejoin {
@@ -150,8 +134,7 @@ struct Rejoin {
     std::int32_t rejoinKey = 0;
 
     bool operator==(const Rejoin&) const = default;
-    template <class V>
-    void visit(V&& v) const {
+    template <class V> void visit(V&& v) const {
         v("account", account), v("password", "(hidden)"), v("echoToken", echoToken);
         v("rejoinKey", rejoinKey);
     }
@@ -159,7 +142,6 @@ struct Rejoin {
 // Rewrites the login frame in place: command 28, the echo token and the rejoin key.
 void RewriteAsRejoin(Frame& loginFrame, EchoToken echoToken, std::int32_t rejoinKey);
 Frame Encode(const Rejoin& message);
-template <>
-std::optional<Rejoin> Decode<Rejoin>(const Frame& frame);
+template <> std::optional<Rejoin> Decode<Rejoin>(const Frame& frame);
 
-}  // namespace vantrel::wire
+} // namespace vantrel::wire

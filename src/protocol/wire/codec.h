@@ -1,15 +1,15 @@
 // Shared helpers of the payload encoders and decoders; not part of the module's interface.
 #pragma once
 
+#include "protocol/wire/commands.h"
+#include "protocol/wire/fields.h"
+#include "protocol/wire/frame.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include "protocol/wire/commands.h"
-#include "protocol/wire/fields.h"
-#include "protocol/wire/frame.h"
 
 namespace vantrel::wire::codec {
 
@@ -18,8 +18,12 @@ inline Frame Start(std::uint8_t command) {
     frame[offset::command] = command;
     return frame;
 }
-inline Frame Start(ServerCommand command) { return Start(static_cast<std::uint8_t>(command)); }
-inline Frame Start(ClientCommand command) { return Start(static_cast<std::uint8_t>(command)); }
+inline Frame Start(ServerCommand command) {
+    return Start(static_cast<std::uint8_t>(command));
+}
+inline Frame Start(ClientCommand command) {
+    return Start(static_cast<std::uint8_t>(command));
+}
 
 inline bool Is(const Frame& frame, ServerCommand command) {
     return frame[offset::command] == static_cast<std::uint8_t>(command);
@@ -41,7 +45,8 @@ public:
 
     std::vector<std::int32_t> cards(std::size_t first, std::size_t count, std::size_t capacity) {
         std::vector<std::int32_t> cards(std::min(count, capacity));
-        for (std::size_t k = 0; k < cards.size(); ++k) cards[k] = u32(first + 4 * k);
+        for (std::size_t k = 0; k < cards.size(); ++k)
+            cards[k] = u32(first + 4 * k);
         return cards;
     }
 
@@ -59,4 +64,4 @@ inline void WriteCards(Frame& frame, std::size_t first, const std::vector<std::i
     }
 }
 
-}  // namespace vantrel::wire::codec
+} // namespace vantrel::wire::codec

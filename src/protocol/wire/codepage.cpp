@@ -1,15 +1,14 @@
 #include "protocol/wire/codepage.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <cerrno>
+#include <iconv.h>
 #include <optional>
 
 namespace vantrel::wire {
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 constexpr std::uint8_t kQuestionMark = '?';
 constexpr std::array<std::uint8_t, 2> kFullWidthQuestionMark = {0xA3, 0xBF};
 
@@ -56,7 +55,7 @@ Conversion& ToGbk() {
 
 struct CodePoint {
     char32_t value = 0;
-    std::size_t length = 1;  // bytes taken from the input
+    std::size_t length = 1; // bytes taken from the input
     bool valid = false;
 };
 
@@ -116,7 +115,7 @@ std::optional<std::string> GbkCode(std::string_view utf8Char) {
     return code;
 }
 
-}  // namespace
+} // namespace
 
 std::string GbkToUtf8(std::span<const std::uint8_t> gbk) {
     std::string out;
@@ -171,7 +170,7 @@ std::vector<std::uint8_t> Utf8ToGbkPairs(std::string_view utf8, std::size_t maxB
         if (value == U' ') {
             value = U'\u3000';
         } else if (value > U' ' && value < 0x7F) {
-            value += 0xFEE0;  // the full-width block mirrors printable ASCII
+            value += 0xFEE0; // the full-width block mirrors printable ASCII
         }
         std::string wide;
         AppendUtf8(wide, value);
@@ -192,4 +191,4 @@ bool IsSingleByteText(std::string_view utf8) {
     return true;
 }
 
-}  // namespace vantrel::wire
+} // namespace vantrel::wire

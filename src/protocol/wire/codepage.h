@@ -36,4 +36,4 @@ std::vector<std::uint8_t> Utf8ToGbkPairs(std::string_view utf8, std::size_t maxB
 // True when every character has a single-byte code in code page 936, that is, is ASCII.
 bool IsSingleByteText(std::string_view utf8);
 
-}  // namespace vantrel::wire
+} // namespace vantrel::wire

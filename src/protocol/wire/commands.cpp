@@ -20,14 +20,12 @@ constexpr std::array kReadyOrLeaveKinds = {SubCode{sub::ready, "ready"},
                                            SubCode{sub::leave, "leave"}};
 
 constexpr CommandInfo Server(ServerCommand command, std::string_view name,
-                             std::span<const SubCode> subCodes = {},
-                             std::string_view other = {}) {
+                             std::span<const SubCode> subCodes = {}, std::string_view other = {}) {
     return {Direction::ServerToClient, static_cast<std::uint8_t>(command), name, subCodes, other};
 }
 
 constexpr CommandInfo Client(ClientCommand command, std::string_view name,
-                             std::span<const SubCode> subCodes = {},
-                             std::string_view other = {}) {
+                             std::span<const SubCode> subCodes = {}, std::string_view other = {}) {
     return {Direction::ClientToServer, static_cast<std::uint8_t>(command), name, subCodes, other};
 }
 
@@ -53,9 +51,11 @@ constexpr std::array kCommands = {
     Client(ClientCommand::Rejoin, "Rejoin"),
 };
 
-}  // namespace
+} // namespace
 
-std::span<const CommandInfo> Commands() { return kCommands; }
+std::span<const CommandInfo> Commands() {
+    return kCommands;
+}
 
 const CommandInfo* FindCommand(Direction direction, std::uint8_t code) {
     for (const CommandInfo& info : kCommands) {
@@ -78,4 +78,4 @@ std::string_view SubCodeName(Direction direction, std::uint8_t code, std::uint8_
     return info->otherSubCodes;
 }
 
-}  // namespace vantrel::wire
+} // namespace vantrel::wire

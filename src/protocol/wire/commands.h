@@ -37,20 +37,20 @@ enum class ClientCommand : std::uint8_t {
 
 // Sub-codes in byte 15 (or the byte the command uses as its kind).
 namespace sub {
-inline constexpr std::uint8_t firstPlay = 1;  // PlayReport turn kinds
+inline constexpr std::uint8_t firstPlay = 1; // PlayReport turn kinds
 inline constexpr std::uint8_t newTrick = 9;
 inline constexpr std::uint8_t handEmptied = 10;
-inline constexpr std::uint8_t tableWait = 0;  // TableStatus
+inline constexpr std::uint8_t tableWait = 0; // TableStatus
 inline constexpr std::uint8_t departures = 1;
 inline constexpr std::uint8_t nothingToDo = 2;
-inline constexpr std::uint8_t loginAccepted = 1;  // LoginReply
+inline constexpr std::uint8_t loginAccepted = 1; // LoginReply
 inline constexpr std::uint8_t startFailed = 2;
-inline constexpr std::uint8_t ready = 1;     // ReadyMark, ReadyOrLeave
-inline constexpr std::uint8_t leave = 0;     // ReadyOrLeave
-inline constexpr std::uint8_t accepted = 1;  // RejoinReply
-inline constexpr std::uint8_t pass = 1;      // PlayCards
+inline constexpr std::uint8_t ready = 1;    // ReadyMark, ReadyOrLeave
+inline constexpr std::uint8_t leave = 0;    // ReadyOrLeave
+inline constexpr std::uint8_t accepted = 1; // RejoinReply
+inline constexpr std::uint8_t pass = 1;     // PlayCards
 inline constexpr std::uint8_t play = 2;
-}  // namespace sub
+} // namespace sub
 
 struct SubCode {
     std::uint8_t value;
@@ -61,8 +61,8 @@ struct CommandInfo {
     Direction direction;
     std::uint8_t code;
     std::string_view name;
-    std::span<const SubCode> subCodes;  // the named values of byte 15
-    std::string_view otherSubCodes;     // what any other value of byte 15 means; empty if none
+    std::span<const SubCode> subCodes; // the named values of byte 15
+    std::string_view otherSubCodes;    // what any other value of byte 15 means; empty if none
 };
 
 // Every command, server commands first, in code order.
@@ -77,4 +77,4 @@ std::string_view CommandName(Direction direction, std::uint8_t code);
 // The name of a sub-code of a command; empty when the command has no sub-codes.
 std::string_view SubCodeName(Direction direction, std::uint8_t code, std::uint8_t subCode);
 
-}  // namespace vantrel::wire
+} // namespace vantrel::wire

@@ -1,11 +1,11 @@
 #include "protocol/wire/fields.h"
 
+#include "protocol/wire/codepage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <span>
 #include <vector>
-
-#include "protocol/wire/codepage.h"
 
 namespace vantrel::wire {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 std::span<const std::uint8_t> Window(const Frame& frame, std::size_t first, std::size_t count) {
     if (first >= frame.size()) return {};
     return std::span<const std::uint8_t>(frame).subspan(first,
-                                                         std::min(count, frame.size() - first));
+                                                        std::min(count, frame.size() - first));
 }
 
 std::size_t Put(Frame& frame, std::size_t first, const std::vector<std::uint8_t>& bytes) {
@@ -26,13 +26,14 @@ std::size_t Room(const Frame& frame, std::size_t first, std::size_t count) {
     return first >= frame.size() ? 0 : std::min(count, frame.size() - first);
 }
 
-}  // namespace
+} // namespace
 
 std::string ReadGbkText(const Frame& frame, std::size_t first, std::size_t limit) {
     const std::span<const std::uint8_t> field =
         Window(frame, first, limit > first ? limit - first : 0);
     std::size_t end = 0;
-    while (end < field.size() && field[end] != 0) end += field[end] < 0x80 ? 1 : 2;
+    while (end < field.size() && field[end] != 0)
+        end += field[end] < 0x80 ? 1 : 2;
     return GbkToUtf8(field.first(std::min(end, field.size())));
 }
 
@@ -71,7 +72,8 @@ double ReadAmount(const Frame& frame, std::size_t first) {
     const std::span<const std::uint8_t> field = Window(frame, first, 8);
     if (field.size() != 8) return 0;
     double value = 0;
-    for (std::size_t i = field.size(); i-- > 0;) value = value * 256 + field[i];
+    for (std::size_t i = field.size(); i-- > 0;)
+        value = value * 256 + field[i];
     return value;
 }
 
@@ -140,4 +142,4 @@ void WriteEchoToken(Frame& frame, EchoToken token) {
     frame[offset::echoToken + 1] = static_cast<std::uint8_t>(token >> 8);
 }
 
-}  // namespace vantrel::wire
+} // namespace vantrel::wire

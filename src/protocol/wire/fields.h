@@ -3,17 +3,17 @@
 // past the end of the frame read as nothing and are not written.
 #pragma once
 
+#include "protocol/wire/frame.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "protocol/wire/frame.h"
-
 namespace vantrel::wire {
 
-using EchoToken = std::uint16_t;  // bytes 260 (low) and 261 (high)
+using EchoToken = std::uint16_t; // bytes 260 (low) and 261 (high)
 
 // Code-page-936 text from first while the offset is below limit; stops at a zero byte where a
 // character should start. A byte of 0x80 or more takes the next byte with it, except at
@@ -52,4 +52,4 @@ void WriteAmount(Frame& frame, std::size_t first, double value);
 EchoToken ReadEchoToken(const Frame& frame);
 void WriteEchoToken(Frame& frame, EchoToken token);
 
-}  // namespace vantrel::wire
+} // namespace vantrel::wire

@@ -14,11 +14,11 @@ using Frame = std::array<std::uint8_t, kFrameSize>;
 
 namespace offset {
 inline constexpr std::size_t command = 3;
-inline constexpr std::size_t senderSeat = 6;  // client frames: the sender's own seat code
+inline constexpr std::size_t senderSeat = 6; // client frames: the sender's own seat code
 inline constexpr std::size_t subCode = 15;
 inline constexpr std::size_t payload = 16;
-inline constexpr std::size_t echoToken = 260;  // 2 bytes, first byte at 260
-inline constexpr std::size_t rejoinKey = 268;  // 4 bytes, little-endian
-}  // namespace offset
+inline constexpr std::size_t echoToken = 260; // 2 bytes, first byte at 260
+inline constexpr std::size_t rejoinKey = 268; // 4 bytes, little-endian
+} // namespace offset
 
-}  // namespace vantrel::wire
+} // namespace vantrel::wire

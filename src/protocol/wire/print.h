@@ -2,32 +2,47 @@
 // A payload struct lists its fields once in visit(); the name comes from the command table.
 #pragma once
 
+#include "protocol/wire/commands.h"
+
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "protocol/wire/commands.h"
-
 namespace vantrel::wire {
 namespace print {
 
-inline void Value(std::ostream& os, bool v) { os << (v ? "true" : "false"); }
-inline void Value(std::ostream& os, std::uint8_t v) { os << static_cast<unsigned>(v); }
-inline void Value(std::ostream& os, std::uint16_t v) { os << v; }
-inline void Value(std::ostream& os, std::int32_t v) { os << v; }
-inline void Value(std::ostream& os, std::uint32_t v) { os << v; }
+inline void Value(std::ostream& os, bool v) {
+    os << (v ? "true" : "false");
+}
+inline void Value(std::ostream& os, std::uint8_t v) {
+    os << static_cast<unsigned>(v);
+}
+inline void Value(std::ostream& os, std::uint16_t v) {
+    os << v;
+}
+inline void Value(std::ostream& os, std::int32_t v) {
+    os << v;
+}
+inline void Value(std::ostream& os, std::uint32_t v) {
+    os << v;
+}
 inline void Value(std::ostream& os, double v) {
     const auto precision = os.precision(17);
     os << v;
     os.precision(precision);
 }
-inline void Value(std::ostream& os, const std::string& v) { os << '"' << v << '"'; }
-inline void Value(std::ostream& os, const char* v) { os << v; }  // a placeholder, not a field
+inline void Value(std::ostream& os, const std::string& v) {
+    os << '"' << v << '"';
+}
+inline void Value(std::ostream& os, const char* v) {
+    os << v;
+} // a placeholder, not a field
 inline void Value(std::ostream& os, const std::vector<std::uint8_t>& v) {
     os << '[';
-    for (std::size_t i = 0; i < v.size(); ++i) os << (i ? " " : "") << static_cast<unsigned>(v[i]);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        os << (i ? " " : "") << static_cast<unsigned>(v[i]);
     os << ']';
 }
 // Card codes read best in hex: slot, flags, rank, suit byte by byte.
@@ -48,7 +63,7 @@ inline std::string_view Name(ClientCommand c) {
     return CommandName(Direction::ClientToServer, static_cast<std::uint8_t>(c));
 }
 
-}  // namespace print
+} // namespace print
 
 template <class T>
 concept Payload = requires(const T& t) {
@@ -56,8 +71,7 @@ concept Payload = requires(const T& t) {
     t.visit([](std::string_view, const auto&) {});
 };
 
-template <Payload T>
-std::ostream& operator<<(std::ostream& os, const T& payload) {
+template <Payload T> std::ostream& operator<<(std::ostream& os, const T& payload) {
     os << print::Name(T::kCommand) << '{';
     const char* separator = "";
     payload.visit([&](std::string_view name, const auto& field) {
@@ -68,4 +82,4 @@ std::ostream& operator<<(std::ostream& os, const T& payload) {
     return os << '}';
 }
 
-}  // namespace vantrel::wire
+} // namespace vantrel::wire

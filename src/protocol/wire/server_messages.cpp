@@ -12,8 +12,7 @@ using codec::WriteCards;
 
 namespace {
 
-template <class T>
-std::optional<T> Unless(bool fault, T&& message) {
+template <class T> std::optional<T> Unless(bool fault, T&& message) {
     if (fault) return std::nullopt;
     return std::forward<T>(message);
 }
@@ -30,7 +29,7 @@ void WriteBigEndian32(Frame& frame, std::size_t first, std::uint32_t value) {
     }
 }
 
-}  // namespace
+} // namespace
 
 Frame Encode(const Deal& m) {
     namespace at = layout::deal;
@@ -47,8 +46,7 @@ Frame Encode(const Deal& m) {
     return frame;
 }
 
-template <>
-std::optional<Deal> Decode<Deal>(const Frame& frame) {
+template <> std::optional<Deal> Decode<Deal>(const Frame& frame) {
     namespace at = layout::deal;
     if (!Is(frame, Deal::kCommand)) return std::nullopt;
     Reader read(frame);
@@ -82,8 +80,7 @@ Frame Encode(const PlayReport& m) {
     return frame;
 }
 
-template <>
-std::optional<PlayReport> Decode<PlayReport>(const Frame& frame) {
+template <> std::optional<PlayReport> Decode<PlayReport>(const Frame& frame) {
     namespace at = layout::play_report;
     if (!Is(frame, PlayReport::kCommand)) return std::nullopt;
     Reader read(frame);
@@ -129,8 +126,7 @@ Frame Encode(const GameResult& m) {
     return frame;
 }
 
-template <>
-std::optional<GameResult> Decode<GameResult>(const Frame& frame) {
+template <> std::optional<GameResult> Decode<GameResult>(const Frame& frame) {
     namespace at = layout::game_result;
     if (!Is(frame, GameResult::kCommand)) return std::nullopt;
     Reader read(frame);
@@ -170,8 +166,7 @@ Frame Encode(const TableStatus& m) {
     return frame;
 }
 
-template <>
-std::optional<TableStatus> Decode<TableStatus>(const Frame& frame) {
+template <> std::optional<TableStatus> Decode<TableStatus>(const Frame& frame) {
     namespace at = layout::table_status;
     if (!Is(frame, TableStatus::kCommand)) return std::nullopt;
     Reader read(frame);
@@ -195,8 +190,7 @@ Frame Encode(const LoginReply& m) {
     return frame;
 }
 
-template <>
-std::optional<LoginReply> Decode<LoginReply>(const Frame& frame) {
+template <> std::optional<LoginReply> Decode<LoginReply>(const Frame& frame) {
     namespace at = layout::login_reply;
     if (!Is(frame, LoginReply::kCommand)) return std::nullopt;
     LoginReply m;
@@ -219,8 +213,7 @@ Frame Encode(const ChatLine& m) {
     return frame;
 }
 
-template <>
-std::optional<ChatLine> Decode<ChatLine>(const Frame& frame) {
+template <> std::optional<ChatLine> Decode<ChatLine>(const Frame& frame) {
     namespace at = layout::chat_line;
     if (!Is(frame, ChatLine::kCommand)) return std::nullopt;
     ChatLine m;
@@ -264,8 +257,7 @@ Frame Encode(const PlayerInfo& m) {
     return frame;
 }
 
-template <>
-std::optional<PlayerInfo> Decode<PlayerInfo>(const Frame& frame) {
+template <> std::optional<PlayerInfo> Decode<PlayerInfo>(const Frame& frame) {
     namespace at = layout::player_info;
     if (!Is(frame, PlayerInfo::kCommand)) return std::nullopt;
     Reader read(frame);
@@ -309,8 +301,7 @@ Frame Encode(const PlayerLeft& m) {
     return frame;
 }
 
-template <>
-std::optional<PlayerLeft> Decode<PlayerLeft>(const Frame& frame) {
+template <> std::optional<PlayerLeft> Decode<PlayerLeft>(const Frame& frame) {
     namespace at = layout::player_left;
     if (!Is(frame, PlayerLeft::kCommand)) return std::nullopt;
     PlayerLeft m;
@@ -332,8 +323,7 @@ Frame Encode(const ServerNotice& m) {
     return frame;
 }
 
-template <>
-std::optional<ServerNotice> Decode<ServerNotice>(const Frame& frame) {
+template <> std::optional<ServerNotice> Decode<ServerNotice>(const Frame& frame) {
     namespace at = layout::server_notice;
     if (!Is(frame, ServerNotice::kCommand)) return std::nullopt;
     return ServerNotice{ReadGbkText(frame, at::text, at::textEnd)};
@@ -347,8 +337,7 @@ Frame Encode(const ReadyMark& m) {
     return frame;
 }
 
-template <>
-std::optional<ReadyMark> Decode<ReadyMark>(const Frame& frame) {
+template <> std::optional<ReadyMark> Decode<ReadyMark>(const Frame& frame) {
     namespace at = layout::ready_mark;
     if (!Is(frame, ReadyMark::kCommand)) return std::nullopt;
     return ReadyMark{frame[at::ready], ReadByteText(frame, at::account, at::accountSize)};
@@ -360,8 +349,7 @@ Frame Encode(const RejoinReply& m) {
     return frame;
 }
 
-template <>
-std::optional<RejoinReply> Decode<RejoinReply>(const Frame& frame) {
+template <> std::optional<RejoinReply> Decode<RejoinReply>(const Frame& frame) {
     if (!Is(frame, RejoinReply::kCommand)) return std::nullopt;
     return RejoinReply{frame[layout::rejoin_reply::result]};
 }
@@ -376,14 +364,13 @@ Frame EncodeCoinsChange(ServerCommand command, std::uint8_t subtract, double amo
     return frame;
 }
 
-}  // namespace
+} // namespace
 
 Frame Encode(const OwnCoinsChange& m) {
     return EncodeCoinsChange(OwnCoinsChange::kCommand, m.subtract, m.amount);
 }
 
-template <>
-std::optional<OwnCoinsChange> Decode<OwnCoinsChange>(const Frame& frame) {
+template <> std::optional<OwnCoinsChange> Decode<OwnCoinsChange>(const Frame& frame) {
     namespace at = layout::coins_change;
     if (!Is(frame, OwnCoinsChange::kCommand)) return std::nullopt;
     return OwnCoinsChange{frame[at::subtract], ReadAmount(frame, at::amount)};
@@ -396,12 +383,11 @@ Frame Encode(const OtherCoinsChange& m) {
     return frame;
 }
 
-template <>
-std::optional<OtherCoinsChange> Decode<OtherCoinsChange>(const Frame& frame) {
+template <> std::optional<OtherCoinsChange> Decode<OtherCoinsChange>(const Frame& frame) {
     namespace at = layout::coins_change;
     if (!Is(frame, OtherCoinsChange::kCommand)) return std::nullopt;
     return OtherCoinsChange{frame[at::subtract], ReadAmount(frame, at::amount),
                             ReadGbkText(frame, at::account, at::accountEnd)};
 }
 
-}  // namespace vantrel::wire
+} // namespace vantrel::wire
