@@ -1,5 +1,5 @@
 // A phrase file of any content through the quick-phrase loader of both lists.
-#include "chat/chat.h"
+#include "ui/chat/chat.h"
 
 #include <QFile>
 #include <QTemporaryDir>

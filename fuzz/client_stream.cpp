@@ -14,8 +14,8 @@
 #include "lobby_stand_in.h"
 #include "offscreen_application.h"
 #include "platform/platform.h"
-#include "table/table.h"
 #include "transport/stream_check.h"
+#include "ui/table/table.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -54,7 +54,7 @@ Harness* harness = nullptr;
 // Hosted mode under our lobby's title; connection mode 3 starts no connection.
 void StartTable() {
     app::tableClient.reset();
-    app::mainForm.reset();
+    ui::mainForm.reset();
     app::StartUp(std::string("fuzzer$secret$127.0.0.1$1$测试房间$3$$0$$$1$") + kLobbyTitle +
                  "$Vantrel$");
 }

@@ -1,12 +1,17 @@
 # Fails when a source of a layer includes a header of a layer it may not know. Each layer lists
 # the folders (below src/) whose headers it may include, and whether Qt's; the standard library
-# and the system's headers are open to all. The client's layers above them are not checked yet.
+# and the system's headers are open to all.
 #   game:      the table client's session, over the rules and the wire library, no Qt
 #   transport: the frame channel, over the wire library and Qt's core and network modules
-set(layers game transport)
+#   profile:   the client's private-profile files, no Qt
+#   ui:        the views over the table window, over the session's types and the platform; never
+#              the composition root (app) or the transport
+set(layers game transport profile ui)
 # Headers of ours are included with quotes and name their folder; Qt's with angle brackets.
 set(allowed_game "\"(game|rules|protocol/wire)/")
 set(allowed_transport "\"(transport|protocol/wire)/|<Q")
+set(allowed_profile "\"(profile|protocol/wire)/")
+set(allowed_ui "\"(ui|game|rules|protocol/wire|platform|profile)/|<Q")
 
 set(failures "")
 foreach(layer IN LISTS layers)

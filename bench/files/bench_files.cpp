@@ -2,10 +2,10 @@
 // its size limit, and the quick phrases read from a 20 MB phrase file. Each first the way it was
 // done before (a whole-file rewrite, a whole-file read per key) with the same profile calls, then
 // through the client's own procedures.
-#include "chat/chat.h"
 #include "platform/platform.h"
 #include "profile/profile.h"
-#include "results/results.h"
+#include "ui/chat/chat.h"
+#include "ui/results/results.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,9 +2,9 @@
 #include "app/table_client.h"
 #include "app/view_audit.h"
 #include "protocol/wire/client_messages.h"
-#include "sound/sound.h"
-#include "table/play_display.h"
-#include "table/table.h"
+#include "ui/sound/sound.h"
+#include "ui/table/play_display.h"
+#include "ui/table/table.h"
 
 #include <QCoreApplication>
 #include <QPixmap>
@@ -14,18 +14,6 @@
 namespace vantrel::app {
 
 namespace {
-
-constexpr int kBorderedWidthTwips = 15600;
-constexpr int kBorderedHeightTwips = 11940;
-constexpr int kBorderWidthTwips = 240;  // left and right edges together
-constexpr int kBorderHeightTwips = 420; // title area and bottom edge together
-constexpr int kBorderLeftTwips = 120;
-constexpr int kBorderTopTwips = 300;
-constexpr double kSmallScaleX = 800.0 / 1024.0;
-constexpr double kSmallScaleY = 600.0 / 768.0;
-constexpr int kSmallStripWidth = 800;
-constexpr int kDilanHeight = 117;
-constexpr int kDinglanHeight = 96;
 
 // Names the folder and says what is wrong with it, so the player can mend it.
 QString RuntimeFolderSentence(const platform::FolderCheck& check) {
@@ -58,56 +46,41 @@ QString RuntimeFolderSentence(const platform::FolderCheck& check) {
     EndProcess(kExitStartupError, reason);
 }
 
-void ApplyTableGeometry(const TableGeometry& g) {
-    MainForm& form = *mainForm;
-    form.setGeometry(0, 0, g.widthTwips / kTwipsPerPixel, g.heightTwips / kTwipsPerPixel);
-    form.Pic1.setGeometry(g.pic1LeftTwips / kTwipsPerPixel, g.pic1TopTwips / kTwipsPerPixel,
-                          g.pic1WidthTwips / kTwipsPerPixel, g.pic1HeightTwips / kTwipsPerPixel);
-    PaintWindowChrome(g.paintedBorder);
-    layoutScaleX = g.scaleX;
-    layoutScaleY = g.scaleY;
-    if (g.scaleX != 1.0 || g.scaleY != 1.0) {
-        form.Pic1.setPixmap(form.Pic2.pixmap());
-        form.Pic1.lower();
-        for (QListWidget* list : form.Sysmsg) {
-            QFont font = list->font();
-            font.setPointSize(8);
-            list->setFont(font);
-        }
-        form.imgDilan.setScaledContents(true);
-        form.imgDinglan.setScaledContents(true);
-        form.imgDilan.resize(kSmallStripWidth, static_cast<int>(kDilanHeight * layoutScaleY));
-        form.imgDinglan.resize(kSmallStripWidth, static_cast<int>(kDinglanHeight * layoutScaleY));
-    }
-    form.imgDilan.move(0, form.Pic1.height() - form.imgDilan.height());
-    form.imgDinglan.move(0, 0);
-}
-
-void SetLocationCaption(const std::string& roomTitle) {
-    QLabel& label = mainForm->Location;
-    const QString caption = QString::fromStdString(roomTitle);
-    label.setText(caption);
-    QFont font = label.font();
-    if (layoutScaleX != 1.0) font.setPointSize(10);
-    if (caption.size() > 10) font.setPointSize(font.pointSize() - 2);
-    label.setFont(font);
-}
-
 // What a table window does with the messages its own procedure passes on.
 std::int64_t DefaultTableProcedure(const platform::WindowMessage& message) {
     if (message.number != platform::kSysCommand) return 0;
-    if (message.wParam == platform::kScRestore) mainForm->showNormal();
-    if (message.wParam == platform::kScMinimize) mainForm->showMinimized();
+    if (message.wParam == platform::kScRestore) ui::mainForm->showNormal();
+    if (message.wParam == platform::kScMinimize) ui::mainForm->showMinimized();
     return 0;
 }
 
 void ReleaseQtObjects() {
     tableClient.reset();
     tableWindow.reset();
-    mainForm.reset();
+    ui::mainForm.reset();
 }
 
 } // namespace
+
+void TableWindowHost::windowRestored() {
+    MinimiseLobby();
+    if (tableClient) tableClient->tableRestored();
+}
+
+void TableWindowHost::windowClosed() {
+    if (tableWindow) tableWindow->SetProcedure(previousProcedure);
+    if (sound::soundDeviceOn) sound::StopSound();
+    EndProcess(kExitNormal, "the table window was closed");
+}
+
+void TableWindowHost::leaveTable() {
+    tableClient->leaveTable();
+}
+
+bool TableWindowHost::playingGame() const {
+    const game::TableState& state = tableClient->game().table();
+    return state.gameInProgress && !state.watchMode;
+}
 
 QString WelcomeAddress() {
     if (const char* address = std::getenv("VANTREL_WEB_ADDRESS");
@@ -115,33 +88,6 @@ QString WelcomeAddress() {
         return QString::fromUtf8(address);
     }
     return QStringLiteral("http://") + QString::fromStdString(launch.serverHost);
-}
-
-TableGeometry ComputeTableGeometry(int screenWidthPixels, int screenHeightPixels) {
-    TableGeometry g;
-    if (screenHeightPixels < 769) {
-        g.heightTwips = screenHeightPixels * kTwipsPerPixel;
-        g.pic1HeightTwips = g.heightTwips;
-    } else {
-        g.heightTwips = kBorderedHeightTwips;
-        g.paintedBorder = true;
-        g.pic1HeightTwips = g.heightTwips - kBorderHeightTwips;
-        g.pic1TopTwips = kBorderTopTwips;
-    }
-    if (screenWidthPixels < 1025) {
-        g.widthTwips = screenWidthPixels * kTwipsPerPixel;
-        g.pic1WidthTwips = g.widthTwips;
-    } else {
-        g.widthTwips = kBorderedWidthTwips;
-        g.paintedBorder = true;
-        g.pic1WidthTwips = g.widthTwips - kBorderWidthTwips;
-        g.pic1LeftTwips = kBorderLeftTwips;
-    }
-    if (screenHeightPixels < 768 || screenWidthPixels < 1024) {
-        g.scaleX = kSmallScaleX;
-        g.scaleY = kSmallScaleY;
-    }
-    return g;
 }
 
 void StartUp(const std::string& commandLine) {
@@ -166,14 +112,16 @@ void StartUp(const std::string& commandLine) {
     // 3. Start values.
     lobbyTitle.clear();
     // The table window is made anew by each load, like a form loaded fresh.
-    if (!mainForm) qAddPostRoutine(ReleaseQtObjects);
+    if (!ui::mainForm) qAddPostRoutine(ReleaseQtObjects);
     if (tableWindow) tableWindow->Unregister();
     tableClient.reset();
-    mainForm = std::make_unique<MainForm>();
+    // Holds no state: one for the process serves every window start-up makes.
+    static TableWindowHost windowHost;
+    ui::mainForm = std::make_unique<ui::MainForm>(windowHost);
     table::WebBrowser2()->hide();
     // 4, 5. Window size and layout scale from the screen.
     const QSize screen = platform::ScreenSizePixels();
-    ApplyTableGeometry(ComputeTableGeometry(screen.width(), screen.height()));
+    ui::ApplyTableGeometry(ui::ComputeTableGeometry(screen.width(), screen.height()));
     // 6. Per-run state of the table's presentation.
     table::ResetTablePresentation();
     // 7, 8. Sound, pictures and layout.
@@ -189,10 +137,10 @@ void StartUp(const std::string& commandLine) {
     if (!parsed) ErrorExit("the launch line cannot be read");
     launch = *parsed;
     if (launch.hostedMode) lobbyTitle = QString::fromStdString(launch.lobbyTitle);
-    SetLocationCaption(launch.roomTitle);
+    ui::SetLocationCaption(QString::fromStdString(launch.roomTitle));
     // 10.
-    ClearSysmsg(0);
-    AddSysmsg(0, QStringLiteral("正在连接服务器..."));
+    ui::ClearSysmsg(0);
+    ui::AddSysmsg(0, QStringLiteral("正在连接服务器..."));
     // 12. Only the login frame keeps the password.
     TableClientSettings settings;
     settings.loginFrame = wire::Encode(wire::Login{launch.account, launch.password});
@@ -213,7 +161,7 @@ void StartUp(const std::string& commandLine) {
     launch.proxyPassword.clear();
     // 14. Hosted mode.
     if (launch.hostedMode)
-        mainForm->setWindowTitle(QString::fromStdString(launch.windowCaption));
+        ui::mainForm->setWindowTitle(QString::fromStdString(launch.windowCaption));
     else
         lobbyTitle = QStringLiteral("Halvorn");
     // 15.
@@ -221,7 +169,7 @@ void StartUp(const std::string& commandLine) {
         viewAudit = std::make_unique<ViewAudit>(audit);
         settings.game.reportFrames = true;
     }
-    mainForm->show();
+    ui::mainForm->show();
     table::layoutTableArea();
     // 13. The connection, once the table can show what comes of it. Other connect modes make no
     // connection.
@@ -229,7 +177,7 @@ void StartUp(const std::string& commandLine) {
     if (launch.connectMode == 0 || launch.connectMode == 5) tableClient->connect();
     // 16. The window procedure, reachable by the lobby under the window's caption.
     if (!tableWindow) tableWindow = std::make_unique<platform::WindowEndpoint>();
-    tableWindow->Register(mainForm->windowTitle());
+    tableWindow->Register(ui::mainForm->windowTitle());
     tableWindow->SetProcedure(DefaultTableProcedure);
     previousProcedure = tableWindow->SetProcedure(WindowProcedure);
 }

@@ -3,16 +3,16 @@
 #include "app/app.h"
 #include "app/client_log.h"
 #include "app/view_audit.h"
-#include "chat/chat.h"
 #include "platform/platform.h"
 #include "protocol/wire/client_messages.h"
-#include "results/results.h"
-#include "sound/settings_dialog.h"
-#include "table/image_catalogue.h"
-#include "table/own_play.h"
-#include "table/play_display.h"
-#include "table/table.h"
-#include "table/table_controls.h"
+#include "ui/chat/chat.h"
+#include "ui/results/results.h"
+#include "ui/sound/settings_dialog.h"
+#include "ui/table/own_play.h"
+#include "ui/table/play_display.h"
+#include "ui/table/table.h"
+#include "ui/table/table_controls.h"
+#include "ui/widgets/image_catalogue.h"
 
 #include <variant>
 
@@ -39,7 +39,8 @@ TableClient::TableClient(TableClientSettings settings)
     });
     connectDeadline_.setSingleShot(true);
     QObject::connect(&connectDeadline_, &QTimer::timeout, [] {
-        platform::ShowMessageBox(QStringLiteral("连接服务器超时，请稍后重新入座！"), kTableTitle);
+        platform::ShowMessageBox(QStringLiteral("连接服务器超时，请稍后重新入座！"),
+                                 ui::kTableTitle);
         RestoreLobby();
         EndProcess(kExitServerUnreachable, "no answer from the game server within 20 seconds");
     });
@@ -83,7 +84,7 @@ void TableClient::pump() {
 
 bool TableClient::handle(const game::Event& event) {
     if (const auto* ended = std::get_if<game::Ended>(&event)) {
-        if (ended->hideTable && mainForm) mainForm->hide();
+        if (ended->hideTable && ui::mainForm) ui::mainForm->hide();
         if (ended->restoreLobby) RestoreLobby();
         EndProcess(ended->status, ended->reason);
     }
@@ -95,7 +96,7 @@ bool TableClient::handle(const game::Event& event) {
         return true;
     }
     if (const auto* message = std::get_if<game::MessageShown>(&event)) {
-        platform::ShowMessageBox(Text(message->text), kTableTitle);
+        platform::ShowMessageBox(Text(message->text), ui::kTableTitle);
         return true;
     }
     if (std::holds_alternative<game::QueuesEmptied>(event)) {
@@ -140,8 +141,8 @@ void TableClient::channelConnected() {
     readyNoticeSent_ = true;
     PostToLobby(kReadyNotice);
     if (settings_.channel.proxy) {
-        ClearSysmsg(0);
-        AddSysmsg(0, QStringLiteral("连接代理服务器成功！"));
+        ui::ClearSysmsg(0);
+        ui::AddSysmsg(0, QStringLiteral("连接代理服务器成功！"));
     }
     channel_.sendNow(firstFrame_);
     watching_ = true;
@@ -165,7 +166,7 @@ void TableClient::proxyFailed(transport::ProxyStage stage, std::string reason) {
                             : stage == transport::ProxyStage::Authentication
                                 ? QStringLiteral("代理服务器用户验证失败！")
                                 : QStringLiteral("通过代理连接主站失败！");
-    platform::ShowMessageBox(message, kTableTitle);
+    platform::ShowMessageBox(message, ui::kTableTitle);
 }
 
 void TableClient::receiveOverflow() {
@@ -189,14 +190,14 @@ void TableClient::rejoinStep() {
         leaveLostTable();
         // A later loss, after the lobby has connected the table again, starts a fresh series.
         stopRejoin();
-        OtherExitDialog().Label1.setText(QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
-        ShowOtherExit();
+        ui::OtherExitDialog().Label1.setText(QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
+        ui::ShowOtherExit();
         return;
     }
     ++rejoinAttempts_;
-    ClearSysmsg(0);
-    ClearSysmsg(1);
-    AddSysmsg(0, QStringLiteral("正在重新连接服务器..."));
+    ui::ClearSysmsg(0);
+    ui::ClearSysmsg(1);
+    ui::AddSysmsg(0, QStringLiteral("正在重新连接服务器..."));
     // The connection rejoins the game the lost one was playing, also when it comes up only after
     // the series has seen it up and ended.
     firstFrame_ = session_.rejoinFrame(settings_.loginFrame);
@@ -210,13 +211,13 @@ void TableClient::stopRejoin() {
 
 void TableClient::connectionDead() {
     if (!LobbyExists()) EndProcess(kExitLobbyGone, "the lobby window is gone");
-    ClearSysmsg(0);
-    AddSysmsg(0, QStringLiteral("已经与服务器断开连接，请重新入座！"));
+    ui::ClearSysmsg(0);
+    ui::AddSysmsg(0, QStringLiteral("已经与服务器断开连接，请重新入座！"));
     leaveLostTable();
 }
 
 void TableClient::leaveLostTable() {
-    MinimiseTableWindow();
+    ui::MinimiseTableWindow();
     RestoreLobby();
     session_.forgetRound();
     leaveProcedure();
@@ -233,8 +234,8 @@ void TableClient::leaveProcedure() {
     stopRejoin();
     watching_ = false;
     connectDeadline_.stop();
-    ClearSysmsg(0);
-    ClearSysmsg(1);
+    ui::ClearSysmsg(0);
+    ui::ClearSysmsg(1);
     channel_.close();
     readyNoticeSent_ = false;
     for (std::size_t p = 0; p < game::kPositions; ++p) {
@@ -248,8 +249,8 @@ void TableClient::leaveProcedure() {
         mark->hide();
     chat::ClearChatHistory();
     channel_.emptyQueues();
-    CloseOtherExitDialog();
-    CloseExitDialog();
+    ui::CloseOtherExitDialog();
+    ui::CloseExitDialog();
     table::loadResourcePicture(std::int16_t(table::buttonPictureIds[kStartFace]), u"GIF",
                                table::AnNiu[2]);
     table::Imgwealth->hide();
@@ -281,14 +282,14 @@ void TableClient::leaveTable() {
     leaving_ = false;
     table::resetTable();
     if (!LobbyExists()) EndProcess(kExitLobbyGone, "the lobby window is gone");
-    MinimiseTableWindow();
+    ui::MinimiseTableWindow();
     RestoreLobby();
 }
 
 void TableClient::bringTableUp() {
-    mainForm->showNormal();
+    ui::mainForm->showNormal();
     MinimiseLobby();
-    mainForm->activateWindow();
+    ui::mainForm->activateWindow();
 }
 
 void TableClient::hideTable() {
@@ -297,9 +298,9 @@ void TableClient::hideTable() {
     chat::HideTalk();
     chat::HideHuifu();
     sound::HideSoundSettings();
-    if (frmExit) frmExit->hide();
+    if (ui::frmExit) ui::frmExit->hide();
     table::hideRuleNotice();
-    MinimiseTableWindow();
+    ui::MinimiseTableWindow();
     MinimiseLobby();
     pump();
 }

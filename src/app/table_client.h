@@ -45,7 +45,7 @@ public:
     void connect();
     // A new connection the lobby asks for: the start button takes clicks again.
     void reconnect();
-    // The table window came back in sight (app::OnFormResize).
+    // The table window came back in sight (ui::MainForm tells its host).
     void tableRestored() { session_.tableRestored(); }
 
     const game::Session& game() const { return session_; }

@@ -2,7 +2,8 @@
 
 #include "app/app.h"
 #include "protocol/wire/commands.h"
-#include "table/table.h"
+#include "ui/table/table.h"
+#include "ui/table/table_controls.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -105,7 +106,7 @@ QJsonArray OperationButtons() {
 
 QJsonArray SystemLines() {
     QJsonArray lines;
-    const QListWidget& list = *mainForm->Sysmsg[0];
+    const QListWidget& list = *ui::mainForm->Sysmsg[0];
     for (int i = 0; i < list.count(); ++i)
         lines.append(list.item(i)->text());
     return lines;
@@ -130,7 +131,7 @@ ViewAudit::ViewAudit(const QString& path) : file_(path) {
 }
 
 void ViewAudit::Record(const game::FrameHandled& frame) {
-    if (!file_.isOpen() || !mainForm || table::Operation[0] == nullptr) return;
+    if (!file_.isOpen() || !ui::mainForm || table::Operation[0] == nullptr) return;
     const std::string_view command =
         wire::CommandName(wire::Direction::ServerToClient, frame.command);
     const QJsonObject line{
@@ -142,7 +143,7 @@ void ViewAudit::Record(const game::FrameHandled& frame) {
         {"operations", OperationButtons()},
         {"buttons", Buttons(table::AnNiu)},
         {"lines", SystemLines()},
-        {"table", RectOf(mainForm->frameGeometry())},
+        {"table", RectOf(ui::mainForm->frameGeometry())},
         {"windows", Windows()},
     };
     file_.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');

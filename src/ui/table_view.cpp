@@ -1,20 +1,20 @@
 #include "ui/table_view.h"
 
-#include "app/app.h"
-#include "chat/chat.h"
 #include "game/amounts.h"
 #include "platform/platform.h"
-#include "results/results.h"
-#include "sound/settings_dialog.h"
-#include "sound/sound.h"
-#include "table/dialog_place.h"
-#include "table/image_catalogue.h"
-#include "table/own_play.h"
-#include "table/play_display.h"
-#include "table/select_form.h"
-#include "table/table.h"
-#include "table/table_controls.h"
+#include "ui/chat/chat.h"
+#include "ui/results/results.h"
+#include "ui/sound/settings_dialog.h"
+#include "ui/sound/sound.h"
+#include "ui/table/own_play.h"
+#include "ui/table/play_display.h"
+#include "ui/table/select_form.h"
+#include "ui/table/table.h"
+#include "ui/table/table_controls.h"
+#include "ui/widgets/image_catalogue.h"
 #include "ui/widgets/widget_helpers.h"
+#include "ui/window/dialog_place.h"
+#include "ui/window/main_form.h"
 
 #include <QFont>
 #include <QKeyEvent>
@@ -101,7 +101,7 @@ void playEffect(const std::string& file) {
 }
 
 bool tableMinimised() {
-    return app::mainForm && app::mainForm->isMinimized();
+    return ui::mainForm && ui::mainForm->isMinimized();
 }
 
 // "h:m:s" of the current time, each a plain number.
@@ -162,7 +162,7 @@ void setStartFace(std::size_t face) {
 void setWealthLabel(std::int32_t value) {
     QLabel* label = table::lbwealth;
     label->setText(QString::number(value));
-    const double s = app::layoutScaleX;
+    const double s = ui::layoutScaleX;
     const double b = table::wealthBase;
     // Up to two digits in large type; three and more smaller, a little to the left and lower.
     const bool twoDigits = value < 100;
@@ -193,7 +193,7 @@ void showWealth(const game::WealthShown& e) {
 
 // The clock, the shuffle display and its pane stand beside the wealth mark during the wait.
 void placeWaitDisplay() {
-    const double s = app::layoutScaleX;
+    const double s = ui::layoutScaleX;
     QLabel* clock = table::Time_Img;
     const QLabel* wealth = table::Imgwealth;
     clock->move(wealth->x() + wealth->width() - Round(50 * s), wealth->y() - Round(120 * s));
@@ -229,10 +229,10 @@ void placeStock() {
     stock->hide();
     stock->setScaledContents(false);
     loadPicture(table::stockPictureIds[0], stock);
-    const double s = app::layoutScaleX;
+    const double s = ui::layoutScaleX;
     stock->resize(Round(stock->width() * s), Round(stock->height() * s));
     stock->setScaledContents(true);
-    const QLabel& area = app::mainForm->Pic1;
+    const QLabel& area = ui::mainForm->Pic1;
     stock->move((area.width() - stock->width()) / 2 - Round(10 * s),
                 (area.height() - stock->height()) / 2);
     showInFront(stock);
@@ -240,27 +240,27 @@ void placeStock() {
 
 // A game's first deal: the ready marks and the wait's prompts go, the stock is laid out.
 void openGame() {
-    app::CloseExitDialog();
+    ui::CloseExitDialog();
     for (QLabel* mark : table::OK)
         mark->hide();
     placeStock();
     AnNiu[kStartButton]->hide();
     for (int list = 0; list < 2; ++list)
         for (const char* prompt : kWaitPrompts)
-            app::RemoveSysmsg(list, QString::fromUtf8(prompt));
+            ui::RemoveSysmsg(list, QString::fromUtf8(prompt));
 }
 
 // Pass, hint, play from the left.
 void followLayout() {
-    const double s = app::layoutScaleX;
-    Operation[2]->move(Round(400 * s), Round(470 * app::layoutScaleY));
+    const double s = ui::layoutScaleX;
+    Operation[2]->move(Round(400 * s), Round(470 * ui::layoutScaleY));
     Operation[1]->move(Round(Operation[2]->x() + 1.3 * Operation[0]->width()), Operation[2]->y());
     Operation[0]->move(Round(Operation[1]->x() + 1.3 * Operation[0]->width()), Operation[2]->y());
 }
 
 // Hint, play from the left, where pass and hint stand in the follow layout.
 void leadLayout() {
-    Operation[1]->move(Round(400 * app::layoutScaleX), Round(470 * app::layoutScaleY));
+    Operation[1]->move(Round(400 * ui::layoutScaleX), Round(470 * ui::layoutScaleY));
     Operation[0]->move(Round(Operation[1]->x() + 1.3 * Operation[0]->width()), Operation[1]->y());
 }
 
@@ -277,7 +277,7 @@ void openOwnTurnButtons(bool lead) {
 }
 
 void placeClock(int position) {
-    const double s = app::layoutScaleX;
+    const double s = ui::layoutScaleX;
     const double w = table::Time_Img->width();
     const std::array<QPoint, 4> places = {{
         {Round(800 * s), Round(550 * s)},
@@ -338,7 +338,7 @@ void revealHand(int position, const game::SeatRecord& seat) {
         if (slot < 0 || slot >= table::kCardPictureSlots) continue;
         QLabel* picture = table::cardImage[p][std::size_t(slot)];
         picture->setScaledContents(true);
-        picture->resize(Round(80 * app::layoutScaleX), Round(108 * app::layoutScaleY));
+        picture->resize(Round(80 * ui::layoutScaleX), Round(108 * ui::layoutScaleY));
         showInFront(picture);
     }
     table::arrangeOtherHand(position, seat);
@@ -467,7 +467,7 @@ void showOwnPlay(const game::OwnPlayShown& e, const game::SeatRecord& own) {
     }
     table::currentPlay[0].count = static_cast<std::int16_t>(std::min(n, table::kPlaySlots));
     // The cards left close up around the hand anchor; their tops stay.
-    const double step = app::layoutScaleX == 1.0 ? 0.22 : 0.26;
+    const double step = ui::layoutScaleX == 1.0 ? 0.22 : 0.26;
     const double handStart = table::cardRowStart(table::anchors[0].handX, own.cardCount);
     for (int j = 0; j < own.cardCount; ++j) {
         const std::int16_t slot = own.cards[std::size_t(j)].pictureSlot;
@@ -528,12 +528,12 @@ struct Apply {
         table::resetTable();
     }
     void operator()(const game::TableBroughtUp&) const { host.bringTableUp(); }
-    void operator()(const game::SystemLinesCleared& e) const { app::ClearSysmsg(e.list); }
+    void operator()(const game::SystemLinesCleared& e) const { ui::ClearSysmsg(e.list); }
     void operator()(const game::SystemLineAdded& e) const {
-        app::AddSysmsg(e.list, Text(e.text) + (e.timed ? clockText() : QString()));
+        ui::AddSysmsg(e.list, Text(e.text) + (e.timed ? clockText() : QString()));
     }
     void operator()(const game::SystemLineRemoved& e) const {
-        app::RemoveSysmsg(e.list, Text(e.text));
+        ui::RemoveSysmsg(e.list, Text(e.text));
     }
     void operator()(const game::WealthShown& e) const { showWealth(e); }
     void operator()(const game::WealthHidden&) const {
@@ -571,7 +571,7 @@ struct Apply {
         showInFront(table::WebBrowser1);
     }
     void operator()(const game::GameOpened& e) const {
-        if (e.bringUp && app::mainForm->windowState() != Qt::WindowNoState) host.bringTableUp();
+        if (e.bringUp && ui::mainForm->windowState() != Qt::WindowNoState) host.bringTableUp();
         openGame();
     }
     void operator()(const game::HandsDealt& e) const {
@@ -643,13 +643,13 @@ struct Apply {
     }
     void operator()(const game::GameSettled& e) const { showSettlement(e, state); }
     void operator()(const game::ExitNoticeText& e) const {
-        app::OtherExitDialog().Label1.setText(Text(e.text));
+        ui::OtherExitDialog().Label1.setText(Text(e.text));
     }
     void operator()(const game::ExitNoticeFontSize& e) const {
-        setPointSize(&app::OtherExitDialog().Label1, e.pointSize);
+        setPointSize(&ui::OtherExitDialog().Label1, e.pointSize);
     }
     void operator()(const game::ExitNoticeShown& e) const {
-        if (!e.unlessMinimised || !tableMinimised()) app::ShowOtherExit();
+        if (!e.unlessMinimised || !tableMinimised()) ui::ShowOtherExit();
     }
     void operator()(const game::BoardsShown& e) const { showBoards(e); }
     void operator()(const game::BoardPositionCleared& e) const { clearBoardPosition(e.position); }
@@ -745,9 +745,19 @@ void showLastResult(int games) {
 
 } // namespace
 
-TableView::TableView(TableHost& host) : QObject(app::mainForm.get()), host_(host) {
+TableView::TableView(TableHost& host) : QObject(ui::mainForm.get()), host_(host) {
     setObjectName(QStringLiteral("tableView"));
     watchControls();
+    // The speech bubbles make way for the exit question; the chat's small windows stay behind
+    // when the player moves the table.
+    connect(ui::mainForm.get(), &MainForm::exitQuestionShown, this, [] {
+        for (QLabel* bubble : table::Speak)
+            if (bubble != nullptr) bubble->clear();
+    });
+    connect(ui::mainForm.get(), &MainForm::moveStarted, this, [] {
+        chat::HideTalk();
+        chat::HideHuifu();
+    });
 }
 
 void TableView::apply(const game::Event& event) {
@@ -756,7 +766,7 @@ void TableView::apply(const game::Event& event) {
     if (const auto* opened = std::get_if<game::ChooserOpened>(&event)) {
         closeChooser();
         // The table window owns it.
-        table::frmSelect = new table::SelectForm(app::mainForm.get(), opened->readingCount);
+        table::frmSelect = new table::SelectForm(ui::mainForm.get(), opened->readingCount);
         table::SelectForm& form = *table::frmSelect;
         for (int k = 0; k < table::SelectForm::kLabels; ++k) {
             table::ClickLabel* label = form.lbSelect[std::size_t(k)];
@@ -767,15 +777,15 @@ void TableView::apply(const game::Event& event) {
             label->setVisible(firstPage);
             label->onClick = [this, k] {
                 // The table takes the keyboard back from the chooser.
-                app::mainForm->raise();
-                app::mainForm->activateWindow();
+                ui::mainForm->raise();
+                ui::mainForm->activateWindow();
                 act([k](Session& session) { session.chooseListedReading(k); });
             };
         }
         form.lbNext.setEnabled(opened->readings.size() >= 5);
         form.lbNext.onClick = [this] { act([](Session& session) { session.turnChooserPage(); }); };
         form.lbCancel.onClick = [this] {
-            if (!app::mainForm->isEnabled()) app::mainForm->setEnabled(true);
+            if (!ui::mainForm->isEnabled()) ui::mainForm->setEnabled(true);
             act([](Session& session) { session.closeChooser(); });
         };
         table::showOverTable(form);
@@ -788,7 +798,7 @@ template <class Call> void TableView::act(Call&& call) {
 }
 
 void TableView::watchControls() {
-    app::MainForm& form = *app::mainForm;
+    ui::MainForm& form = *ui::mainForm;
     const auto watch = [this](QWidget* control) {
         control->setMouseTracking(true);
         control->installEventFilter(this);
@@ -819,7 +829,7 @@ void TableView::watchControls() {
 // Mouse moves over the strips along the bottom and the top give pictures back and put the
 // player's information away; over the wealth mark they say what it means.
 bool TableView::stripMove(QObject* watched) {
-    const app::MainForm& form = *app::mainForm;
+    const ui::MainForm& form = *ui::mainForm;
     const auto hideInformation = [] {
         if (results::Information().isVisible()) results::Information().hide();
     };
@@ -897,7 +907,7 @@ bool TableView::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (type == QEvent::KeyPress) {
-        const app::MainForm& form = *app::mainForm;
+        const ui::MainForm& form = *ui::mainForm;
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (watched == &form.Pic1) tableKey(key);
         if (watched == &form.Pic2 && key == Qt::Key_F1) host_.hideTable();
@@ -913,7 +923,7 @@ bool TableView::tableMouse(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     const auto* mouse = static_cast<const QMouseEvent*>(event);
     const bool press = type == QEvent::MouseButtonPress;
-    const app::MainForm& form = *app::mainForm;
+    const ui::MainForm& form = *ui::mainForm;
     if (const int slot = indexIn(table::cardImage[0], watched); slot >= 0) {
         if (!press) return false;
         if (mouse->button() == Qt::RightButton) {
@@ -970,7 +980,7 @@ void TableView::tableKey(int key) {
     default:
         altMark_ = false;
         letterMark_ = false;
-        if (key == Qt::Key_Escape) app::ToggleExitDialog();
+        if (key == Qt::Key_Escape) ui::ToggleExitDialog();
         if (key == Qt::Key_F1) host_.hideTable();
         for (const HandButtonKey& entry : kHandButtonKeys)
             if (key == entry.key && !Operation[std::size_t(entry.index)]->isHidden())
@@ -1044,7 +1054,7 @@ void TableView::tableButtonClicked(int index) {
     case kSettings:
         return sound::ToggleSoundSettings();
     case kHide:
-        app::MinimiseTableWindow();
+        ui::MinimiseTableWindow();
         if (results::HeroLoaded()) results::Hero().hide();
         if (results::ScoreLoaded()) results::Score().hide();
         chat::HideTalk();
@@ -1056,7 +1066,7 @@ void TableView::tableButtonClicked(int index) {
     case kRules:
         return table::openGameInfo();
     case kExit:
-        return app::ToggleExitDialog();
+        return ui::ToggleExitDialog();
     default:
         return;
     }

@@ -1,7 +1,7 @@
 // The frame the table window draws for itself on a screen larger than the table.
-#include "chat/chat.h"
 #include "client_fixture.h"
-#include "table/image_catalogue.h"
+#include "ui/chat/chat.h"
+#include "ui/widgets/image_catalogue.h"
 
 #include <QImage>
 
@@ -26,10 +26,10 @@ protected:
 };
 
 TEST_F(BorderedTable, PaintsTheSkinAndPlacesTheControls) {
-    const app::WindowChrome& chrome = app::chrome;
+    const ui::WindowChrome& chrome = ui::chrome;
     ASSERT_TRUE(chrome.Skin && chrome.ImgClose[0] && chrome.ImgMin[0] && chrome.LbMove &&
                 chrome.lcaption);
-    EXPECT_EQ(app::mainForm->size(), QSize(1040, 796));
+    EXPECT_EQ(ui::mainForm->size(), QSize(1040, 796));
     EXPECT_EQ(chrome.Skin->geometry(), QRect(0, 0, 1040, 796));
     // Corners keep the Skin's corners; the edges are stretched from its middle strips.
     const QImage skin = table::windowPicture(QStringLiteral("Skin")).toImage();
@@ -44,7 +44,7 @@ TEST_F(BorderedTable, PaintsTheSkinAndPlacesTheControls) {
     EXPECT_EQ(chrome.ImgMin[0]->geometry(), QRect(981, 2, 26, 17));
     EXPECT_EQ(chrome.LbMove->geometry(), QRect(19, 0, 962, 20));
     EXPECT_EQ(chrome.lcaption->pos(), QPoint(20, 2));
-    EXPECT_EQ(chrome.lcaption->text(), app::mainForm->windowTitle());
+    EXPECT_EQ(chrome.lcaption->text(), ui::mainForm->windowTitle());
     for (std::size_t k = 1; k < 4; ++k) {
         EXPECT_TRUE(chrome.ImgClose[k]->isHidden()) << k;
         EXPECT_TRUE(chrome.ImgMin[k]->isHidden()) << k;
@@ -53,28 +53,28 @@ TEST_F(BorderedTable, PaintsTheSkinAndPlacesTheControls) {
 }
 
 TEST_F(BorderedTable, ButtonsShowHoverAndPressedPicturesAndAct) {
-    app::WindowChrome& chrome = app::chrome;
+    ui::WindowChrome& chrome = ui::chrome;
     QLabel* close = chrome.ImgClose[0];
     QLabel* minimise = chrome.ImgMin[0];
 
     Move(close);
-    EXPECT_FALSE(app::buttonsNormal);
+    EXPECT_FALSE(ui::buttonsNormal);
     EXPECT_EQ(Shown(close), Look(chrome.ImgClose, 2));
     // Only the first button the mouse reaches lights up until the mouse is back on the frame.
     Move(minimise);
     EXPECT_EQ(Shown(minimise), Look(chrome.ImgMin, 1));
     Move(chrome.LbMove);
-    EXPECT_TRUE(app::buttonsNormal);
+    EXPECT_TRUE(ui::buttonsNormal);
     EXPECT_EQ(Shown(close), Look(chrome.ImgClose, 1));
 
     Mouse(close, QEvent::MouseButtonPress);
     EXPECT_EQ(Shown(close), Look(chrome.ImgClose, 3));
     Mouse(close, QEvent::MouseButtonRelease);
     EXPECT_EQ(Shown(close), Look(chrome.ImgClose, 2));
-    ASSERT_TRUE(app::frmExit);
-    EXPECT_TRUE(app::frmExit->isVisible());
+    ASSERT_TRUE(ui::frmExit);
+    EXPECT_TRUE(ui::frmExit->isVisible());
     Click(close);
-    EXPECT_FALSE(app::frmExit->isVisible());
+    EXPECT_FALSE(ui::frmExit->isVisible());
 
     chat::ShowTalk();
     chat::OpenQuickPhrases(chat::kTextPhrases);
@@ -84,12 +84,12 @@ TEST_F(BorderedTable, ButtonsShowHoverAndPressedPicturesAndAct) {
     EXPECT_EQ(chrome.LbMove->cursor().shape(), Qt::SizeAllCursor);
 
     Click(minimise);
-    EXPECT_TRUE(app::mainForm->isMinimized());
+    EXPECT_TRUE(ui::mainForm->isMinimized());
 }
 
 TEST_F(ConnectedTable, AScreenTheTableFillsHasNoFrame) {
-    EXPECT_FALSE(app::chrome.Skin);
-    EXPECT_FALSE(app::chrome.ImgClose[0]);
+    EXPECT_FALSE(ui::chrome.Skin);
+    EXPECT_FALSE(ui::chrome.ImgClose[0]);
 }
 
 } // namespace

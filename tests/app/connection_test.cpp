@@ -6,7 +6,7 @@
 #include "app/table_client.h"
 #include "client_fixture.h"
 #include "proxy_support.h"
-#include "table/table_controls.h"
+#include "ui/table/table_controls.h"
 
 #include <QListWidget>
 #include <chrono>
@@ -84,7 +84,7 @@ TEST_P(RealProxy, LogsInOrTellsWhyNot) {
     ASSERT_TRUE(server.WaitForBytes(272));
     EXPECT_EQ(FrameOf(server.Received()), ExpectedLoginFrame());
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral(" 0x303")));
-    EXPECT_EQ(app::mainForm->Sysmsg[0]->item(0)->text(), QStringLiteral("连接代理服务器成功！"));
+    EXPECT_EQ(ui::mainForm->Sysmsg[0]->item(0)->text(), QStringLiteral("连接代理服务器成功！"));
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(' ').toStdString();
 }
 
@@ -153,7 +153,7 @@ TEST_F(Rejoin, ALostConnectionIsRejoinedWithTheKeyOfTheGame) {
     EXPECT_EQ(rejoin[261], 0x12);
     EXPECT_EQ((std::vector<int>{rejoin[268], rejoin[269], rejoin[270], rejoin[271]}),
               (std::vector<int>{0x80, 0x57, 0x34, 0x12}));
-    EXPECT_EQ(app::mainForm->Sysmsg[0]->item(0)->text(), QStringLiteral("正在重新连接服务器..."));
+    EXPECT_EQ(ui::mainForm->Sysmsg[0]->item(0)->text(), QStringLiteral("正在重新连接服务器..."));
     // The next attempt finds the connection up and ends the series.
     EXPECT_TRUE(WaitFor([] { return !app::tableClient->rejoining(); }));
     Pump(300);
@@ -171,13 +171,12 @@ TEST_F(Rejoin, AfterEveryAttemptFailedTheTableIsHandedBackWithANotice) {
 
     server.reset(); // the game server is gone for good
     ASSERT_TRUE(WaitFor([] { return app::tableClient->rejoining(); }));
-    ASSERT_TRUE(WaitFor([] { return app::frmOtherExit && app::frmOtherExit->isVisible(); }));
+    ASSERT_TRUE(WaitFor([] { return ui::frmOtherExit && ui::frmOtherExit->isVisible(); }));
     EXPECT_FALSE(app::tableClient->rejoining());
-    EXPECT_EQ(app::frmOtherExit->Label1.text(),
-              QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
+    EXPECT_EQ(ui::frmOtherExit->Label1.text(), QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
     EXPECT_FALSE(Session().table().gameInProgress);
     EXPECT_TRUE(Session().table().seats[0].account.empty()) << "the table was left";
-    EXPECT_TRUE(app::mainForm->isMinimized());
+    EXPECT_TRUE(ui::mainForm->isMinimized());
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf120")));
     EXPECT_TRUE(boxes.texts.isEmpty()) << "no box per failed attempt";
 

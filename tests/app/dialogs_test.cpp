@@ -1,8 +1,8 @@
 // The exit question and the table's end notice over the real table window.
 #include "client_fixture.h"
-#include "table/image_catalogue.h"
-#include "table/table.h"
-#include "table/table_controls.h"
+#include "ui/table/table.h"
+#include "ui/table/table_controls.h"
+#include "ui/widgets/image_catalogue.h"
 
 #include <QFont>
 
@@ -11,7 +11,7 @@ namespace {
 
 // Centred over the table window, to the pixel the halving rounds to.
 void ExpectCentred(const QWidget& dialog) {
-    const QRect frame = app::mainForm->frameGeometry();
+    const QRect frame = ui::mainForm->frameGeometry();
     EXPECT_LE(std::abs(dialog.x() - (frame.x() + (frame.width() - dialog.width()) / 2)), 1);
     EXPECT_LE(std::abs(dialog.y() - (frame.y() + (frame.height() - dialog.height()) / 2)), 1);
 }
@@ -30,8 +30,8 @@ TEST_P(ExitQuestion, TheExitButtonAndEscapeToggleItWithTheWarningOnlyInAGame) {
     table::Speak[1]->setPixmap(QPixmap(8, 8));
 
     Click(table::AnNiu[8]);
-    ASSERT_TRUE(app::frmExit);
-    const app::ExitForm& dialog = *app::frmExit;
+    ASSERT_TRUE(ui::frmExit);
+    const ui::ExitForm& dialog = *ui::frmExit;
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.Label1.text(), QStringLiteral("您真的要退出吗？"));
     EXPECT_EQ(dialog.Label2.text(), QStringLiteral("游戏正在进行，逃跑会扣分！"));
@@ -46,19 +46,19 @@ TEST_P(ExitQuestion, TheExitButtonAndEscapeToggleItWithTheWarningOnlyInAGame) {
 
     Click(table::AnNiu[8]);
     EXPECT_FALSE(dialog.isVisible());
-    Key(&app::mainForm->Pic1, Qt::Key_Escape);
+    Key(&ui::mainForm->Pic1, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible());
-    Key(&app::mainForm->Pic1, Qt::Key_Escape);
+    Key(&ui::mainForm->Pic1, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
     // Opened, the question holds the keyboard: Escape there hides it too.
-    Key(&app::mainForm->Pic1, Qt::Key_Escape);
-    Key(app::frmExit, Qt::Key_Escape);
+    Key(&ui::mainForm->Pic1, Qt::Key_Escape);
+    Key(ui::frmExit, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
 
     // Cancel unloads it; nothing else happens.
     Click(table::AnNiu[8]);
-    Click(&app::frmExit->pbCancel);
-    EXPECT_FALSE(app::frmExit);
+    Click(&ui::frmExit->pbCancel);
+    EXPECT_FALSE(ui::frmExit);
     EXPECT_TRUE(app::tableClient->connected());
 }
 
@@ -68,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(States, ExitQuestion,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectedTable, TheDealClosesTheExitQuestion) {
-    app::ToggleExitDialog();
-    ASSERT_TRUE(app::frmExit);
+    ui::ToggleExitDialog();
+    ASSERT_TRUE(ui::frmExit);
     Deal();
-    EXPECT_FALSE(app::frmExit);
+    EXPECT_FALSE(ui::frmExit);
 }
 
 TEST_F(ConnectedTable, ADepartureShowsTheEndNoticeTopmostAndCentred) {
@@ -80,8 +80,8 @@ TEST_F(ConnectedTable, ADepartureShowsTheEndNoticeTopmostAndCentred) {
     departures.seats = 0x0F & ~kSeatAt[1];
     Serve(departures);
     // The boards are seen first, then the notice.
-    ASSERT_TRUE(WaitFor([] { return app::frmOtherExit && app::frmOtherExit->isVisible(); }));
-    const app::OtherExitForm& notice = *app::frmOtherExit;
+    ASSERT_TRUE(WaitFor([] { return ui::frmOtherExit && ui::frmOtherExit->isVisible(); }));
+    const ui::OtherExitForm& notice = *ui::frmOtherExit;
     EXPECT_TRUE(notice.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(notice.Label1.text(), QStringLiteral("玩家left退出了游戏！游戏结束！"));
     EXPECT_EQ(notice.Label1.font().pointSize(), 14);

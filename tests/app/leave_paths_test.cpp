@@ -1,15 +1,15 @@
 // The window procedure's answers to the lobby, the leave procedure, the whole leave path and the
 // hide key, on the real client connected to a scripted game server with the headless lobby running.
-#include "chat/chat.h"
 #include "client_fixture.h"
 #include "platform/platform.h"
-#include "results/results.h"
-#include "sound/settings_dialog.h"
-#include "table/image_catalogue.h"
-#include "table/own_play.h"
-#include "table/select_form.h"
-#include "table/table.h"
-#include "table/table_controls.h"
+#include "ui/chat/chat.h"
+#include "ui/results/results.h"
+#include "ui/sound/settings_dialog.h"
+#include "ui/table/own_play.h"
+#include "ui/table/select_form.h"
+#include "ui/table/table.h"
+#include "ui/table/table_controls.h"
+#include "ui/widgets/image_catalogue.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -98,9 +98,9 @@ TEST_F(ConnectedTable, LeaveProcedureEmptiesTheTable) {
     ASSERT_TRUE(WaitFor([] { return Table().settlementHold; }));
     for (QLabel* mark : {table::OK[1], table::Speak[3], table::Imgwealth, table::lbwealth})
         mark->show();
-    app::ToggleExitDialog();
-    app::ShowOtherExit();
-    app::AddSysmsg(1, QStringLiteral("line"));
+    ui::ToggleExitDialog();
+    ui::ShowOtherExit();
+    ui::AddSysmsg(1, QStringLiteral("line"));
     app::tableClient->channelLost(); // an outage under way
     ASSERT_TRUE(app::tableClient->rejoining());
 
@@ -125,13 +125,13 @@ TEST_F(ConnectedTable, LeaveProcedureEmptiesTheTable) {
     EXPECT_EQ(results::Hero().Grade[1]->count(), 0);
     EXPECT_TRUE(results::Score().ID[2]->text().isEmpty());
     EXPECT_FALSE(std::filesystem::exists(records));
-    EXPECT_EQ(app::mainForm->Sysmsg[1]->count(), 0);
+    EXPECT_EQ(ui::mainForm->Sysmsg[1]->count(), 0);
     EXPECT_EQ(chat::Talk().Text1.count(), 0);
     EXPECT_FALSE(chat::phraseHover[0]);
     EXPECT_TRUE(table::Imgwealth->isHidden());
     EXPECT_TRUE(table::lbwealth->isHidden());
-    EXPECT_FALSE(app::frmExit);
-    EXPECT_FALSE(app::frmOtherExit);
+    EXPECT_FALSE(ui::frmExit);
+    EXPECT_FALSE(ui::frmOtherExit);
     EXPECT_FALSE(table::AnNiu[2]->isEnabled());
     EXPECT_EQ(PictureId(table::AnNiu[2]), table::buttonPictureIds[4]);
     EXPECT_TRUE(Session().startButtonShowsStart());
@@ -148,31 +148,31 @@ TEST_F(ConnectedTable, LeaveProcedureEmptiesTheTable) {
 
 TEST_F(ConnectedTable, ExitQuestionOkLeavesAndHandsBackToTheLobby) {
     Deal();
-    app::ToggleExitDialog();
-    ASSERT_TRUE(app::frmExit);
-    EXPECT_TRUE(app::frmExit->Label2.isVisibleTo(app::frmExit)) << "the warning during a game";
+    ui::ToggleExitDialog();
+    ASSERT_TRUE(ui::frmExit);
+    EXPECT_TRUE(ui::frmExit->Label2.isVisibleTo(ui::frmExit)) << "the warning during a game";
 
-    Click(&app::frmExit->pbCloseMe);
+    Click(&ui::frmExit->pbCloseMe);
 
     EXPECT_EQ(ReadyOrLeave(), std::vector<std::uint8_t>{0});
     EXPECT_FALSE(app::tableClient->connected());
     EXPECT_TRUE(Table().seats[2].account.empty());
     EXPECT_FALSE(Table().roundResetDone);
-    EXPECT_TRUE(app::mainForm->isMinimized());
+    EXPECT_TRUE(ui::mainForm->isMinimized());
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf120")));
-    EXPECT_FALSE(app::frmExit);
+    EXPECT_FALSE(ui::frmExit);
 }
 
 TEST_F(ConnectedTable, NoticeOkLeavesAndCancelOnlyCloses) {
-    app::ShowOtherExit();
-    Click(&app::frmOtherExit->imgCancel);
-    EXPECT_FALSE(app::frmOtherExit);
+    ui::ShowOtherExit();
+    Click(&ui::frmOtherExit->imgCancel);
+    EXPECT_FALSE(ui::frmOtherExit);
     EXPECT_TRUE(app::tableClient->connected());
 
-    app::OtherExitDialog().Label1.setText(QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
-    app::ShowOtherExit();
-    Click(&app::frmOtherExit->imgOK);
-    EXPECT_FALSE(app::frmOtherExit);
+    ui::OtherExitDialog().Label1.setText(QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
+    ui::ShowOtherExit();
+    Click(&ui::frmOtherExit->imgOK);
+    EXPECT_FALSE(ui::frmOtherExit);
     EXPECT_FALSE(app::tableClient->connected());
     EXPECT_TRUE(Table().seats[0].account.empty());
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf120")));
@@ -184,15 +184,14 @@ TEST_F(ConnectedTableDeathTest, LeavingWithoutTheLobbyEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     lobby.process.kill();
     ASSERT_TRUE(WaitFor([] { return !app::LobbyExists(); }));
-    app::ToggleExitDialog();
-    EXPECT_EXIT(Click(&app::frmExit->pbCloseMe), ::testing::ExitedWithCode(app::kExitLobbyGone),
-                "");
+    ui::ToggleExitDialog();
+    EXPECT_EXIT(Click(&ui::frmExit->pbCloseMe), ::testing::ExitedWithCode(app::kExitLobbyGone), "");
 }
 
 // ---- the hide key -------------------------------------------------------------------------------
 
 TEST_F(ConnectedTable, TheHideKeyHidesTheDialogsTheTableAndTheLobby) {
-    app::ToggleExitDialog();
+    ui::ToggleExitDialog();
     results::Score().show();
     results::Hero().show();
     table::showRuleNotice(QString());
@@ -200,16 +199,16 @@ TEST_F(ConnectedTable, TheHideKeyHidesTheDialogsTheTableAndTheLobby) {
     chat::OpenQuickPhrases(chat::kTextPhrases);
     sound::ToggleSoundSettings();
 
-    Key(&app::mainForm->Pic1, Qt::Key_F1);
+    Key(&ui::mainForm->Pic1, Qt::Key_F1);
 
-    const std::vector<QWidget*> dialogs = {app::frmExit.data(), &results::Score(),
-                                           &results::Hero(),    table::ChuPai.data(),
-                                           &chat::Talk(),       &chat::huifu()};
+    const std::vector<QWidget*> dialogs = {ui::frmExit.data(), &results::Score(),
+                                           &results::Hero(),   table::ChuPai.data(),
+                                           &chat::Talk(),      &chat::huifu()};
     for (const QWidget* window : dialogs)
         EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
     ASSERT_NE(sound::SettingsDialog(), nullptr);
     EXPECT_FALSE(sound::SettingsDialog()->isVisible());
-    EXPECT_TRUE(app::mainForm->isMinimized());
+    EXPECT_TRUE(ui::mainForm->isMinimized());
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf020")));
 }
 

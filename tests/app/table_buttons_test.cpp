@@ -1,12 +1,12 @@
 // The nine table buttons AnNiu(0..8), clicked and hovered with real mouse events.
-#include "chat/chat.h"
 #include "client_fixture.h"
 #include "platform/platform.h"
-#include "results/results.h"
-#include "sound/settings_dialog.h"
-#include "table/image_catalogue.h"
-#include "table/table.h"
-#include "table/table_controls.h"
+#include "ui/chat/chat.h"
+#include "ui/results/results.h"
+#include "ui/sound/settings_dialog.h"
+#include "ui/table/table.h"
+#include "ui/table/table_controls.h"
+#include "ui/widgets/image_catalogue.h"
 #include "url_catcher.h"
 
 #include <QListWidget>
@@ -91,7 +91,7 @@ TEST_F(TableButtons, TheStartButtonsHoverShowsTheFaceOfTheWait) {
         const int hover = PictureId(table::AnNiu[2]);
         Move(table::AnNiu[7]);
         EXPECT_EQ(PictureId(table::AnNiu[7]), table::buttonPictureIds[17]);
-        Move(&app::mainForm->Pic1);
+        Move(&ui::mainForm->Pic1);
         EXPECT_FALSE(table::buttonHover[2]);
         EXPECT_FALSE(table::buttonHover[7]);
         EXPECT_EQ(PictureId(table::AnNiu[7]), table::buttonPictureIds[16]);
@@ -123,7 +123,7 @@ TEST_F(TableButtons, HideMinimisesTheTableAndHidesTheBoards) {
     results::Score().show();
     chat::ShowTalk();
     Click(table::AnNiu[4]);
-    EXPECT_TRUE(app::mainForm->isMinimized());
+    EXPECT_TRUE(ui::mainForm->isMinimized());
     EXPECT_FALSE(results::Hero().isVisible());
     EXPECT_FALSE(results::Score().isVisible());
     EXPECT_FALSE(chat::Talk().isVisible());

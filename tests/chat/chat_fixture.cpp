@@ -2,12 +2,12 @@
 
 #include "app/app.h"
 #include "app/table_client.h"
-#include "chat/chat.h"
 #include "protocol/wire/commands.h"
 #include "protocol/wire/server_messages.h"
 #include "protocol/wire/wire.h"
-#include "sound/sound.h"
-#include "table/table_controls.h"
+#include "ui/chat/chat.h"
+#include "ui/sound/sound.h"
+#include "ui/table/table_controls.h"
 
 #include <QApplication>
 #include <QFile>
@@ -55,7 +55,7 @@ void ChatTable::SetUp() {
     // Hosted mode with our lobby's title, connected directly to the peer.
     vt::app::StartUp("tester$secret$127.0.0.1$" + std::to_string(server_->Port()) +
                      "$测试房间$0$$0$$$1$" + kLobbyTitle + "$Vantrel$");
-    ASSERT_TRUE(vt::app::mainForm != nullptr);
+    ASSERT_TRUE(vt::ui::mainForm != nullptr);
     ASSERT_TRUE(server_->WaitForBytes(qsizetype(vt::wire::kFrameSize))) << "the login";
 
     vt::wire::LoginReply login;
@@ -81,7 +81,7 @@ void ChatTable::TearDown() {
     // The table client first: its view is a child of the window.
     vantrel::app::tableClient.reset();
     server_.reset();
-    vantrel::app::mainForm.reset();
+    vantrel::ui::mainForm.reset();
     vantrel::app::lobbyTitle.clear();
     lobby_.reset();
     qunsetenv("VANTREL_SCREEN_SIZE");
@@ -132,7 +132,7 @@ QStringList ChatTable::Lines(const QListWidget& list) {
 
 QStringList ChatTable::Ticker() {
     QStringList lines;
-    for (const QListWidget* list : vantrel::app::mainForm->Sysmsg)
+    for (const QListWidget* list : vantrel::ui::mainForm->Sysmsg)
         lines << Lines(*list).join(QLatin1Char('|'));
     return lines;
 }

@@ -1,14 +1,15 @@
 // The Talk and huifu dialogs, the quick-phrase buttons, the phrase file and the chat button.
 #include "app/app.h"
-#include "chat/chat.h"
 #include "chat_fixture.h"
 #include "game/table_state.h"
 #include "process_reads.h"
 #include "protocol/wire/server_messages.h"
 #include "rules/card.h"
-#include "table/image_catalogue.h"
-#include "table/play_display.h"
-#include "table/table.h"
+#include "ui/chat/chat.h"
+#include "ui/table/play_display.h"
+#include "ui/table/table.h"
+#include "ui/table/table_controls.h"
+#include "ui/widgets/image_catalogue.h"
 
 #include <QFile>
 #include <QImage>
@@ -33,7 +34,7 @@ TEST_F(ChatDialogs, LbchatTogglesTalkAtItsPlace) {
     const chat::TalkForm& talk = chat::Talk();
     EXPECT_TRUE(talk.isVisible());
     EXPECT_TRUE(talk.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    const QWidget& form = *app::mainForm;
+    const QWidget& form = *ui::mainForm;
     EXPECT_EQ(talk.pos(), form.pos() + QPoint(int(0.3 * form.width()), int(0.66 * form.height())));
     Click(table::Lbchat);
     EXPECT_FALSE(talk.isVisible());
@@ -58,7 +59,7 @@ TEST_F(ChatDialogs, TalkHidesByItsLabelAndByAltThenC) {
 }
 
 TEST_F(ChatDialogs, AltThenCOnTheTableOpensTalk) {
-    QWidget* picture = &app::mainForm->Pic1;
+    QWidget* picture = &ui::mainForm->Pic1;
     Key(picture, Qt::Key_Alt, {}, Qt::AltModifier);
     Key(picture, Qt::Key_C, u"c"_qs, Qt::AltModifier);
     ASSERT_TRUE(chat::TalkLoaded());
@@ -70,9 +71,9 @@ TEST_F(ChatDialogs, AltThenCOnTheTableOpensTalk) {
 TEST_F(ChatDialogs, EscapeAndAltCWorkWhileTheChatBoxHoldsTheKeyboard) {
     table::Chat->setFocus();
     Key(table::Chat, Qt::Key_Escape);
-    ASSERT_TRUE(app::frmExit);
-    EXPECT_TRUE(app::frmExit->isVisible()) << "the exit question";
-    app::CloseExitDialog();
+    ASSERT_TRUE(ui::frmExit);
+    EXPECT_TRUE(ui::frmExit->isVisible()) << "the exit question";
+    ui::CloseExitDialog();
     Key(table::Chat, Qt::Key_Alt, {}, Qt::AltModifier);
     Key(table::Chat, Qt::Key_C, u"c"_qs, Qt::AltModifier);
     ASSERT_TRUE(chat::TalkLoaded());
@@ -110,7 +111,7 @@ TEST_P(TalkOnTheOwnTurn, HistoryOpensClearOfTheOwnCardsAndTurnButtons) {
     const chat::TalkForm& talk = chat::Talk();
     ASSERT_TRUE(talk.isVisible());
     const QRect history = talk.geometry();
-    EXPECT_TRUE(app::mainForm->geometry().contains(history)) << "on the table";
+    EXPECT_TRUE(ui::mainForm->geometry().contains(history)) << "on the table";
     for (const QWidget* control : needed)
         EXPECT_FALSE(history.intersects(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())))
             << control->objectName().toStdString();
@@ -279,7 +280,7 @@ TEST_F(ChatDialogs, ClearAndHide) {
 
 // The table with the history open over it, saved for a look: /tmp/chat_table_talk.png.
 TEST_F(ChatDialogs, Screenshot) {
-    app::ClearSysmsg(0);
+    ui::ClearSysmsg(0);
     for (const wire::ChatLine& line :
          {wire::ChatLine{2, 0, 0, 0, 0, "乙说道： 大家好，今天手气不错"},
           wire::ChatLine{4, 0, 1, 0, 0, "出牌快一点啊，等得花儿都谢了，再不出牌我就要睡着了"},
@@ -289,12 +290,12 @@ TEST_F(ChatDialogs, Screenshot) {
     Click(table::Tou[2]);
     table::Chat->insert(u"好的"_qs);
     chat::ShowTalk();
-    QImage picture = app::mainForm->grab().toImage();
+    QImage picture = ui::mainForm->grab().toImage();
     {
         QPainter painter(&picture);
         chat::TalkForm& talk = chat::Talk();
         painter.setOpacity(talk.windowOpacity());
-        painter.drawPixmap(talk.pos() - app::mainForm->pos(), talk.grab());
+        painter.drawPixmap(talk.pos() - ui::mainForm->pos(), talk.grab());
     }
     EXPECT_TRUE(picture.save(u"/tmp/chat_table_talk.png"_qs));
 }

@@ -2,10 +2,10 @@
 // phrase sent as the client sends it through the reference server's table: the phrases of the
 // voice button come back voiced, each with its own voice file; the everyday phrases come back as
 // plain lines.
-#include "chat/chat.h"
 #include "game/chat_lines.h"
 #include "protocol/wire/wire.h"
 #include "table.h"
+#include "ui/chat/chat.h"
 
 #include <array>
 #include <gtest/gtest.h>

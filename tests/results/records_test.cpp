@@ -7,10 +7,10 @@
 #include "profile/profile.h"
 #include "protocol/wire/commands.h"
 #include "protocol/wire/server_messages.h"
-#include "results/results.h"
 #include "rules/card.h"
-#include "table/table_controls.h"
 #include "table_window.h"
+#include "ui/results/results.h"
+#include "ui/table/table_controls.h"
 
 #include <QCoreApplication>
 #include <QDir>

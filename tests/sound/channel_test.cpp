@@ -7,8 +7,8 @@
 #include "rules/card.h"
 #include "sound_fixture.h"
 #include "support.h"
-#include "table/play_display.h"
-#include "table/table_controls.h"
+#include "ui/table/play_display.h"
+#include "ui/table/table_controls.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -189,7 +189,7 @@ TEST_F(SoundTest, ClosingTheTableStopsTheSoundOnlyWithVoicesOn) {
         const auto close = [voices] {
             sound::InstallDevice(std::make_unique<TellingDevice>());
             sound::soundDeviceOn = voices;
-            app::OnFormUnload();
+            app::TableWindowHost{}.windowClosed();
         };
         const ::testing::Matcher<const std::string&> stopped = ::testing::HasSubstr("stop");
         EXPECT_EXIT(close(), ::testing::ExitedWithCode(app::kExitNormal),

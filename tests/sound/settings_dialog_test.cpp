@@ -1,9 +1,9 @@
 // The settings dialog VosSet on the real table window: rows switch at once, OK keeps, Cancel
 // switches back the rows clicked an odd number of times.
 #include "app/app.h"
-#include "sound/settings_dialog.h"
 #include "sound_fixture.h"
-#include "table/image_catalogue.h"
+#include "ui/sound/settings_dialog.h"
+#include "ui/widgets/image_catalogue.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -28,7 +28,7 @@ int PictureId(const QWidget* control) {
 }
 
 QImage TablePicture() {
-    return app::mainForm->Pic1.pixmap().toImage();
+    return ui::mainForm->Pic1.pixmap().toImage();
 }
 
 QImage WindowPicture(const char* name) {
@@ -54,7 +54,7 @@ TEST_F(SettingsTest, TheSettingsButtonShowsTheDialogCentredOverTheTableAndHidesI
     // Borderless like the other dialogs: no window-manager frame, so no maximise button.
     EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowTitleHint));
-    EXPECT_LE((dialog.frameGeometry().center() - app::mainForm->frameGeometry().center())
+    EXPECT_LE((dialog.frameGeometry().center() - ui::mainForm->frameGeometry().center())
                   .manhattanLength(),
               2);
     for (std::size_t row = 0; row < 3; ++row)

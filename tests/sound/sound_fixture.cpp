@@ -1,7 +1,7 @@
 #include "sound_fixture.h"
 
 #include "app/app.h"
-#include "sound/settings_dialog.h"
+#include "ui/sound/settings_dialog.h"
 
 namespace vantrel::testing {
 

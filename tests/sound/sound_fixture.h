@@ -2,8 +2,8 @@
 // device in place of the audio output, so a test reads what the channel was asked to do.
 #pragma once
 
-#include "sound/sound.h"
 #include "table_window.h"
+#include "ui/sound/sound.h"
 
 #include <QSize>
 #include <QString>

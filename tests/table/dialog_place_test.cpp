@@ -1,6 +1,6 @@
 // Where a dialog of the table opens: over the table when the table is on the screen's work area,
 // over the work area otherwise, and never past the work area's edges.
-#include "table/dialog_place.h"
+#include "ui/window/dialog_place.h"
 
 #include <QRect>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "lobby_stand_in.h"
-#include "table/image_catalogue.h"
+#include "ui/table/table_controls.h"
+#include "ui/widgets/image_catalogue.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -63,9 +64,9 @@ std::optional<QSize> loadedSize(int id) {
 class ImageCatalogueTest : public testing::Test {
 protected:
     void buildAt(double scale) {
-        app::layoutScaleX = scale;
-        app::layoutScaleY = scale;
-        table::buildImageCatalogue();
+        ui::layoutScaleX = scale;
+        ui::layoutScaleY = scale;
+        table::buildImageCatalogue(scale);
     }
     void TearDown() override { buildAt(1.0); }
 };
@@ -222,19 +223,20 @@ protected:
         app::lobbyTitle = QStringLiteral("Halvorn catalogue test");
         lobby = std::make_unique<LobbyStandIn>(app::lobbyTitle);
         ASSERT_TRUE(lobby->registered());
-        app::mainForm = std::make_unique<app::MainForm>();
+        ui::mainForm = std::make_unique<ui::MainForm>(host);
         for (int position = 0; position < 4; ++position)
             for (int slot = 0; slot < table::kCardPictureSlots; ++slot) {
-                pictures.push_back(std::make_unique<QLabel>(app::mainForm.get()));
+                pictures.push_back(std::make_unique<QLabel>(ui::mainForm.get()));
                 table::cardImage[position][slot] = pictures.back().get();
             }
         buildAt(1.0);
     }
+    app::TableWindowHost host;
     void TearDown() override {
         for (auto& row : table::cardImage)
             row.fill(nullptr);
         pictures.clear();
-        app::mainForm.reset();
+        ui::mainForm.reset();
         lobby.reset();
         app::lobbyTitle.clear();
         ImageCatalogueTest::TearDown();
@@ -257,7 +259,7 @@ TEST_F(CardPictureTest, AcceptedIndexesShowTheirPicture) {
         table::setCardPicture(2, 5, static_cast<std::int16_t>(row.index));
         EXPECT_EQ(shownId(2, 5), QVariant(row.index)) << row.name;
     }
-    EXPECT_FALSE(app::mainForm->isMinimized());
+    EXPECT_FALSE(ui::mainForm->isMinimized());
     EXPECT_EQ(lobby->restores(), 0);
 }
 
@@ -276,9 +278,9 @@ TEST_F(CardPictureTest, RefusedIndexMinimisesTheTableAndRestoresTheLobby) {
     int restores = 0;
     for (const Row& row : {Row{"low bits 0", 32}, Row{"above 127", 128}, Row{"low bits 2", 50},
                            Row{"low bits 1 past the stock", 97}, Row{"negative", -3}}) {
-        app::mainForm->showNormal();
+        ui::mainForm->showNormal();
         table::setCardPicture(1, 0, static_cast<std::int16_t>(row.index));
-        EXPECT_TRUE(app::mainForm->isMinimized()) << row.name;
+        EXPECT_TRUE(ui::mainForm->isMinimized()) << row.name;
         EXPECT_EQ(lobby->restores(), ++restores) << row.name;
         EXPECT_FALSE(shownId(1, 0).isValid()) << row.name;
     }

@@ -3,9 +3,10 @@
 #include "game/table_state.h"
 #include "protocol/wire/server_messages.h"
 #include "rules/card.h"
-#include "table/play_display.h"
-#include "table/table.h"
 #include "table_window.h"
+#include "ui/table/play_display.h"
+#include "ui/table/table.h"
+#include "ui/table/table_controls.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -105,11 +106,11 @@ const std::vector<Place>& places() {
          {461, 67, 102, 80}},
         {"right alarm above the right bubble", [] { return Speak[6]; }, at(885, 174), at(692, 136)},
         {"first system line",
-         [] { return app::mainForm->Sysmsg[0]; },
+         [] { return ui::mainForm->Sysmsg[0]; },
          {312, 696, 281, 13},
          {244, 542, 220, 12}},
         {"second system line",
-         [] { return app::mainForm->Sysmsg[1]; },
+         [] { return ui::mainForm->Sysmsg[1]; },
          {312, 709, 281, 13},
          {244, 554, 220, 12}},
         {"chat box", [] { return Chat; }, {312, 732, 250, 33}, {244, 572, 195, 26}},
@@ -140,13 +141,13 @@ void expectPlaces(bool reduced) {
 
 TEST_F(LayoutTest, FullScreenUsesEveryDesignPlaceUnchanged) {
     start(kFullScreen);
-    EXPECT_EQ(app::layoutScaleX, 1.0);
+    EXPECT_EQ(ui::layoutScaleX, 1.0);
     expectPlaces(false);
 }
 
 TEST_F(LayoutTest, ReducedScreenScalesEveryPlace) {
     start(kSmallScreen);
-    EXPECT_EQ(app::layoutScaleX, 0.78125);
+    EXPECT_EQ(ui::layoutScaleX, 0.78125);
     expectPlaces(true);
 }
 
@@ -190,7 +191,7 @@ TEST_F(LayoutTest, EveryControlArrayHasItsElements) {
             ASSERT_NE(array.elements[i], nullptr) << array.name << i;
             EXPECT_EQ(array.elements[i]->objectName(),
                       QStringLiteral("%1(%2)").arg(array.name).arg(i));
-            EXPECT_EQ(array.elements[i]->parentWidget(), app::mainForm.get()) << array.name << i;
+            EXPECT_EQ(array.elements[i]->parentWidget(), ui::mainForm.get()) << array.name << i;
         }
     EXPECT_EQ(cardImage[0][13]->size(), QSize(90, 120));
     EXPECT_EQ(cardImage[2][13]->size(), QSize(80, 108));
@@ -263,7 +264,7 @@ struct Snapshot {
 
 Snapshot snapshot() {
     Snapshot shot;
-    for (const QWidget* control : app::mainForm->findChildren<QWidget*>()) {
+    for (const QWidget* control : ui::mainForm->findChildren<QWidget*>()) {
         const auto* label = qobject_cast<const QLabel*>(control);
         shot.controls.push_back(
             control->objectName().toStdString() + (control->isHidden() ? " hidden " : " shown ") +
@@ -354,10 +355,10 @@ TEST_F(LayoutTest, LocationStripShowsWholeInsideTheTableArea) {
     for (const QSize screen : {kFullScreen, kSmallScreen}) {
         start(screen);
         const QRect strip = table::imgLocation->geometry();
-        EXPECT_TRUE(app::mainForm->Pic1.geometry().contains(strip)) << screen.width();
+        EXPECT_TRUE(ui::mainForm->Pic1.geometry().contains(strip)) << screen.width();
         for (const QWidget* part :
              {static_cast<QWidget*>(table::imgword1), static_cast<QWidget*>(table::imgword2),
-              static_cast<QWidget*>(&app::mainForm->Location)})
+              static_cast<QWidget*>(&ui::mainForm->Location)})
             EXPECT_TRUE(strip.contains(part->geometry()))
                 << screen.width() << " " << part->objectName().toStdString();
     }
@@ -394,7 +395,7 @@ TEST_F(LayoutTest, APlayStaysInFrontOfItsSeatsFan) {
         if (overlap.isEmpty()) continue;
         ++covered;
         // The cards overlap each other too: what shows there is one of the played cards.
-        const QWidget* seen = app::mainForm->childAt(overlap.center());
+        const QWidget* seen = ui::mainForm->childAt(overlap.center());
         EXPECT_NE(std::find(table::cardImage[2].begin(), table::cardImage[2].end(), seen),
                   table::cardImage[2].end())
             << card->objectName().toStdString() << " under " << seen->objectName().toStdString();

@@ -6,7 +6,8 @@
 #include "game/table_state.h"
 #include "rules/hand.h"
 #include "screenshot_run.h"
-#include "table/table.h"
+#include "ui/table/table.h"
+#include "ui/table/table_controls.h"
 
 #include <QApplication>
 #include <cmath>
@@ -69,7 +70,7 @@ void dealOwnHand() {
         own.cards[j] = {cards[j], static_cast<std::int16_t>(j)};
     rules::arrangeHand(own.cards, own.cardCount);
     // The own row: one card width of 0.22 per card at full scale, 0.26 on a reduced screen.
-    const double step = app::layoutScaleX < 1.0 ? 0.26 : 0.22;
+    const double step = ui::layoutScaleX < 1.0 ? 0.26 : 0.22;
     const double start = table::cardRowStart(table::anchors[0].handX, own.cardCount);
     for (int j = 0; j < own.cardCount; ++j) {
         const rules::HandCard& card = own.cards[std::size_t(j)];
@@ -77,7 +78,7 @@ void dealOwnHand() {
         table::setCardPicture(0, card.pictureSlot,
                               static_cast<std::int16_t>(table::cardPictureIndex(card.code)));
         const int left =
-            static_cast<int>(std::lround(start + j * step * picture->width() * app::layoutScaleX));
+            static_cast<int>(std::lround(start + j * step * picture->width() * ui::layoutScaleX));
         const bool raised = j == 6 || j == 7;
         picture->move(left, raised ? table::ownRowTop - picture->height() / 5 : table::ownRowTop);
         picture->show();
@@ -85,7 +86,7 @@ void dealOwnHand() {
     }
     // As after a deal, the location strip and its buttons stay in front of the hand.
     for (QLabel* strip :
-         {table::imgLocation, table::imgword1, table::imgword2, &app::mainForm->Location})
+         {table::imgLocation, table::imgword1, table::imgword2, &ui::mainForm->Location})
         strip->raise();
 }
 
@@ -135,7 +136,7 @@ void showTurnDisplays() {
         button->raise();
     }
     // The own turn: the clock stands at the own seat's place.
-    const double s = app::layoutScaleX;
+    const double s = ui::layoutScaleX;
     table::Time_Img->move(static_cast<int>(800 * s), static_cast<int>(550 * s));
     table::Number->move(table::Time_Img->x() + static_cast<int>(48 * s),
                         table::Time_Img->y() + static_cast<int>(5 * s));
@@ -155,9 +156,9 @@ void showTurnDisplays() {
         multiplier->show();
         multiplier->raise();
     }
-    app::ClearSysmsg(0);
-    app::AddSysmsg(0, QStringLiteral("铁算盘 出了 顺子，倍数 4"));
-    app::AddSysmsg(1, QStringLiteral("云中月 不出"));
+    ui::ClearSysmsg(0);
+    ui::AddSysmsg(0, QStringLiteral("铁算盘 出了 顺子，倍数 4"));
+    ui::AddSysmsg(1, QStringLiteral("云中月 不出"));
     table::Chat->setText(QStringLiteral("大家好，快点出牌吧！"));
 }
 

@@ -25,15 +25,15 @@ TableWindow::TableWindow(QSize screen) {
     // A fresh window for every table, so nothing of an earlier scale stays behind. The table
     // client goes first: its view is a child of the window.
     vantrel::app::tableClient.reset();
-    vantrel::app::mainForm.reset();
+    vantrel::ui::mainForm.reset();
     vantrel::app::StartUp(launchLine());
     QCoreApplication::processEvents();
-    started_ = vantrel::app::mainForm != nullptr;
+    started_ = vantrel::ui::mainForm != nullptr;
 }
 
 TableWindow::~TableWindow() {
     vantrel::app::tableClient.reset();
-    vantrel::app::mainForm.reset();
+    vantrel::ui::mainForm.reset();
     vantrel::app::lobbyTitle.clear();
     lobby_.reset();
     qunsetenv("VANTREL_SCREEN_SIZE");

@@ -4,10 +4,10 @@
 #include "app/table_client.h"
 #include "protocol/wire/commands.h"
 #include "protocol/wire/server_messages.h"
-#include "results/results.h"
-#include "table/play_display.h"
-#include "table/table.h"
 #include "table_window.h"
+#include "ui/results/results.h"
+#include "ui/table/play_display.h"
+#include "ui/table/table.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -198,11 +198,11 @@ TEST_F(WebPanes, TheBottomStripGivesTheButtonsTheirPicturesBackAndHidesTheInform
     ASSERT_TRUE(table::operationHover[0]);
     const QVariant hoverPicture = table::Operation[0]->property("pictureId");
     results::Information().show();
-    MoveOver(&app::mainForm->imgDinglan);
+    MoveOver(&ui::mainForm->imgDinglan);
     EXPECT_FALSE(results::Information().isVisible());
 
     results::Information().show();
-    MoveOver(&app::mainForm->imgDilan);
+    MoveOver(&ui::mainForm->imgDilan);
     EXPECT_FALSE(table::operationHover[0]);
     EXPECT_NE(table::Operation[0]->property("pictureId"), hoverPicture);
     EXPECT_FALSE(results::Information().isVisible());
@@ -229,7 +229,7 @@ TEST_F(WebPanes, TheStartButtonGetsTheFaceOfItsMarkBackOnTheStrip) {
         MoveOver(table::AnNiu[2]);
         EXPECT_NE(table::AnNiu[2]->property("pictureId").toInt(),
                   table::buttonPictureIds[c.normal]);
-        MoveOver(&app::mainForm->imgDilan);
+        MoveOver(&ui::mainForm->imgDilan);
         EXPECT_FALSE(table::buttonHover[2]);
         EXPECT_EQ(table::AnNiu[2]->property("pictureId").toInt(),
                   table::buttonPictureIds[c.normal]);

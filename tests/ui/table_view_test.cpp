@@ -3,20 +3,20 @@
 // reach the session and the send queue.
 #include "app/app.h"
 #include "app/table_client.h"
-#include "chat/chat.h"
 #include "game/session.h"
 #include "lobby_stand_in.h"
 #include "protocol/wire/commands.h"
 #include "protocol/wire/server_messages.h"
-#include "results/results.h"
 #include "rules/card.h"
 #include "rules/hand.h"
 #include "support.h"
-#include "table/image_catalogue.h"
-#include "table/own_play.h"
-#include "table/select_form.h"
-#include "table/table.h"
-#include "table/table_controls.h"
+#include "ui/chat/chat.h"
+#include "ui/results/results.h"
+#include "ui/table/own_play.h"
+#include "ui/table/select_form.h"
+#include "ui/table/table.h"
+#include "ui/table/table_controls.h"
+#include "ui/widgets/image_catalogue.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
@@ -269,7 +269,7 @@ TEST_F(TableViewTest, ABombsBubbleItsOneCardAlarmAndItsCardsKeepClearOfEachOther
     for (const char* screen : {"1024x768", "800x600"}) {
         Start(screen);
         SeatAndDeal();
-        const QRect area = app::mainForm->Pic1.geometry();
+        const QRect area = ui::mainForm->Pic1.geometry();
         for (int p = 1; p <= 3; ++p) {
             SCOPED_TRACE(std::string(screen) + " position " + std::to_string(p));
             wire::PlayReport bomb;

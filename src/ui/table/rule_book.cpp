@@ -1,0 +1,121 @@
+// The rules button: the game's information page in the desktop's web browser when the site
+// answers, otherwise the rule book that comes with the program, shown in a window over the table.
+#include "ui/table/select_form.h"
+#include "ui/table/table.h"
+#include "ui/window/dialog_place.h"
+#include "ui/window/main_form.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTextBrowser>
+#include <QUrl>
+#include <memory>
+
+static void registerRuleBook() {
+    Q_INIT_RESOURCE(rule_book);
+}
+
+namespace vantrel::table {
+
+namespace {
+
+constexpr QSize kBookSize{560, 440};
+constexpr int kMargin = 8;
+constexpr int kCloseSize = 20;
+// A site that has not answered by then counts as unreachable.
+constexpr int kAnswerMilliseconds = 5000;
+
+const QString kBookName = QStringLiteral("RuleBook");
+
+QString ruleBookText() {
+    [[maybe_unused]] static const bool registered = (registerRuleBook(), true);
+    QFile book(QStringLiteral(":/rules/rules.md"));
+    if (!book.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(book.readAll());
+}
+
+// Made on first use and owned by the table window, like the other dialogs of the table.
+QWidget* makeRuleBook(QWidget& table) {
+    auto window = std::make_unique<QWidget>(&table);
+    window->setObjectName(kBookName);
+    window->setWindowTitle(QStringLiteral("游戏规则"));
+    window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    window->setFixedSize(kBookSize);
+    window->setStyleSheet(QStringLiteral("QWidget { background: #1d3b2a; color: #fff4c8; }"
+                                         "QTextBrowser { background: #fbf6e4; color: #202020; }"));
+    auto* text = new QTextBrowser(window.get()); // owned by the window
+    text->setObjectName(QStringLiteral("RuleBookText"));
+    text->setGeometry(kMargin, kCloseSize + kMargin, kBookSize.width() - 2 * kMargin,
+                      kBookSize.height() - kCloseSize - 2 * kMargin);
+    text->setMarkdown(ruleBookText());
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* title = new QLabel(window->windowTitle(), window.get()); // owned by the window
+    title->setGeometry(kMargin, 4, kBookSize.width() / 2, kCloseSize);
+    auto* close = new ClickLabel(QStringLiteral("×"), window.get()); // owned by the window
+    close->setObjectName(QStringLiteral("RuleBookClose"));
+    close->setAlignment(Qt::AlignCenter);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setGeometry(kBookSize.width() - kCloseSize - 4, 4, kCloseSize, kCloseSize);
+    QWidget* made = window.release();
+    close->onClick = [made] { made->hide(); };
+    return made;
+}
+
+void showRuleBook() {
+    QWidget* table = ui::mainForm.get();
+    if (table == nullptr) return;
+    QWidget* window = ruleBook();
+    if (window == nullptr) window = makeRuleBook(*table);
+    showCentredOverTable(*window);
+}
+
+bool isWebPage(const QUrl& page) {
+    return page.scheme() == QStringLiteral("http") || page.scheme() == QStringLiteral("https");
+}
+
+} // namespace
+
+QWidget* ruleBook() {
+    if (!ui::mainForm) return nullptr;
+    return ui::mainForm->findChild<QWidget*>(kBookName, Qt::FindDirectChildrenOnly);
+}
+
+QString gameInfoAddress() {
+    QString site = ui::mainForm->host().webAddress();
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    return site + QStringLiteral("/gameinfo/vantrel/index.php");
+}
+
+void openGameInfo() {
+    // Like the other dialog buttons, a second click puts the rule book away.
+    if (QWidget* book = ruleBook(); book != nullptr && book->isVisible()) {
+        book->hide();
+        return;
+    }
+    const QUrl page(gameInfoAddress());
+    // Only a web page is handed to the desktop.
+    if (!isWebPage(page) || !ui::mainForm) {
+        showRuleBook();
+        return;
+    }
+    // The question lives with the table window: a table closed meanwhile takes it along.
+    auto* network = new QNetworkAccessManager(ui::mainForm.get());
+    QNetworkRequest request(page);
+    request.setTransferTimeout(kAnswerMilliseconds);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = network->get(request); // owned by network
+    QObject::connect(reply, &QNetworkReply::finished, network, [network, reply, page] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool answered = reply->error() == QNetworkReply::NoError && status < 400;
+        network->deleteLater();
+        if (!answered || !QDesktopServices::openUrl(page)) showRuleBook();
+    });
+}
+
+} // namespace vantrel::table

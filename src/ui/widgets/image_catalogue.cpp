@@ -1,0 +1,100 @@
+#include "ui/widgets/image_catalogue.h"
+
+#include <QPixmapCache>
+#include <QResource>
+#include <QVariant>
+
+// The pictures are compiled into the static client library; registering them from here makes
+// the linker keep them (rcc's initialiser must be named from the global namespace).
+static void registerPictures() {
+    Q_INIT_RESOURCE(vantrel_pictures);
+}
+
+namespace vantrel::table {
+
+namespace {
+
+void ensurePicturesRegistered() {
+    static const bool registered = (registerPictures(), true);
+    (void)registered;
+}
+
+// A compiled-in picture decoded straight from memory; null when there is none. Every deal shows
+// the same few dozen pictures again, so decoded ones are kept in the application's picture cache
+// (a copy shares its pixels).
+QPixmap pictureFromResource(const QString& path) {
+    QPixmap pixmap;
+    if (QPixmapCache::find(path, &pixmap)) return pixmap;
+    ensurePicturesRegistered();
+    const QResource resource(path);
+    if (resource.isValid() && pixmap.loadFromData(resource.uncompressedData()))
+        QPixmapCache::insert(path, pixmap);
+    return pixmap;
+}
+
+template <std::size_t N> void fillRun(std::array<std::uint16_t, N>& table, int first) {
+    for (std::size_t i = 0; i < N; ++i)
+        table[i] = static_cast<std::uint16_t>(first + int(i));
+}
+
+} // namespace
+
+bool isRefusedCardIndex(std::int16_t index) {
+    if (index < 0 || index > 127) return true;
+    const int low = index & 15;
+    if (low > 2) return false;
+    for (const int allowed : {16, 17, 18, 80, 81, 82})
+        if (index == allowed) return false;
+    return true;
+}
+
+void buildImageCatalogue(double layoutScaleX) {
+    const bool reduced = layoutScaleX < 1.0;
+    cardPictureIds.fill(0);
+    for (int suit = 0; suit < 4; ++suit)
+        for (int rank = 3; rank <= 15; ++rank) {
+            // The reduced set runs A, 2, 3 .. K per suit, so the ace and the two come first.
+            const int reducedId = rank <= 13 ? 300 + 13 * suit + rank : 287 + 13 * suit + rank;
+            cardPictureIds[16 * suit + rank] =
+                static_cast<std::uint16_t>(reduced ? reducedId : 16 * suit + rank);
+        }
+    cardPictureIds[16] = reduced ? 353 : 16;
+    cardPictureIds[17] = reduced ? 354 : 17;
+    cardPictureIds[18] = 18;
+    // The stock indexes pass the card check; they show the stock pictures at both scales.
+    for (int index = 80; index <= 82; ++index)
+        cardPictureIds[index] = static_cast<std::uint16_t>(index);
+
+    fanPictureIds[0].fill(0);
+    for (int position = 1; position <= 3; ++position)
+        fillRun(fanPictureIds[position], 260);
+    fillRun(buttonPictureIds, 150);
+    // On a reduced screen only the send pair keeps its full-size pictures.
+    if (reduced)
+        for (std::size_t i = 2; i < buttonPictureIds.size(); ++i)
+            buttonPictureIds[i] = static_cast<std::uint16_t>(281 + i);
+    fillRun(dialogPictureIds, 170);
+    fillRun(operationPictureIds, 178);
+    fillRun(avatarPictureIds, 240);
+    readyPictureIds = {280, 281, 282, 280};
+    fillRun(stockPictureIds, 80);
+}
+
+bool loadResourcePicture(std::int16_t id, QStringView kind, QLabel* target) {
+    // Kinds name a resource folder; only the one kind the client uses exists.
+    if (target == nullptr || id <= 0 || kind.compare(u"GIF", Qt::CaseInsensitive) != 0)
+        return false;
+    const QPixmap pixmap = pictureFromResource(QStringLiteral(":/GIF/%1").arg(id));
+    if (pixmap.isNull()) return false;
+    target->setPixmap(pixmap);
+    if (!target->hasScaledContents()) target->resize(pixmap.size());
+    target->setProperty("pictureId", int(id));
+    return true;
+}
+
+QPixmap windowPicture(const QString& name) {
+    if (name.isEmpty() || name.contains(QLatin1Char('/'))) return {};
+    return pictureFromResource(QStringLiteral(":/window/") + name);
+}
+
+} // namespace vantrel::table

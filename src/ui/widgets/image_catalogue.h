@@ -1,0 +1,64 @@
+// Picture catalogue of the table window: every picture the client shows is a numbered resource
+// of kind "GIF" drawn at build time. The id tables below let the other parts of the table pick
+// the smaller pictures on a reduced screen; they are filled once by buildImageCatalogue.
+//
+// What others may call: buildImageCatalogue, loadResourcePicture, isRefusedCardIndex,
+// windowPicture, and the id tables (read only after the build).
+#pragma once
+
+#include <QLabel>
+#include <QPixmap>
+#include <QString>
+#include <QStringView>
+#include <array>
+#include <cstdint>
+
+namespace vantrel::table {
+
+// ---- id tables --------------------------------------------------------------------------------
+
+// Card picture index: 16 x suit index + rank (3..15), 16 and 17 the jokers, 18 the back,
+// 80..82 the stock. Entries that are no picture hold 0.
+inline constexpr int kCardPictureIndexes = 128;
+inline std::array<std::uint16_t, kCardPictureIndexes> cardPictureIds{};
+
+// Card-back fans of 1 to 14 cards, one row per screen position; the own position (0) has none.
+inline constexpr int kFanPictures = 14;
+inline std::array<std::array<std::uint16_t, kFanPictures>, 4> fanPictureIds{};
+
+// Table buttons in normal/hover pairs: send, chat, start, continue, settings, hide, record,
+// history, rules, exit.
+inline std::array<std::uint16_t, 20> buttonPictureIds{};
+// OK normal/hover, cancel normal/hover, off, on, blue background, green background.
+inline std::array<std::uint16_t, 8> dialogPictureIds{};
+// Play, hint, pass (normal, hover, disabled each), then arrange, previous round, restore
+// (normal, hover each).
+inline std::array<std::uint16_t, 15> operationPictureIds{};
+inline std::array<std::uint16_t, 20> avatarPictureIds{};
+// Ready marks by money (the fourth entry repeats the first).
+inline std::array<std::uint16_t, 4> readyPictureIds{};
+inline std::array<std::uint16_t, 3> stockPictureIds{};
+
+// Fills every id table for the current layoutScaleX (reduced pictures below 1). Start-up runs
+// it once, after the layout scale is known and before the table layout.
+void buildImageCatalogue(double layoutScaleX);
+
+// ---- loading ----------------------------------------------------------------------------------
+
+// Puts picture `id` of resource kind `kind` (always "GIF") into `target`, straight from the
+// program's resources. A target that does not stretch its picture takes the picture's size, as
+// an image control does; a stretching one keeps its own. The id is kept on the target as the
+// property "pictureId". False, with the target unchanged, when there is no such picture.
+bool loadResourcePicture(std::int16_t id, QStringView kind, QLabel* target);
+
+// An index that is no card, joker, back or stock picture: above 127, negative, or with low four
+// bits 0, 1 or 2 other than 16, 17, 18, 80, 81, 82.
+bool isRefusedCardIndex(std::int16_t index);
+
+// A picture of the table window's own design by the name of the control that shows it:
+// "Skin", "Pic1", "Pic2", "pic3", "pic4", "imgDilan", "imgDinglan", "imgLocation", "Time_Img",
+// "imgBeishu", "Imgwealth", "Bird", "imgLzkuang", "ImgShuffle", and "ImgClose1".."ImgClose3",
+// "ImgMin1".."ImgMin3" (normal, hover, pressed). A null pixmap for any other name.
+QPixmap windowPicture(const QString& name);
+
+} // namespace vantrel::table

@@ -1,0 +1,222 @@
+// The frame the borderless table window draws for itself on a screen larger than the table: the
+// Skin border, the caption, the drag area and the close and minimise buttons.
+#include "ui/widgets/image_catalogue.h"
+#include "ui/window/main_form.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+#include <memory>
+
+namespace vantrel::ui {
+
+namespace {
+
+// The frame is designed in twips, like the window; placed on the nearest whole pixel.
+constexpr int Px(int twips) {
+    return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+}
+
+struct SkinPiece {
+    // Destination: a left and a top counted from the left/top (fromEnd false) or from the
+    // right/bottom edge; a width and a height, or the window's size less a margin (shrink).
+    int left, top;
+    bool leftFromEnd, topFromEnd;
+    int width, height;
+    bool widthShrinks, heightShrinks;
+    QRect source; // twips in Skin
+};
+
+// The eight pieces, corners at their own size, edges stretched between them.
+constexpr std::array<SkinPiece, 8> kSkinPieces = {{
+    {0, 0, false, false, 120, 300, false, false, {0, 0, 120, 300}},
+    {120, 0, false, false, 240, 300, true, false, {120, 0, 120, 300}},
+    {120, 0, true, false, 120, 300, false, false, {570, 0, 120, 300}},
+    {0, 300, false, false, 120, 420, false, true, {0, 300, 120, 2880}},
+    {120, 300, true, false, 120, 420, false, true, {570, 300, 120, 2880}},
+    {0, 120, false, true, 120, 120, false, false, {0, 3180, 120, 120}},
+    {120, 120, false, true, 240, 120, true, false, {120, 3180, 120, 120}},
+    {120, 120, true, true, 120, 120, false, false, {570, 3180, 120, 120}},
+}};
+
+constexpr int kButtonTop = 25;
+constexpr int kCloseRightMargin = 70;
+constexpr int kMinGap = 30;
+constexpr int kMoveLeft = 290;
+constexpr int kMoveExtraHeight = 50;
+constexpr QPoint kCaptionAt{300, 25};
+constexpr QRect kIconPlace{50, 25, 240, 240};
+
+enum Look : std::size_t { kNormal = 1, kHover = 2, kPressed = 3 };
+
+QRect ToPixels(const QRect& twips) {
+    return {Px(twips.x()), Px(twips.y()), Px(twips.width()), Px(twips.height())};
+}
+
+QPixmap PaintSkin(QSize window) {
+    const QPixmap skin = table::windowPicture(QStringLiteral("Skin"));
+    QPixmap frame(window);
+    frame.fill(Qt::black);
+    QPainter painter(&frame);
+    const int w = window.width() * kTwipsPerPixel;
+    const int h = window.height() * kTwipsPerPixel;
+    for (const SkinPiece& piece : kSkinPieces) {
+        const QRect twips(piece.leftFromEnd ? w - piece.left : piece.left,
+                          piece.topFromEnd ? h - piece.top : piece.top,
+                          piece.widthShrinks ? w - piece.width : piece.width,
+                          piece.heightShrinks ? h - piece.height : piece.height);
+        painter.drawPixmap(ToPixels(twips), skin, ToPixels(piece.source));
+    }
+    return frame;
+}
+
+QLabel* MakeLabel(QPointer<QLabel>& slot, const QString& name) {
+    slot = std::make_unique<QLabel>(mainForm.get()).release(); // the table window owns it
+    slot->setObjectName(name);
+    return slot;
+}
+
+// Index 0 shows; 1 to 3 keep the normal, hover and pressed pictures.
+void MakeChromeButton(std::array<QPointer<QLabel>, 4>& button, const QString& name) {
+    for (std::size_t k = 0; k < button.size(); ++k) {
+        QLabel* label = MakeLabel(button[k], QStringLiteral("%1(%2)").arg(name).arg(k));
+        if (k > 0) {
+            label->setPixmap(table::windowPicture(name + QString::number(k)));
+            label->hide();
+        }
+    }
+    button[0]->setPixmap(button[kNormal]->pixmap());
+    button[0]->resize(button[kNormal]->pixmap().size());
+    button[0]->setMouseTracking(true);
+}
+
+void ShowLook(std::array<QPointer<QLabel>, 4>& button, Look look) {
+    if (button[0]) button[0]->setPixmap(button[look]->pixmap());
+}
+
+void BothNormal() {
+    buttonsNormal = true;
+    ShowLook(chrome.ImgClose, kNormal);
+    ShowLook(chrome.ImgMin, kNormal);
+}
+
+class ChromeInput : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == mainForm.get() && event->type() == QEvent::WindowTitleChange) {
+            if (chrome.lcaption) chrome.lcaption->setText(mainForm->windowTitle());
+            return false;
+        }
+        const auto type = event->type();
+        if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress &&
+            type != QEvent::MouseButtonRelease)
+            return false;
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        // The chrome's own events end here: passed on to the form, a move over a button would
+        // count as a move over the frame.
+        if (watched == chrome.ImgClose[0].data()) {
+            Button(chrome.ImgClose, type, *mouse, ToggleExitDialog);
+            return true;
+        }
+        if (watched == chrome.ImgMin[0].data()) {
+            Button(chrome.ImgMin, type, *mouse, MinimiseTableWindow);
+            return true;
+        }
+        if (watched == chrome.LbMove.data()) {
+            MoveArea(type, *mouse);
+            return true;
+        }
+        if (watched == mainForm.get() && type == QEvent::MouseMove && !buttonsNormal) BothNormal();
+        return false;
+    }
+
+private:
+    static void Button(std::array<QPointer<QLabel>, 4>& button, QEvent::Type type,
+                       const QMouseEvent& mouse, void (*click)()) {
+        if (type == QEvent::MouseMove) {
+            if (!buttonsNormal) return;
+            ShowLook(button, kHover);
+            buttonsNormal = false;
+        } else if (type == QEvent::MouseButtonPress) {
+            ShowLook(button, kPressed);
+        } else {
+            ShowLook(button, kHover);
+            if (mouse.button() == Qt::LeftButton &&
+                button[0]->rect().contains(mouse.position().toPoint()))
+                click();
+        }
+    }
+
+    static void MoveArea(QEvent::Type type, const QMouseEvent& mouse) {
+        QLabel& area = *chrome.LbMove;
+        if (type == QEvent::MouseMove && !buttonsNormal) {
+            BothNormal();
+            area.setCursor(Qt::ArrowCursor);
+        } else if (type == QEvent::MouseButtonPress && mouse.button() == Qt::LeftButton) {
+            Q_EMIT mainForm->moveStarted();
+            area.setCursor(Qt::SizeAllCursor);
+            // The window system moves the window with the mouse until the button is released.
+            if (QWindow* window = mainForm->windowHandle()) window->startSystemMove();
+        }
+    }
+};
+
+} // namespace
+
+void PaintWindowChrome(bool painted) {
+    buttonsNormal = true;
+    if (!painted || !mainForm) return;
+    MainForm& form = *mainForm;
+    const QSize size = form.size();
+    const int innerWidth = size.width() * kTwipsPerPixel;
+
+    QLabel* skin = MakeLabel(chrome.Skin, QStringLiteral("Skin"));
+    skin->setGeometry(QRect(QPoint(0, 0), size));
+    skin->setPixmap(PaintSkin(size));
+    skin->lower();
+
+    if (const QIcon icon = form.windowIcon(); !icon.isNull()) {
+        QLabel* image = MakeLabel(chrome.ImgIcon, QStringLiteral("ImgIcon"));
+        image->setScaledContents(true);
+        image->setGeometry(ToPixels(kIconPlace));
+        image->setPixmap(icon.pixmap(image->size()));
+    }
+
+    MakeChromeButton(chrome.ImgClose, QStringLiteral("ImgClose"));
+    MakeChromeButton(chrome.ImgMin, QStringLiteral("ImgMin"));
+    QLabel& close = *chrome.ImgClose[0];
+    QLabel& minimise = *chrome.ImgMin[0];
+    const int closeLeft = innerWidth - close.width() * kTwipsPerPixel - kCloseRightMargin;
+    close.move(Px(closeLeft), Px(kButtonTop));
+    minimise.move(Px(closeLeft - minimise.width() * kTwipsPerPixel - kMinGap), Px(kButtonTop));
+
+    QLabel* move = MakeLabel(chrome.LbMove, QStringLiteral("LbMove"));
+    move->setGeometry(Px(kMoveLeft), 0, minimise.x() - Px(kMoveLeft),
+                      close.height() + Px(kMoveExtraHeight));
+    move->setMouseTracking(true);
+
+    QLabel* caption = MakeLabel(chrome.lcaption, QStringLiteral("lcaption"));
+    caption->move(Px(kCaptionAt.x()), Px(kCaptionAt.y()));
+    caption->resize(move->width() - (caption->x() - move->x()), close.height());
+    caption->setStyleSheet(QStringLiteral("QLabel { color: #ffffff; background: transparent; }"));
+    caption->setText(form.windowTitle());
+    // The caption lies on the drag area; a press on its text still drags the window.
+    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    for (QLabel* label : {move, caption, &minimise, &close}) {
+        label->show();
+        label->raise();
+    }
+    form.setMouseTracking(true);
+    auto input = std::make_unique<ChromeInput>(&form);
+    for (QObject* watched : {static_cast<QObject*>(&form), static_cast<QObject*>(move),
+                             static_cast<QObject*>(&close), static_cast<QObject*>(&minimise)})
+        watched->installEventFilter(input.get());
+    input.release(); // the table window owns it
+}
+
+} // namespace vantrel::ui
