@@ -53,8 +53,7 @@ Harness* harness = nullptr;
 
 // Hosted mode under our lobby's title; connection mode 3 starts no connection.
 void StartTable() {
-    app::tableClient.reset();
-    ui::mainForm.reset();
+    app::ReleaseTableWindow();
     app::StartUp(std::string("fuzzer$secret$127.0.0.1$1$测试房间$3$$0$$$1$") + kLobbyTitle +
                  "$Vantrel$");
 }
@@ -62,11 +61,12 @@ void StartTable() {
 // A fresh table client on the window already made, as a new connection of the lobby finds it.
 void ResetTable() {
     app::tableClient->leaveProcedure();
-    vantrel::table::resetTable();
+    vantrel::app::tablePresentation->resetTable();
     app::TableClientSettings settings;
     settings.game.ownAccount = app::launch.account;
     settings.game.hostedMode = app::launch.hostedMode;
-    app::tableClient = std::make_unique<app::TableClient>(std::move(settings));
+    app::tableClient =
+        std::make_unique<app::TableClient>(std::move(settings), *app::tablePresentation);
 }
 
 void Run(const std::uint8_t* data, std::size_t length) {

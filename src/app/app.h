@@ -6,6 +6,7 @@
 #include "app/exit_status.h"
 #include "platform/platform.h"
 #include "protocol/wire/frame.h"
+#include "ui/table/table.h"
 #include "ui/window/main_form.h"
 
 #include <QString>
@@ -86,6 +87,13 @@ bool LobbyExists();
 // The table window's load event: returns with the window shown and the connection started, or
 // ends the process (second copy, no command line, a line that cannot be read).
 void StartUp(const std::string& commandLine);
+
+// The table window's controls and what they show, made by start-up with each table window and
+// released before it.
+inline std::unique_ptr<table::TablePresentation> tablePresentation;
+
+// The table client, the presentation and the table window released, in that order.
+void ReleaseTableWindow();
 
 // The table window's endpoint in the window registry and the procedure start-up replaced.
 inline std::unique_ptr<platform::WindowEndpoint> tableWindow;

@@ -3,7 +3,6 @@
 #include "app/view_audit.h"
 #include "protocol/wire/client_messages.h"
 #include "ui/sound/sound.h"
-#include "ui/table/play_display.h"
 #include "ui/table/table.h"
 
 #include <QCoreApplication>
@@ -54,13 +53,15 @@ std::int64_t DefaultTableProcedure(const platform::WindowMessage& message) {
     return 0;
 }
 
-void ReleaseQtObjects() {
+} // namespace
+
+void ReleaseTableWindow() {
+    // The client's view and the presentation name the window's controls: they go first.
     tableClient.reset();
+    tablePresentation.reset();
     tableWindow.reset();
     ui::mainForm.reset();
 }
-
-} // namespace
 
 void TableWindowHost::windowRestored() {
     MinimiseLobby();
@@ -112,21 +113,23 @@ void StartUp(const std::string& commandLine) {
     // 3. Start values.
     lobbyTitle.clear();
     // The table window is made anew by each load, like a form loaded fresh.
-    if (!ui::mainForm) qAddPostRoutine(ReleaseQtObjects);
+    if (!ui::mainForm) qAddPostRoutine(ReleaseTableWindow);
     if (tableWindow) tableWindow->Unregister();
     tableClient.reset();
+    tablePresentation.reset();
     // Holds no state: one for the process serves every window start-up makes.
     static TableWindowHost windowHost;
     ui::mainForm = std::make_unique<ui::MainForm>(windowHost);
-    table::WebBrowser2()->hide();
+    tablePresentation = std::make_unique<table::TablePresentation>(*ui::mainForm);
+    tablePresentation->WebBrowser2()->hide();
     // 4, 5. Window size and layout scale from the screen.
     const QSize screen = platform::ScreenSizePixels();
     ui::ApplyTableGeometry(ui::ComputeTableGeometry(screen.width(), screen.height()));
     // 6. Per-run state of the table's presentation.
-    table::ResetTablePresentation();
+    tablePresentation->ResetTablePresentation();
     // 7, 8. Sound, pictures and layout.
     sound::StartSound();
-    table::BuildTable();
+    tablePresentation->BuildTable();
     // 9. The command line.
     if (TrimSpaces(commandLine).empty()) {
         platform::ShowMessageBox(QStringLiteral("本游戏需从游戏大厅中启动！"),
@@ -170,10 +173,10 @@ void StartUp(const std::string& commandLine) {
         settings.game.reportFrames = true;
     }
     ui::mainForm->show();
-    table::layoutTableArea();
+    tablePresentation->layoutTableArea();
     // 13. The connection, once the table can show what comes of it. Other connect modes make no
     // connection.
-    tableClient = std::make_unique<TableClient>(std::move(settings));
+    tableClient = std::make_unique<TableClient>(std::move(settings), *tablePresentation);
     if (launch.connectMode == 0 || launch.connectMode == 5) tableClient->connect();
     // 16. The window procedure, reachable by the lobby under the window's caption.
     if (!tableWindow) tableWindow = std::make_unique<platform::WindowEndpoint>();

@@ -8,10 +8,7 @@
 #include "ui/chat/chat.h"
 #include "ui/results/results.h"
 #include "ui/sound/settings_dialog.h"
-#include "ui/table/own_play.h"
-#include "ui/table/play_display.h"
 #include "ui/table/table.h"
-#include "ui/table/table_controls.h"
 #include "ui/widgets/image_catalogue.h"
 
 #include <variant>
@@ -28,9 +25,9 @@ QString Text(const std::string& text) {
 
 } // namespace
 
-TableClient::TableClient(TableClientSettings settings)
-    : settings_(std::move(settings)), session_(settings_.game), channel_(settings_.channel, *this),
-      view_(std::make_unique<ui::TableView>(*this)) {
+TableClient::TableClient(TableClientSettings settings, table::TablePresentation& table)
+    : settings_(std::move(settings)), table_(table), session_(settings_.game),
+      channel_(settings_.channel, *this), view_(std::make_unique<ui::TableView>(*this, table_)) {
     clock_.start();
     deadline_.setSingleShot(true);
     QObject::connect(&deadline_, &QTimer::timeout, [this] {
@@ -221,7 +218,7 @@ void TableClient::leaveLostTable() {
     RestoreLobby();
     session_.forgetRound();
     leaveProcedure();
-    table::resetTable();
+    table_.resetTable();
 }
 
 // ---- leaving and hiding -------------------------------------------------------------------------
@@ -229,7 +226,7 @@ void TableClient::leaveLostTable() {
 void TableClient::leaveProcedure() {
     session_.leave();
     // Off until the lobby asks for a new connection.
-    table::AnNiu[2]->setEnabled(false);
+    table_.AnNiu[2]->setEnabled(false);
     // A leave during an outage ends the reconnection attempts too.
     stopRejoin();
     watching_ = false;
@@ -239,23 +236,23 @@ void TableClient::leaveProcedure() {
     channel_.close();
     readyNoticeSent_ = false;
     for (std::size_t p = 0; p < game::kPositions; ++p) {
-        for (QLabel* caption : {table::Tou[p], table::Nid[p], table::Cash[p], table::Level[p]})
+        for (QLabel* caption : {table_.Tou[p], table_.Nid[p], table_.Cash[p], table_.Level[p]})
             caption->clear();
     }
     results::ClearBoards();
-    for (QLabel* bubble : table::Speak)
+    for (QLabel* bubble : table_.Speak)
         bubble->hide();
-    for (QLabel* mark : table::OK)
+    for (QLabel* mark : table_.OK)
         mark->hide();
     chat::ClearChatHistory();
     channel_.emptyQueues();
     ui::CloseOtherExitDialog();
     ui::CloseExitDialog();
     table::loadResourcePicture(std::int16_t(table::buttonPictureIds[kStartFace]), u"GIF",
-                               table::AnNiu[2]);
-    table::Imgwealth->hide();
-    table::lbwealth->hide();
-    chat::ClearPhraseButtonHover();
+                               table_.AnNiu[2]);
+    table_.Imgwealth->hide();
+    table_.lbwealth->hide();
+    chat::ClearPhraseButtonHover(table_);
     pump();
 }
 
@@ -267,7 +264,7 @@ void TableClient::sendLeave() {
     // The frame must be on its way before the connection closes; after a rejoin the server takes
     // a little longer.
     platform::WaitSeconds(session_.table().rejoinDone ? 0.8 : 0.4);
-    table::StopShuffleDisplay();
+    table_.StopShuffleDisplay();
 }
 
 void TableClient::leaveConnection() {
@@ -280,7 +277,7 @@ void TableClient::leaveTable() {
     session_.forgetRound();
     leaveConnection();
     leaving_ = false;
-    table::resetTable();
+    table_.resetTable();
     if (!LobbyExists()) EndProcess(kExitLobbyGone, "the lobby window is gone");
     ui::MinimiseTableWindow();
     RestoreLobby();
@@ -299,7 +296,7 @@ void TableClient::hideTable() {
     chat::HideHuifu();
     sound::HideSoundSettings();
     if (ui::frmExit) ui::frmExit->hide();
-    table::hideRuleNotice();
+    table_.hideRuleNotice();
     ui::MinimiseTableWindow();
     MinimiseLobby();
     pump();

@@ -36,7 +36,7 @@ inline constexpr int kRejoinAttemptLimit = 21;
 class TableClient final : public transport::ChannelListener, public ui::TableHost {
 public:
     // After start-up has made and laid out the table window.
-    explicit TableClient(TableClientSettings settings);
+    TableClient(TableClientSettings settings, table::TablePresentation& table);
     ~TableClient() override;
     TableClient(const TableClient&) = delete;
     TableClient& operator=(const TableClient&) = delete;
@@ -94,6 +94,7 @@ private:
     void connectionDead();
 
     TableClientSettings settings_;
+    table::TablePresentation& table_;
     QElapsedTimer clock_;
     game::Session session_;
     transport::FrameChannel channel_;

@@ -3,7 +3,6 @@
 #include "app/app.h"
 #include "protocol/wire/commands.h"
 #include "ui/table/table.h"
-#include "ui/table/table_controls.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -30,17 +29,18 @@ int PictureId(const QLabel& label) {
 
 // The cards of the own hand row: played own cards lie higher up, at the play anchor.
 int OwnCardsShown() {
-    return static_cast<int>(std::count_if(
-        table::cardImage[0].begin(), table::cardImage[0].end(), [](const QLabel* card) {
-            return card != nullptr && card->isVisible() &&
-                   card->y() >= table::ownRowTop - card->height() / 2;
-        }));
+    return static_cast<int>(
+        std::count_if(tablePresentation->cardImage[0].begin(),
+                      tablePresentation->cardImage[0].end(), [](const QLabel* card) {
+                          return card != nullptr && card->isVisible() &&
+                                 card->y() >= tablePresentation->ownRowTop - card->height() / 2;
+                      }));
 }
 
 // The number of cards the fan picture of position 1 to 3 shows, 0 when hidden, -1 for a picture
 // that is no fan.
 int FanCardsShown(int position) {
-    const QLabel* fan = table::shanImage[std::size_t(position - 1)];
+    const QLabel* fan = tablePresentation->shanImage[std::size_t(position - 1)];
     if (fan == nullptr || !fan->isVisible()) return 0;
     const auto& ids = table::fanPictureIds[std::size_t(position)];
     const auto* found = std::find(ids.begin(), ids.end(), PictureId(*fan));
@@ -48,13 +48,13 @@ int FanCardsShown(int position) {
 }
 
 int WildFramesShown(int position) {
-    const table::WildFrameList& list = table::wildFrames[std::size_t(position)];
+    const table::WildFrameList& list = tablePresentation->wildFrames[std::size_t(position)];
     int shown = 0;
     for (int i = 0; i < std::min<int>(list.count, table::kWildFrameEntries); ++i) {
         const std::int16_t frame = list.frames[std::size_t(i)];
-        if (frame >= 0 && std::size_t(frame) < table::imgLzkuang.size() &&
-            table::imgLzkuang[std::size_t(frame)] != nullptr &&
-            table::imgLzkuang[std::size_t(frame)]->isVisible())
+        if (frame >= 0 && std::size_t(frame) < tablePresentation->imgLzkuang.size() &&
+            tablePresentation->imgLzkuang[std::size_t(frame)] != nullptr &&
+            tablePresentation->imgLzkuang[std::size_t(frame)]->isVisible())
             ++shown;
     }
     return shown;
@@ -95,7 +95,7 @@ QJsonArray Buttons(const table::LabelArray<9>& buttons) {
 QJsonArray OperationButtons() {
     QJsonArray list;
     for (int i = 0; i < 3; ++i) {
-        const QLabel* button = table::Operation[std::size_t(i)];
+        const QLabel* button = tablePresentation->Operation[std::size_t(i)];
         if (button == nullptr) continue;
         QJsonObject entry = Button(*button);
         entry.insert("look", Look(i, *button));
@@ -131,7 +131,7 @@ ViewAudit::ViewAudit(const QString& path) : file_(path) {
 }
 
 void ViewAudit::Record(const game::FrameHandled& frame) {
-    if (!file_.isOpen() || !ui::mainForm || table::Operation[0] == nullptr) return;
+    if (!file_.isOpen() || !ui::mainForm || tablePresentation->Operation[0] == nullptr) return;
     const std::string_view command =
         wire::CommandName(wire::Direction::ServerToClient, frame.command);
     const QJsonObject line{
@@ -141,7 +141,7 @@ void ViewAudit::Record(const game::FrameHandled& frame) {
         {"ownTurn", frame.ownTurn},
         {"seats", Seats(frame)},
         {"operations", OperationButtons()},
-        {"buttons", Buttons(table::AnNiu)},
+        {"buttons", Buttons(tablePresentation->AnNiu)},
         {"lines", SystemLines()},
         {"table", RectOf(ui::mainForm->frameGeometry())},
         {"windows", Windows()},

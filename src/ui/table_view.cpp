@@ -6,11 +6,8 @@
 #include "ui/results/results.h"
 #include "ui/sound/settings_dialog.h"
 #include "ui/sound/sound.h"
-#include "ui/table/own_play.h"
-#include "ui/table/play_display.h"
 #include "ui/table/select_form.h"
 #include "ui/table/table.h"
-#include "ui/table/table_controls.h"
 #include "ui/widgets/image_catalogue.h"
 #include "ui/widgets/widget_helpers.h"
 #include "ui/window/dialog_place.h"
@@ -33,8 +30,6 @@ namespace vantrel::ui {
 namespace {
 
 using game::Session;
-using table::AnNiu;
-using table::Operation;
 
 constexpr int kStartButton = 2;
 constexpr int kLeadHintLift = 20; // the lead's hint raises its cards a little less than a click
@@ -112,18 +107,19 @@ QString clockText() {
 
 // ---- seats and the wait between games ---------------------------------------------------------
 
-void fillSeatPanel(const game::SeatFilled& e, const game::TableState& state) {
+void fillSeatPanel(table::TablePresentation& table, const game::SeatFilled& e,
+                   const game::TableState& state) {
     const auto at = std::size_t(e.position);
     const game::PlayerRecord& player = state.players[at];
     // A player seated takes the seat-shuffle page away.
-    table::WebBrowser2()->hide();
-    loadPicture(table::readyPictureIds[std::size_t(e.readyLevel)], table::OK[at]);
-    loadPicture(table::avatarPictureIds[std::size_t(e.avatar)], table::Tou[at]);
-    table::Nid[at]->setText(QStringLiteral("[") + Text(player.tag) + QStringLiteral("] ") +
-                            Text(player.nickname));
-    table::Cash[at]->setText(Text(e.cash));
-    table::Level[at]->setText(Text(player.levelTitle));
-    for (QLabel* label : {table::Nid[at], table::Cash[at], table::Level[at]})
+    table.WebBrowser2()->hide();
+    loadPicture(table::readyPictureIds[std::size_t(e.readyLevel)], table.OK[at]);
+    loadPicture(table::avatarPictureIds[std::size_t(e.avatar)], table.Tou[at]);
+    table.Nid[at]->setText(QStringLiteral("[") + Text(player.tag) + QStringLiteral("] ") +
+                           Text(player.nickname));
+    table.Cash[at]->setText(Text(e.cash));
+    table.Level[at]->setText(Text(player.levelTitle));
+    for (QLabel* label : {table.Nid[at], table.Cash[at], table.Level[at]})
         label->raise();
     const QString name = Text(player.nickname);
     const std::string avatar = std::to_string(e.avatar);
@@ -133,12 +129,12 @@ void fillSeatPanel(const game::SeatFilled& e, const game::TableState& state) {
     results::ShowAvatar(results::Hero().Tou[at], avatar);
 }
 
-void emptySeatPanel(int position, bool captions) {
+void emptySeatPanel(table::TablePresentation& table, int position, bool captions) {
     const auto p = std::size_t(position);
-    table::OK[p]->hide();
-    table::Tou[p]->clear();
+    table.OK[p]->hide();
+    table.Tou[p]->clear();
     if (!captions) return;
-    for (QLabel* caption : {table::Nid[p], table::Cash[p], table::Level[p]})
+    for (QLabel* caption : {table.Nid[p], table.Cash[p], table.Level[p]})
         caption->clear();
 }
 
@@ -154,16 +150,16 @@ void clearBoardPosition(int position) {
     }
 }
 
-void setStartFace(std::size_t face) {
-    loadPicture(table::buttonPictureIds[face], AnNiu[kStartButton]);
+void setStartFace(table::TablePresentation& table, std::size_t face) {
+    loadPicture(table::buttonPictureIds[face], table.AnNiu[kStartButton]);
 }
 
 // lbwealth shows the value in the font size and place the wealth label's rule gives it.
-void setWealthLabel(std::int32_t value) {
-    QLabel* label = table::lbwealth;
+void setWealthLabel(table::TablePresentation& table, std::int32_t value) {
+    QLabel* label = table.lbwealth;
     label->setText(QString::number(value));
-    const double s = ui::layoutScaleX;
-    const double b = table::wealthBase;
+    const double s = ui::mainForm->layoutScaleX;
+    const double b = table.wealthBase;
     // Up to two digits in large type; three and more smaller, a little to the left and lower.
     const bool twoDigits = value < 100;
     double left = 0;
@@ -179,30 +175,30 @@ void setWealthLabel(std::int32_t value) {
     label->move(Round(left), Round(top));
 }
 
-void showWealth(const game::WealthShown& e) {
+void showWealth(table::TablePresentation& table, const game::WealthShown& e) {
     if (e.notes) {
-        table::lbfont[1]->setText(QStringLiteral("最少金币定倍数"));
-        table::lbfont[2]->setText(QStringLiteral("个人金币数封顶"));
-        table::lbfont[1]->show();
-        table::lbfont[2]->show();
+        table.lbfont[1]->setText(QStringLiteral("最少金币定倍数"));
+        table.lbfont[2]->setText(QStringLiteral("个人金币数封顶"));
+        table.lbfont[1]->show();
+        table.lbfont[2]->show();
     }
-    setWealthLabel(e.value);
-    table::Imgwealth->show();
-    showInFront(table::lbwealth);
+    setWealthLabel(table, e.value);
+    table.Imgwealth->show();
+    showInFront(table.lbwealth);
 }
 
 // The clock, the shuffle display and its pane stand beside the wealth mark during the wait.
-void placeWaitDisplay() {
-    const double s = ui::layoutScaleX;
-    QLabel* clock = table::Time_Img;
-    const QLabel* wealth = table::Imgwealth;
+void placeWaitDisplay(table::TablePresentation& table) {
+    const double s = ui::mainForm->layoutScaleX;
+    QLabel* clock = table.Time_Img;
+    const QLabel* wealth = table.Imgwealth;
     clock->move(wealth->x() + wealth->width() - Round(50 * s), wealth->y() - Round(120 * s));
-    table::Number->move(clock->x() + Round(48 * s), clock->y() + Round(5 * s));
-    QLabel* picture = table::ImgShuffle;
-    picture->move(clock->x() + clock->width() + Round(6 * s), table::Number->y() + Round(2 * s));
-    table::LblShuffle->move(picture->x(), picture->y() + Round(6 * s));
-    table::WebBrowser2()->setGeometry(picture->x(), picture->y() + picture->height(),
-                                      picture->width(), 2 * picture->height());
+    table.Number->move(clock->x() + Round(48 * s), clock->y() + Round(5 * s));
+    QLabel* picture = table.ImgShuffle;
+    picture->move(clock->x() + clock->width() + Round(6 * s), table.Number->y() + Round(2 * s));
+    table.LblShuffle->move(picture->x(), picture->y() + Round(6 * s));
+    table.WebBrowser2()->setGeometry(picture->x(), picture->y() + picture->height(),
+                                     picture->width(), 2 * picture->height());
 }
 
 int colourValue(game::ClockColour colour) {
@@ -217,19 +213,19 @@ int colourValue(game::ClockColour colour) {
     return kBlack;
 }
 
-void hideClock() {
-    table::Number->hide();
-    table::Time_Img->hide();
+void hideClock(table::TablePresentation& table) {
+    table.Number->hide();
+    table.Time_Img->hide();
 }
 
 // ---- a game -------------------------------------------------------------------------------------
 
-void placeStock() {
-    QLabel* stock = table::imgAllCards;
+void placeStock(table::TablePresentation& table) {
+    QLabel* stock = table.imgAllCards;
     stock->hide();
     stock->setScaledContents(false);
     loadPicture(table::stockPictureIds[0], stock);
-    const double s = ui::layoutScaleX;
+    const double s = ui::mainForm->layoutScaleX;
     stock->resize(Round(stock->width() * s), Round(stock->height() * s));
     stock->setScaledContents(true);
     const QLabel& area = ui::mainForm->Pic1;
@@ -239,88 +235,93 @@ void placeStock() {
 }
 
 // A game's first deal: the ready marks and the wait's prompts go, the stock is laid out.
-void openGame() {
+void openGame(table::TablePresentation& table) {
     ui::CloseExitDialog();
-    for (QLabel* mark : table::OK)
+    for (QLabel* mark : table.OK)
         mark->hide();
-    placeStock();
-    AnNiu[kStartButton]->hide();
+    placeStock(table);
+    table.AnNiu[kStartButton]->hide();
     for (int list = 0; list < 2; ++list)
         for (const char* prompt : kWaitPrompts)
             ui::RemoveSysmsg(list, QString::fromUtf8(prompt));
 }
 
 // Pass, hint, play from the left.
-void followLayout() {
-    const double s = ui::layoutScaleX;
-    Operation[2]->move(Round(400 * s), Round(470 * ui::layoutScaleY));
-    Operation[1]->move(Round(Operation[2]->x() + 1.3 * Operation[0]->width()), Operation[2]->y());
-    Operation[0]->move(Round(Operation[1]->x() + 1.3 * Operation[0]->width()), Operation[2]->y());
+void followLayout(table::TablePresentation& table) {
+    const double s = ui::mainForm->layoutScaleX;
+    table.Operation[2]->move(Round(400 * s), Round(470 * ui::mainForm->layoutScaleY));
+    table.Operation[1]->move(Round(table.Operation[2]->x() + 1.3 * table.Operation[0]->width()),
+                             table.Operation[2]->y());
+    table.Operation[0]->move(Round(table.Operation[1]->x() + 1.3 * table.Operation[0]->width()),
+                             table.Operation[2]->y());
 }
 
 // Hint, play from the left, where pass and hint stand in the follow layout.
-void leadLayout() {
-    Operation[1]->move(Round(400 * ui::layoutScaleX), Round(470 * ui::layoutScaleY));
-    Operation[0]->move(Round(Operation[1]->x() + 1.3 * Operation[0]->width()), Operation[1]->y());
+void leadLayout(table::TablePresentation& table) {
+    table.Operation[1]->move(Round(400 * ui::mainForm->layoutScaleX),
+                             Round(470 * ui::mainForm->layoutScaleY));
+    table.Operation[0]->move(Round(table.Operation[1]->x() + 1.3 * table.Operation[0]->width()),
+                             table.Operation[1]->y());
 }
 
-void openOwnTurnButtons(bool lead) {
-    if (lead) leadLayout();
+void openOwnTurnButtons(table::TablePresentation& table, bool lead) {
+    if (lead) leadLayout(table);
     // Play and hint must take clicks: a pass in an earlier turn left them disabled.
     for (int i = kPlay; i <= kPass; ++i) {
-        Operation[std::size_t(i)]->setEnabled(true);
-        showInFront(Operation[std::size_t(i)]);
+        table.Operation[std::size_t(i)]->setEnabled(true);
+        showInFront(table.Operation[std::size_t(i)]);
     }
     if (!lead) return;
-    Operation[kPass]->setEnabled(false);
-    Operation[kPass]->hide();
+    table.Operation[kPass]->setEnabled(false);
+    table.Operation[kPass]->hide();
 }
 
-void placeClock(int position) {
-    const double s = ui::layoutScaleX;
-    const double w = table::Time_Img->width();
+void placeClock(table::TablePresentation& table, int position) {
+    const double s = ui::mainForm->layoutScaleX;
+    const double w = table.Time_Img->width();
     const std::array<QPoint, 4> places = {{
         {Round(800 * s), Round(550 * s)},
         {Round(0.2 * w), Round(210 * s)},
         {Round(600 * s), Round(100 * s)},
         {Round(1024 * s - 1.2 * w), Round(210 * s)},
     }};
-    table::Time_Img->move(places[std::size_t(position)]);
-    table::Number->move(table::Time_Img->x() + Round(48 * s), table::Time_Img->y() + Round(5 * s));
+    table.Time_Img->move(places[std::size_t(position)]);
+    table.Number->move(table.Time_Img->x() + Round(48 * s), table.Time_Img->y() + Round(5 * s));
 }
 
-void showBubble(int position, game::Bubble bubble) {
+void showBubble(table::TablePresentation& table, int position, game::Bubble bubble) {
     const Bubbles& pictures = kBubbles[std::size_t(position - 1)];
     const int picture = bubble == game::Bubble::pass     ? pictures.pass
                         : bubble == game::Bubble::rocket ? pictures.rocket
                                                          : pictures.bomb;
-    QLabel* label = table::Speak[std::size_t(position)];
+    QLabel* label = table.Speak[std::size_t(position)];
     table::loadResourcePicture(static_cast<std::int16_t>(picture), u"GIF", label);
     showInFront(label);
 }
 
-void clearTrick(bool ownCardsStay) {
+void clearTrick(table::TablePresentation& table, bool ownCardsStay) {
     for (int p = 0; p < game::kPositions; ++p) {
-        if (p != 0 || !ownCardsStay) table::hidePlay(p, table::currentPlay[std::size_t(p)]);
-        table::hideWildFrames(p);
+        if (p != 0 || !ownCardsStay) table.hidePlay(p, table.currentPlay[std::size_t(p)]);
+        table.hideWildFrames(p);
     }
 }
 
-void showSelection(const game::SelectionChanged& e, const game::SeatRecord& own) {
+void showSelection(table::TablePresentation& table, const game::SelectionChanged& e,
+                   const game::SeatRecord& own) {
     for (int j = 0; j < own.cardCount; ++j) {
         const std::int16_t slot = own.cards[std::size_t(j)].pictureSlot;
         if (slot < 0 || slot >= table::kCardPictureSlots) continue;
-        QLabel* picture = table::cardImage[0][std::size_t(slot)];
+        QLabel* picture = table.cardImage[0][std::size_t(slot)];
         const int lift = e.byLeadHint ? kLeadHintLift : picture->height() / 5;
         const bool raised = (e.raised & (1U << j)) != 0;
-        picture->move(picture->x(), raised ? table::ownRowTop - lift : table::ownRowTop);
+        picture->move(picture->x(), raised ? table.ownRowTop - lift : table.ownRowTop);
     }
 }
 
-void showHandButtons(bool shown) {
+void showHandButtons(table::TablePresentation& table, bool shown) {
     // Arrange, previous round and restore serve the own cards.
     for (int i = kArrange; i <= kRestore; ++i) {
-        QLabel* button = Operation[std::size_t(i)];
+        QLabel* button = table.Operation[std::size_t(i)];
         button->setEnabled(shown);
         button->setVisible(shown);
         if (shown) button->raise();
@@ -330,76 +331,78 @@ void showHandButtons(bool shown) {
 // ---- the end of a game ------------------------------------------------------------------------
 
 // Another position's hand face up where its plays lay.
-void revealHand(int position, const game::SeatRecord& seat) {
+void revealHand(table::TablePresentation& table, int position, const game::SeatRecord& seat) {
     const auto p = std::size_t(position);
-    table::hidePlay(position, table::currentPlay[p]);
+    table.hidePlay(position, table.currentPlay[p]);
     for (int j = 0; j < seat.cardCount; ++j) {
         const std::int16_t slot = seat.cards[std::size_t(j)].pictureSlot;
         if (slot < 0 || slot >= table::kCardPictureSlots) continue;
-        QLabel* picture = table::cardImage[p][std::size_t(slot)];
+        QLabel* picture = table.cardImage[p][std::size_t(slot)];
         picture->setScaledContents(true);
-        picture->resize(Round(80 * ui::layoutScaleX), Round(108 * ui::layoutScaleY));
+        picture->resize(Round(80 * ui::mainForm->layoutScaleX),
+                        Round(108 * ui::mainForm->layoutScaleY));
         showInFront(picture);
     }
-    table::arrangeOtherHand(position, seat);
+    table.arrangeOtherHand(position, seat);
 }
 
 // The own cards left move down to the row of the plays; none stay when the own hand emptied.
-void layOutOwnHandForSettlement(const game::TableState& state) {
+void layOutOwnHandForSettlement(table::TablePresentation& table, const game::TableState& state) {
     if (state.ownHandEmptied) {
-        for (QLabel* picture : table::cardImage[0])
+        for (QLabel* picture : table.cardImage[0])
             picture->hide();
         return;
     }
     const game::SeatRecord& own = state.seats[0];
-    const QSize size = table::cardImage[1][0]->size();
-    const double start = table::cardRowStart(table::anchors[0].playX, own.cardCount);
+    const QSize size = table.cardImage[1][0]->size();
+    const double start = table.cardRowStart(table.anchors[0].playX, own.cardCount);
     for (int j = 0; j < own.cardCount; ++j) {
         const std::int16_t slot = own.cards[std::size_t(j)].pictureSlot;
         if (slot < 0 || slot >= table::kCardPictureSlots) continue;
-        QLabel* picture = table::cardImage[0][std::size_t(slot)];
+        QLabel* picture = table.cardImage[0][std::size_t(slot)];
         picture->resize(size);
         picture->move(Round(start + j * 0.22 * size.width()), picture->y());
         picture->show();
     }
 }
 
-void showSettlement(const game::GameSettled& e, const game::TableState& state) {
+void showSettlement(table::TablePresentation& table, const game::GameSettled& e,
+                    const game::TableState& state) {
     const game::Settlement& s = e.settlement;
     results::ScoreForm& score = results::Score();
     results::HeroForm& hero = results::Hero();
-    for (QLabel* fan : table::shanImage)
+    for (QLabel* fan : table.shanImage)
         fan->hide();
     for (QLabel* total : hero.sunScore)
         total->show();
-    layOutOwnHandForSettlement(state);
+    layOutOwnHandForSettlement(table, state);
     for (std::size_t list = 0; list < s.lines.size(); ++list)
         for (const std::string& line : s.lines[list])
             score.State[list]->addItem(Text(line));
     for (int p = 0; p < game::kPositions; ++p) {
         const auto at = std::size_t(p);
-        if (s.revealed[at]) revealHand(p, state.seats[at]);
+        if (s.revealed[at]) revealHand(table, p, state.seats[at]);
         results::SetForeColour(score.State[at], s.gain[at] ? results::kRed : results::kBlack);
         hero.Grade[at]->addItem(Text(s.grade[at]));
         hero.sunScore[at]->setText(Text(game::FormatAmount(s.totals[at])));
         results::SetForeColour(score.ID[at], s.won[at] ? results::kRed : results::kYellow);
         if (!s.level[at].empty()) {
-            table::Level[at]->setText(Text(s.level[at]));
-            table::Level[at]->raise();
+            table.Level[at]->setText(Text(s.level[at]));
+            table.Level[at]->raise();
         }
-        table::Cash[at]->setText(Text(s.cash[at]));
+        table.Cash[at]->setText(Text(s.cash[at]));
         const game::BoardPlayer& player = state.boardPlayers[at];
         score.ID[at]->setText(Text(player.name));
         if (!player.avatar.empty()) results::ShowAvatar(score.Tou[at], player.avatar);
     }
-    for (QLabel* frame : table::imgLzkuang)
+    for (QLabel* frame : table.imgLzkuang)
         frame->hide();
     hero.Num->addItem(QStringLiteral("%1").arg(s.gameCount, 12));
     if (e.showWindow) table::showCentredOverTable(score);
-    if (!state.watchMode) table::lblBeishu->hide();
+    if (!state.watchMode) table.lblBeishu->hide();
     playEffect(s.ownWin ? "pk/sys121.wav" : "pk/sys150.wav");
     results::writeGameRecord(std::int16_t(s.gameCount), state.boardPlayers);
-    results::PublishSettlement(s.gameCount);
+    results::PublishSettlement(table, s.gameCount);
 }
 
 void showBoards(const game::BoardsShown& e) {
@@ -410,8 +413,8 @@ void showBoards(const game::BoardsShown& e) {
 
 // ---- the chooser --------------------------------------------------------------------------------
 
-void closeChooser() {
-    QPointer<table::SelectForm>& form = table::frmSelect;
+void closeChooser(table::TablePresentation& table) {
+    QPointer<table::SelectForm>& form = table.frmSelect;
     if (!form) return;
     // A click on one of its own labels closes it, so it goes once that click has been handled.
     form->hide();
@@ -419,9 +422,9 @@ void closeChooser() {
     form = nullptr;
 }
 
-void turnChooserPage(bool secondPage) {
-    if (!table::frmSelect) return;
-    table::SelectForm& form = *table::frmSelect;
+void turnChooserPage(table::TablePresentation& table, bool secondPage) {
+    if (!table.frmSelect) return;
+    table::SelectForm& form = *table.frmSelect;
     form.lbNext.setText(secondPage ? QStringLiteral("上一页") : QStringLiteral("下一页"));
     for (int k = 0; k < table::SelectForm::kLabels; ++k) {
         table::ClickLabel* label = form.lbSelect[std::size_t(k)];
@@ -435,44 +438,45 @@ void turnChooserPage(bool secondPage) {
 // ---- the own play -------------------------------------------------------------------------------
 
 // A wild card on the table gets one of the six frames while frames are left.
-void frameWildCard(const QLabel& card, int standsFor) {
+void frameWildCard(table::TablePresentation& table, const QLabel& card, int standsFor) {
     int used = 0;
-    for (const table::WildFrameList& list : table::wildFrames)
+    for (const table::WildFrameList& list : table.wildFrames)
         used += list.count;
-    if (used >= static_cast<int>(table::imgLzkuang.size())) return;
-    table::WildFrameList& own = table::wildFrames[0];
+    if (used >= static_cast<int>(table.imgLzkuang.size())) return;
+    table::WildFrameList& own = table.wildFrames[0];
     own.frames[std::size_t(own.count++)] = static_cast<std::int16_t>(used);
-    table::showWildFrame(table::imgLzkuang[std::size_t(used)], card.geometry(), standsFor);
+    table::showWildFrame(table.imgLzkuang[std::size_t(used)], card.geometry(), standsFor);
 }
 
-void showOwnPlay(const game::OwnPlayShown& e, const game::SeatRecord& own) {
+void showOwnPlay(table::TablePresentation& table, const game::OwnPlayShown& e,
+                 const game::SeatRecord& own) {
     const int n = int(e.cards.size());
-    const QSize played = table::cardImage[1][0]->size();
-    const double start = table::cardRowStart(table::anchors[0].playX, n);
+    const QSize played = table.cardImage[1][0]->size();
+    const double start = table.cardRowStart(table.anchors[0].playX, n);
     for (int j = 0; j < n && j < table::kPlaySlots; ++j) {
         const game::OwnPlayedCard& card = e.cards[std::size_t(j)];
-        table::currentPlay[0].slots[std::size_t(j)] = card.pictureSlot;
-        table::formerPlay[0].slots[std::size_t(j)] = card.pictureSlot;
+        table.currentPlay[0].slots[std::size_t(j)] = card.pictureSlot;
+        table.formerPlay[0].slots[std::size_t(j)] = card.pictureSlot;
         if (card.pictureSlot < 0 || card.pictureSlot >= table::kCardPictureSlots) continue;
-        QLabel* picture = table::cardImage[0][std::size_t(card.pictureSlot)];
+        QLabel* picture = table.cardImage[0][std::size_t(card.pictureSlot)];
         picture->hide();
         picture->resize(played);
-        picture->move(Round(start + j * 0.22 * played.width()), table::anchors[0].playY);
+        picture->move(Round(start + j * 0.22 * played.width()), table.anchors[0].playY);
         picture->show();
         // A wild card shows its own face, not the rank it stands for.
-        table::setCardPicture(0, card.pictureSlot,
-                              static_cast<std::int16_t>(table::cardPictureIndex(card.code)));
+        table.setCardPicture(0, card.pictureSlot,
+                             static_cast<std::int16_t>(table::cardPictureIndex(card.code)));
         picture->raise();
-        if (card.wild) frameWildCard(*picture, card.standsFor);
+        if (card.wild) frameWildCard(table, *picture, card.standsFor);
     }
-    table::currentPlay[0].count = static_cast<std::int16_t>(std::min(n, table::kPlaySlots));
+    table.currentPlay[0].count = static_cast<std::int16_t>(std::min(n, table::kPlaySlots));
     // The cards left close up around the hand anchor; their tops stay.
-    const double step = ui::layoutScaleX == 1.0 ? 0.22 : 0.26;
-    const double handStart = table::cardRowStart(table::anchors[0].handX, own.cardCount);
+    const double step = ui::mainForm->layoutScaleX == 1.0 ? 0.22 : 0.26;
+    const double handStart = table.cardRowStart(table.anchors[0].handX, own.cardCount);
     for (int j = 0; j < own.cardCount; ++j) {
         const std::int16_t slot = own.cards[std::size_t(j)].pictureSlot;
         if (slot < 0 || slot >= table::kCardPictureSlots) continue;
-        QLabel* picture = table::cardImage[0][std::size_t(slot)];
+        QLabel* picture = table.cardImage[0][std::size_t(slot)];
         picture->hide();
         picture->move(Round(handStart + j * step * picture->width()), picture->y());
         picture->show();
@@ -485,8 +489,8 @@ void showVoice(const std::string& file) {
     sound::SetSoundVolume(sound::kFullVolume);
 }
 
-void setChatInput(const game::ChatInputSet& e) {
-    QLineEdit& box = *table::Chat;
+void setChatInput(table::TablePresentation& table, const game::ChatInputSet& e) {
+    QLineEdit& box = *table.Chat;
     box.setText(Text(e.text));
     if (!e.focus) return;
     box.setCursorPosition(int(box.text().size()));
@@ -500,32 +504,33 @@ void setChatInput(const game::ChatInputSet& e) {
 struct Apply {
     const Session& session;
     TableHost& host;
+    table::TablePresentation& table;
     const game::TableState& state = session.table();
 
-    void operator()(const game::SeatFilled& e) const { fillSeatPanel(e, state); }
+    void operator()(const game::SeatFilled& e) const { fillSeatPanel(table, e, state); }
     void operator()(const game::ReadyMarkShown& e) const {
-        showInFront(table::OK[std::size_t(e.position)]);
+        showInFront(table.OK[std::size_t(e.position)]);
     }
     void operator()(const game::StartButtonReleased&) const {
-        table::buttonPressed[kStartButton] = false;
-        if (!state.gameInProgress) AnNiu[kStartButton]->show();
+        table.buttonPressed[kStartButton] = false;
+        if (!state.gameInProgress) table.AnNiu[kStartButton]->show();
     }
     void operator()(const game::StartButtonSpent&) const {
-        setStartFace(kContinueFace);
-        table::buttonPressed[kStartButton] = true;
+        setStartFace(table, kContinueFace);
+        table.buttonPressed[kStartButton] = true;
     }
     void operator()(const game::StartButtonEnabled&) const {
-        AnNiu[kStartButton]->setEnabled(true);
-        AnNiu[kStartButton]->show();
-        setStartFace(kStartFace);
-        hideClock();
+        table.AnNiu[kStartButton]->setEnabled(true);
+        table.AnNiu[kStartButton]->show();
+        setStartFace(table, kStartFace);
+        hideClock(table);
     }
     void operator()(const game::TableButtonReleased& e) const {
-        table::buttonPressed[std::size_t(e.index)] = false;
+        table.buttonPressed[std::size_t(e.index)] = false;
     }
     void operator()(const game::TableCleared&) const {
         chat::HideTalk();
-        table::resetTable();
+        table.resetTable();
     }
     void operator()(const game::TableBroughtUp&) const { host.bringTableUp(); }
     void operator()(const game::SystemLinesCleared& e) const { ui::ClearSysmsg(e.list); }
@@ -535,77 +540,79 @@ struct Apply {
     void operator()(const game::SystemLineRemoved& e) const {
         ui::RemoveSysmsg(e.list, Text(e.text));
     }
-    void operator()(const game::WealthShown& e) const { showWealth(e); }
+    void operator()(const game::WealthShown& e) const { showWealth(table, e); }
     void operator()(const game::WealthHidden&) const {
-        table::Imgwealth->hide();
-        table::lbwealth->hide();
+        table.Imgwealth->hide();
+        table.lbwealth->hide();
     }
-    void operator()(const game::WaitDisplayPlaced&) const { placeWaitDisplay(); }
+    void operator()(const game::WaitDisplayPlaced&) const { placeWaitDisplay(table); }
     void operator()(const game::ShuffleStarted& e) const {
-        table::StartShuffleDisplay(Text(e.address));
+        table.StartShuffleDisplay(Text(e.address));
     }
-    void operator()(const game::ShuffleStopped&) const { table::StopShuffleDisplay(); }
+    void operator()(const game::ShuffleStopped&) const { table.StopShuffleDisplay(); }
     void operator()(const game::ClockShown& e) const {
-        table::showClock(e.seconds, colourValue(e.colour));
+        table.showClock(e.seconds, colourValue(e.colour));
     }
-    void operator()(const game::ClockHidden&) const { hideClock(); }
+    void operator()(const game::ClockHidden&) const { hideClock(table); }
     void operator()(const game::CoinsChanged& e) const {
-        table::Cash[std::size_t(e.position)]->setText(Text(e.cash));
+        table.Cash[std::size_t(e.position)]->setText(Text(e.cash));
     }
-    void operator()(const game::SeatEmptied& e) const { emptySeatPanel(e.position, e.captions); }
+    void operator()(const game::SeatEmptied& e) const {
+        emptySeatPanel(table, e.position, e.captions);
+    }
     void operator()(const game::ChatShown& e) const {
         const QString text = Text(e.text);
         chat::AddHistoryLine(text);
         chat::AddTickerLine(text.left(chat::kTickerCharacters));
     }
     void operator()(const game::ChatHistoryAdded& e) const { chat::AddHistoryLine(Text(e.text)); }
-    void operator()(const game::ChatInputSet& e) const { setChatInput(e); }
-    void operator()(const game::ChatButtonLit& e) const { chat::ShowChatButton(e.lit); }
+    void operator()(const game::ChatInputSet& e) const { setChatInput(table, e); }
+    void operator()(const game::ChatButtonLit& e) const { chat::ShowChatButton(table, e.lit); }
     void operator()(const game::VoicePlayed& e) const { showVoice(e.file); }
     void operator()(const game::QuickPhrasesHidden&) const { chat::HideHuifu(); }
     void operator()(const game::AdvertLoaded& e) const {
-        table::WebBrowser1->Navigate(Text(e.address));
+        table.WebBrowser1->Navigate(Text(e.address));
         // Just outside the visible screen: the page loads without being seen.
         const QSize screen = platform::ScreenSizePixels();
-        table::WebBrowser1->move(screen.width(), screen.height());
-        showInFront(table::WebBrowser1);
+        table.WebBrowser1->move(screen.width(), screen.height());
+        showInFront(table.WebBrowser1);
     }
     void operator()(const game::GameOpened& e) const {
         if (e.bringUp && ui::mainForm->windowState() != Qt::WindowNoState) host.bringTableUp();
-        openGame();
+        openGame(table);
     }
     void operator()(const game::HandsDealt& e) const {
-        table::showDeal(state, e.receivers, e.fromReport, e.firstStep);
+        table.showDeal(state, e.receivers, e.fromReport, e.firstStep);
     }
     void operator()(const game::AlarmsHidden&) const {
         for (std::size_t i = 4; i <= 6; ++i)
-            table::Speak[i]->hide();
+            table.Speak[i]->hide();
     }
     void operator()(const game::ActionPromptsHidden&) const {
         for (std::size_t i = 0; i <= 3; ++i)
-            table::Speak[i]->hide();
+            table.Speak[i]->hide();
         for (std::size_t i = kPlay; i <= kPass; ++i)
-            Operation[i]->hide();
-        followLayout();
+            table.Operation[i]->hide();
+        followLayout(table);
     }
-    void operator()(const game::TrickCleared& e) const { clearTrick(e.ownCardsStay); }
-    void operator()(const game::BubbleShown& e) const { showBubble(e.position, e.bubble); }
+    void operator()(const game::TrickCleared& e) const { clearTrick(table, e.ownCardsStay); }
+    void operator()(const game::BubbleShown& e) const { showBubble(table, e.position, e.bubble); }
     void operator()(const game::PlayWithdrawn& e) const {
-        table::hidePlay(e.position, table::currentPlay[std::size_t(e.position)]);
-        table::hideWildFrames(e.position);
+        table.hidePlay(e.position, table.currentPlay[std::size_t(e.position)]);
+        table.hideWildFrames(e.position);
     }
-    void operator()(const game::OwnTrickClosed&) const { table::closeOwnTrick(); }
-    void operator()(const game::OwnTurnOpened& e) const { openOwnTurnButtons(e.lead); }
-    void operator()(const game::ClockPlaced& e) const { placeClock(e.position); }
+    void operator()(const game::OwnTrickClosed&) const { table.closeOwnTrick(); }
+    void operator()(const game::OwnTurnOpened& e) const { openOwnTurnButtons(table, e.lead); }
+    void operator()(const game::ClockPlaced& e) const { placeClock(table, e.position); }
     void operator()(const game::PlayShown& e) const {
-        table::showPlay(e.position, e.kind, e.cards, e.cardsLeft,
-                        state.players[std::size_t(e.position)]);
+        table.showPlay(e.position, e.kind, e.cards, e.cardsLeft,
+                       state.players[std::size_t(e.position)]);
     }
     void operator()(const game::MultiplierShown& e) const {
-        if (!e.first) return table::showMultiplier(e.value);
-        showInFront(table::imgBeishu);
-        table::lblBeishu->setText(QString::number(e.value));
-        showInFront(table::lblBeishu);
+        if (!e.first) return table.showMultiplier(e.value);
+        showInFront(table.imgBeishu);
+        table.lblBeishu->setText(QString::number(e.value));
+        showInFront(table.lblBeishu);
     }
     void operator()(const game::WarningSounded&) const {
         // The last seconds tick whatever the effects setting: only the voices switch them off.
@@ -615,33 +622,37 @@ struct Apply {
     }
     void operator()(const game::TurnButtonsHidden&) const {
         for (std::size_t i = kPlay; i <= kPass; ++i) {
-            Operation[i]->hide();
-            Operation[i]->setEnabled(false);
+            table.Operation[i]->hide();
+            table.Operation[i]->setEnabled(false);
         }
     }
     void operator()(const game::TableHidden&) const { host.hideTable(); }
-    void operator()(const game::SelectionChanged& e) const { showSelection(e, state.seats[0]); }
-    void operator()(const game::SoundPlayed& e) const { playEffect(e.file); }
-    void operator()(const game::RuleNoticeShown& e) const { table::showRuleNotice(Text(e.reason)); }
-    void operator()(const game::RuleNoticeHidden&) const { table::hideRuleNotice(); }
-    void operator()(const game::ChooserOpened&) const {} // the view makes the chooser itself
-    void operator()(const game::ChooserPageTurned& e) const { turnChooserPage(e.secondPage); }
-    void operator()(const game::ChooserClosed&) const { closeChooser(); }
-    void operator()(const game::OwnPlayShown& e) const { showOwnPlay(e, state.seats[0]); }
-    void operator()(const game::OwnHandArranged&) const { table::layOutOwnHand(state.seats[0]); }
-    void operator()(const game::FormerPlaysAsked&) const {
-        if (table::formerShown) table::showFormerPlays();
+    void operator()(const game::SelectionChanged& e) const {
+        showSelection(table, e, state.seats[0]);
     }
-    void operator()(const game::HandButtonsShown& e) const { showHandButtons(e.shown); }
+    void operator()(const game::SoundPlayed& e) const { playEffect(e.file); }
+    void operator()(const game::RuleNoticeShown& e) const { table.showRuleNotice(Text(e.reason)); }
+    void operator()(const game::RuleNoticeHidden&) const { table.hideRuleNotice(); }
+    void operator()(const game::ChooserOpened&) const {} // the view makes the chooser itself
+    void operator()(const game::ChooserPageTurned& e) const {
+        turnChooserPage(table, e.secondPage);
+    }
+    void operator()(const game::ChooserClosed&) const { closeChooser(table); }
+    void operator()(const game::OwnPlayShown& e) const { showOwnPlay(table, e, state.seats[0]); }
+    void operator()(const game::OwnHandArranged&) const { table.layOutOwnHand(state.seats[0]); }
+    void operator()(const game::FormerPlaysAsked&) const {
+        if (table.formerShown) table.showFormerPlays();
+    }
+    void operator()(const game::HandButtonsShown& e) const { showHandButtons(table, e.shown); }
     void operator()(const game::ResultArrived&) const {
-        for (QLabel* bubble : table::Speak) {
+        for (QLabel* bubble : table.Speak) {
             bubble->clear();
             bubble->hide();
         }
         for (QListWidget* list : results::Score().State)
             list->clear();
     }
-    void operator()(const game::GameSettled& e) const { showSettlement(e, state); }
+    void operator()(const game::GameSettled& e) const { showSettlement(table, e, state); }
     void operator()(const game::ExitNoticeText& e) const {
         ui::OtherExitDialog().Label1.setText(Text(e.text));
     }
@@ -688,22 +699,23 @@ std::uint16_t operationPicture(int i, bool hover) {
 }
 // The picture of a button the mouse is not over: play, hint and pass show whether they take a
 // click; the other three have no disabled picture.
-std::uint16_t restingOperationPicture(int i) {
-    if (i > kPass || Operation[std::size_t(i)]->isEnabled()) return operationPicture(i, false);
+std::uint16_t restingOperationPicture(table::TablePresentation& table, int i) {
+    if (i > kPass || table.Operation[std::size_t(i)]->isEnabled())
+        return operationPicture(i, false);
     return table::operationPictureIds[std::size_t(3 * i + 2)];
 }
 
-void setOperationPicture(int i, std::uint16_t id) {
-    QLabel* button = Operation[std::size_t(i)];
+void setOperationPicture(table::TablePresentation& table, int i, std::uint16_t id) {
+    QLabel* button = table.Operation[std::size_t(i)];
     // Mouse moves over the table come often; a picture already shown is not loaded again.
     if (button->property("pictureId").toInt() == id) return;
     loadPicture(id, button);
 }
 
-void clearOperationHover() {
-    for (int i = 0; i < int(Operation.size()); ++i) {
-        table::operationHover[std::size_t(i)] = false;
-        setOperationPicture(i, restingOperationPicture(i));
+void clearOperationHover(table::TablePresentation& table) {
+    for (int i = 0; i < int(table.Operation.size()); ++i) {
+        table.operationHover[std::size_t(i)] = false;
+        setOperationPicture(table, i, restingOperationPicture(table, i));
     }
 }
 
@@ -712,11 +724,12 @@ std::size_t tableButtonFace(int i, const Session& session) {
     return std::size_t(i < kStartButton ? 2 * i : 2 * i + 2);
 }
 
-void clearTableButtonHover(const Session& session) {
-    for (int i = 0; i < int(AnNiu.size()); ++i) {
-        if (!table::buttonHover[std::size_t(i)]) continue;
-        table::buttonHover[std::size_t(i)] = false;
-        loadPicture(table::buttonPictureIds[tableButtonFace(i, session)], AnNiu[std::size_t(i)]);
+void clearTableButtonHover(table::TablePresentation& table, const Session& session) {
+    for (int i = 0; i < int(table.AnNiu.size()); ++i) {
+        if (!table.buttonHover[std::size_t(i)]) continue;
+        table.buttonHover[std::size_t(i)] = false;
+        loadPicture(table::buttonPictureIds[tableButtonFace(i, session)],
+                    table.AnNiu[std::size_t(i)]);
     }
 }
 
@@ -745,29 +758,30 @@ void showLastResult(int games) {
 
 } // namespace
 
-TableView::TableView(TableHost& host) : QObject(ui::mainForm.get()), host_(host) {
+TableView::TableView(TableHost& host, table::TablePresentation& table)
+    : QObject(&table.form()), host_(host), table_(table) {
     setObjectName(QStringLiteral("tableView"));
     watchControls();
     // The speech bubbles make way for the exit question; the chat's small windows stay behind
     // when the player moves the table.
-    connect(ui::mainForm.get(), &MainForm::exitQuestionShown, this, [] {
-        for (QLabel* bubble : table::Speak)
+    connect(&table_.form(), &MainForm::exitQuestionShown, this, [this] {
+        for (QLabel* bubble : table_.Speak)
             if (bubble != nullptr) bubble->clear();
     });
-    connect(ui::mainForm.get(), &MainForm::moveStarted, this, [] {
+    connect(&table_.form(), &MainForm::moveStarted, this, [] {
         chat::HideTalk();
         chat::HideHuifu();
     });
 }
 
 void TableView::apply(const game::Event& event) {
-    const Apply apply{host_.session(), host_};
+    const Apply apply{host_.session(), host_, table_};
     std::visit(apply, event);
     if (const auto* opened = std::get_if<game::ChooserOpened>(&event)) {
-        closeChooser();
+        closeChooser(table_);
         // The table window owns it.
-        table::frmSelect = new table::SelectForm(ui::mainForm.get(), opened->readingCount);
-        table::SelectForm& form = *table::frmSelect;
+        table_.frmSelect = new table::SelectForm(ui::mainForm.get(), opened->readingCount);
+        table::SelectForm& form = *table_.frmSelect;
         for (int k = 0; k < table::SelectForm::kLabels; ++k) {
             table::ClickLabel* label = form.lbSelect[std::size_t(k)];
             if (k < int(opened->readings.size()))
@@ -803,11 +817,11 @@ void TableView::watchControls() {
         control->setMouseTracking(true);
         control->installEventFilter(this);
     };
-    for (QLabel* card : table::cardImage[0])
+    for (QLabel* card : table_.cardImage[0])
         card->installEventFilter(this);
-    for (QLabel* button : Operation)
+    for (QLabel* button : table_.Operation)
         watch(button);
-    for (QLabel* button : AnNiu) {
+    for (QLabel* button : table_.AnNiu) {
         watch(button);
         button->setCursor(Qt::PointingHandCursor);
     }
@@ -815,14 +829,14 @@ void TableView::watchControls() {
         watch(picture);
         picture->setFocusPolicy(Qt::ClickFocus);
     }
-    for (QLabel* avatar : table::Tou)
+    for (QLabel* avatar : table_.Tou)
         watch(avatar);
     for (QWidget* control :
-         {static_cast<QWidget*>(table::Chat), static_cast<QWidget*>(table::Lbchat),
-          static_cast<QWidget*>(table::imgword1), static_cast<QWidget*>(table::imgword2),
-          static_cast<QWidget*>(table::imgLocation), static_cast<QWidget*>(&form.imgDilan),
-          static_cast<QWidget*>(&form.imgDinglan), static_cast<QWidget*>(table::Imgwealth),
-          static_cast<QWidget*>(table::lbwealth)})
+         {static_cast<QWidget*>(table_.Chat), static_cast<QWidget*>(table_.Lbchat),
+          static_cast<QWidget*>(table_.imgword1), static_cast<QWidget*>(table_.imgword2),
+          static_cast<QWidget*>(table_.imgLocation), static_cast<QWidget*>(&form.imgDilan),
+          static_cast<QWidget*>(&form.imgDinglan), static_cast<QWidget*>(table_.Imgwealth),
+          static_cast<QWidget*>(table_.lbwealth)})
         watch(control);
 }
 
@@ -834,17 +848,17 @@ bool TableView::stripMove(QObject* watched) {
         if (results::Information().isVisible()) results::Information().hide();
     };
     if (watched == &form.imgDilan) {
-        clearTableButtonHover(host_.session());
-        clearOperationHover();
+        clearTableButtonHover(table_, host_.session());
+        clearOperationHover(table_);
         hideInformation();
     } else if (watched == &form.imgDinglan) {
         hideInformation();
-    } else if (watched == table::Imgwealth || watched == table::lbwealth) {
+    } else if (watched == table_.Imgwealth || watched == table_.lbwealth) {
         // Without wealth doubling at the table the mark means nothing.
         if (host_.session().table().wealthDoubling == 0) return true;
-        const QString tip = QStringLiteral("财富加倍 ×") + table::lbwealth->text();
-        table::Imgwealth->setToolTip(tip);
-        table::lbwealth->setToolTip(tip);
+        const QString tip = QStringLiteral("财富加倍 ×") + table_.lbwealth->text();
+        table_.Imgwealth->setToolTip(tip);
+        table_.lbwealth->setToolTip(tip);
     } else {
         return false;
     }
@@ -853,55 +867,55 @@ bool TableView::stripMove(QObject* watched) {
 
 bool TableView::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (watched == table::Chat) return type == QEvent::KeyPress && chatKey(event);
+    if (watched == table_.Chat) return type == QEvent::KeyPress && chatKey(event);
     // Whoever enables or disables an operation button, its picture follows.
     if (type == QEvent::EnabledChange) {
-        if (const int i = indexIn(Operation, watched); i >= 0) {
-            table::operationHover[std::size_t(i)] = false;
-            setOperationPicture(i, restingOperationPicture(i));
+        if (const int i = indexIn(table_.Operation, watched); i >= 0) {
+            table_.operationHover[std::size_t(i)] = false;
+            setOperationPicture(table_, i, restingOperationPicture(table_, i));
         }
         return false;
     }
     // A button left by the mouse, or hidden or covered under it, gives its picture back at once.
     if (type == QEvent::Leave) {
-        if (indexIn(AnNiu, watched) >= 0) clearTableButtonHover(host_.session());
-        if (indexIn(Operation, watched) >= 0) clearOperationHover();
+        if (indexIn(table_.AnNiu, watched) >= 0) clearTableButtonHover(table_, host_.session());
+        if (indexIn(table_.Operation, watched) >= 0) clearOperationHover(table_);
         return false;
     }
-    if (const int position = indexIn(table::Tou, watched); position >= 0) {
+    if (const int position = indexIn(table_.Tou, watched); position >= 0) {
         if (type == QEvent::Enter)
             results::OpenInformation(position,
                                      host_.session().table().players[std::size_t(position)]);
         if (position > 0 && isClick(watched, event)) {
-            const std::string input = table::Chat->text().toStdString();
+            const std::string input = table_.Chat->text().toStdString();
             act([position, &input](Session& session) { session.avatarClicked(position, input); });
         }
         return false;
     }
     if (type == QEvent::MouseMove && stripMove(watched)) return false;
-    if (watched == table::imgLocation) {
-        if (type == QEvent::MouseMove) chat::ClearPhraseButtonHover();
+    if (watched == table_.imgLocation) {
+        if (type == QEvent::MouseMove) chat::ClearPhraseButtonHover(table_);
         return false;
     }
     for (int button = 0; button < 2; ++button) {
-        if (watched != (button == 0 ? table::imgword1 : table::imgword2)) continue;
-        if (type == QEvent::MouseMove) chat::OnPhraseButtonHover(button);
+        if (watched != (button == 0 ? table_.imgword1 : table_.imgword2)) continue;
+        if (type == QEvent::MouseMove) chat::OnPhraseButtonHover(table_, button);
         if (isClick(watched, event)) {
-            chat::OpenQuickPhrases(button);
+            chat::OpenQuickPhrases(table_, button);
             QObject::connect(&chat::huifu().List1, &QListWidget::itemClicked, this,
                              &TableView::quickPhraseClicked, Qt::UniqueConnection);
         }
         return false;
     }
-    if (watched == table::Lbchat) {
-        if (isClick(watched, event)) chat::ToggleTalk();
+    if (watched == table_.Lbchat) {
+        if (isClick(watched, event)) chat::ToggleTalk(table_);
         return false;
     }
-    if (const int i = indexIn(AnNiu, watched); i >= 0) {
-        if (type == QEvent::MouseMove && !table::buttonHover[std::size_t(i)]) {
-            table::buttonHover[std::size_t(i)] = true;
+    if (const int i = indexIn(table_.AnNiu, watched); i >= 0) {
+        if (type == QEvent::MouseMove && !table_.buttonHover[std::size_t(i)]) {
+            table_.buttonHover[std::size_t(i)] = true;
             loadPicture(table::buttonPictureIds[tableButtonFace(i, host_.session()) + 1],
-                        AnNiu[std::size_t(i)]);
+                        table_.AnNiu[std::size_t(i)]);
         }
         if (isClick(watched, event)) tableButtonClicked(i);
         return false;
@@ -924,7 +938,7 @@ bool TableView::tableMouse(QObject* watched, QEvent* event) {
     const auto* mouse = static_cast<const QMouseEvent*>(event);
     const bool press = type == QEvent::MouseButtonPress;
     const ui::MainForm& form = *ui::mainForm;
-    if (const int slot = indexIn(table::cardImage[0], watched); slot >= 0) {
+    if (const int slot = indexIn(table_.cardImage[0], watched); slot >= 0) {
         if (!press) return false;
         if (mouse->button() == Qt::RightButton) {
             act([](Session& session) { session.rightClicked(); });
@@ -935,21 +949,21 @@ bool TableView::tableMouse(QObject* watched, QEvent* event) {
         for (int entry = 0; entry < own.cardCount; ++entry)
             if (own.cards[std::size_t(entry)].pictureSlot == slot)
                 act([entry](Session& session) { session.toggleCard(entry); });
-    } else if (const int i = indexIn(Operation, watched); i >= 0) {
+    } else if (const int i = indexIn(table_.Operation, watched); i >= 0) {
         const auto* button = static_cast<const QWidget*>(watched);
         // A disabled button takes neither hover nor click.
         if (!button->isEnabled()) return false;
-        if (type == QEvent::MouseMove && !table::operationHover[std::size_t(i)]) {
-            table::operationHover[std::size_t(i)] = true;
+        if (type == QEvent::MouseMove && !table_.operationHover[std::size_t(i)]) {
+            table_.operationHover[std::size_t(i)] = true;
             // The pass button keeps its picture.
-            if (i != kPass) setOperationPicture(i, operationPicture(i, true));
+            if (i != kPass) setOperationPicture(table_, i, operationPicture(i, true));
         } else if (isClick(watched, event)) {
             act([i](Session& session) { session.operationClicked(kOperations[std::size_t(i)]); });
         }
     } else if (watched == &form.Pic1) {
         if (type == QEvent::MouseMove) {
-            clearOperationHover();
-            clearTableButtonHover(host_.session());
+            clearOperationHover(table_);
+            clearTableButtonHover(table_, host_.session());
         }
         if (!press) return false;
         chat::HideHuifu();
@@ -957,7 +971,7 @@ bool TableView::tableMouse(QObject* watched, QEvent* event) {
         if (mouse->button() == Qt::RightButton) {
             act([](Session& session) { session.rightClicked(); });
         } else {
-            table::hideRuleNotice();
+            table_.hideRuleNotice();
             act([](Session& session) { session.userActed(); });
         }
         if (results::ScoreLoaded()) results::Score().hide();
@@ -983,14 +997,14 @@ void TableView::tableKey(int key) {
         if (key == Qt::Key_Escape) ui::ToggleExitDialog();
         if (key == Qt::Key_F1) host_.hideTable();
         for (const HandButtonKey& entry : kHandButtonKeys)
-            if (key == entry.key && !Operation[std::size_t(entry.index)]->isHidden())
+            if (key == entry.key && !table_.Operation[std::size_t(entry.index)]->isHidden())
                 act([&entry](Session& session) { session.operationClicked(entry.button); });
         return;
     }
     if (altMark_ && letterMark_) {
         altMark_ = false;
         letterMark_ = false;
-        chat::ShowTalk();
+        chat::ShowTalk(table_);
     }
 }
 
@@ -1001,7 +1015,7 @@ bool TableView::chatKey(QEvent* event) {
     if (!key.text().isEmpty() && chat::TalkLoaded() &&
         chat::Talk().Text1.count() > chat::kHistoryLimit)
         chat::Talk().Text1.clear();
-    const std::string input = table::Chat->text().toStdString();
+    const std::string input = table_.Chat->text().toStdString();
     switch (key.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
@@ -1010,7 +1024,7 @@ bool TableView::chatKey(QEvent* event) {
         return true;
     }
     case Qt::Key_Backspace: {
-        const auto cursor = std::size_t(table::Chat->cursorPosition());
+        const auto cursor = std::size_t(table_.Chat->cursorPosition());
         bool taken = false;
         act([&](Session& session) { taken = session.chatBackspace(input, cursor); });
         return taken;
@@ -1036,20 +1050,20 @@ bool TableView::chatKey(QEvent* event) {
 void TableView::quickPhraseClicked(QListWidgetItem* item) {
     if (item == nullptr) return;
     const std::string phrase = item->text().toStdString();
-    const std::string input = table::Chat->text().toStdString();
+    const std::string input = table_.Chat->text().toStdString();
     act([&](Session& session) { session.quickPhraseChosen(phrase, input); });
 }
 
 void TableView::tableButtonClicked(int index) {
     switch (index) {
     case kSend: {
-        const std::string input = table::Chat->text().toStdString();
+        const std::string input = table_.Chat->text().toStdString();
         return act([&input](Session& session) { session.chatSendClicked(input); });
     }
     case kChat:
-        return chat::ToggleTalk();
+        return chat::ToggleTalk(table_);
     case kStartButton:
-        if (!AnNiu[kStartButton]->isEnabled()) return;
+        if (!table_.AnNiu[kStartButton]->isEnabled()) return;
         return act([](Session& session) { session.declareReady(); });
     case kSettings:
         return sound::ToggleSoundSettings();
@@ -1064,7 +1078,7 @@ void TableView::tableButtonClicked(int index) {
     case kHistory:
         return toggleCentred(results::Hero());
     case kRules:
-        return table::openGameInfo();
+        return table_.openGameInfo();
     case kExit:
         return ui::ToggleExitDialog();
     default:

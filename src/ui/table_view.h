@@ -12,6 +12,10 @@
 class QEvent;
 class QListWidgetItem;
 
+namespace vantrel::table {
+class TablePresentation;
+}
+
 namespace vantrel::ui {
 
 // What the view needs of the program that owns it.
@@ -31,7 +35,7 @@ public:
 class TableView : public QObject {
 public:
     // After start-up has made and laid out the table window's controls.
-    explicit TableView(TableHost& host);
+    TableView(TableHost& host, table::TablePresentation& table);
 
     void apply(const game::Event& event);
 
@@ -53,6 +57,7 @@ private:
     void quickPhraseClicked(QListWidgetItem* item);
 
     TableHost& host_;
+    table::TablePresentation& table_;
     // Alt, then the letter C, on the table opens the chat history.
     bool altMark_ = false;
     bool letterMark_ = false;

@@ -1,4 +1,5 @@
 // The frame the table window draws for itself on a screen larger than the table.
+#include "app/app.h"
 #include "client_fixture.h"
 #include "ui/chat/chat.h"
 #include "ui/widgets/image_catalogue.h"
@@ -76,8 +77,8 @@ TEST_F(BorderedTable, ButtonsShowHoverAndPressedPicturesAndAct) {
     Click(close);
     EXPECT_FALSE(ui::frmExit->isVisible());
 
-    chat::ShowTalk();
-    chat::OpenQuickPhrases(chat::kTextPhrases);
+    chat::ShowTalk(*vantrel::app::tablePresentation);
+    chat::OpenQuickPhrases(*vantrel::app::tablePresentation, chat::kTextPhrases);
     Mouse(chrome.LbMove, QEvent::MouseButtonPress);
     EXPECT_FALSE(chat::Talk().isVisible());
     EXPECT_FALSE(chat::huifu().isVisible());

@@ -6,7 +6,7 @@
 #include "app/table_client.h"
 #include "client_fixture.h"
 #include "proxy_support.h"
-#include "ui/table/table_controls.h"
+#include "ui/table/table.h"
 
 #include <QListWidget>
 #include <chrono>
@@ -33,7 +33,8 @@ void StartWith(app::TableClientSettings settings) {
     app::StartUp(LaunchLine(fields));
     settings.game.ownAccount = fields.account;
     settings.loginFrame = ExpectedLoginFrame();
-    app::tableClient = std::make_unique<app::TableClient>(std::move(settings));
+    app::tableClient =
+        std::make_unique<app::TableClient>(std::move(settings), *app::tablePresentation);
     app::tableClient->connect();
 }
 

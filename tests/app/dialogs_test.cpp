@@ -1,7 +1,7 @@
 // The exit question and the table's end notice over the real table window.
+#include "app/app.h"
 #include "client_fixture.h"
 #include "ui/table/table.h"
-#include "ui/table/table_controls.h"
 #include "ui/widgets/image_catalogue.h"
 
 #include <QFont>
@@ -27,9 +27,9 @@ class ExitQuestion : public ConnectedTable, public ::testing::WithParamInterface
 TEST_P(ExitQuestion, TheExitButtonAndEscapeToggleItWithTheWarningOnlyInAGame) {
     const ExitRow& row = GetParam();
     if (row.inGame) Deal();
-    table::Speak[1]->setPixmap(QPixmap(8, 8));
+    vantrel::app::tablePresentation->Speak[1]->setPixmap(QPixmap(8, 8));
 
-    Click(table::AnNiu[8]);
+    Click(vantrel::app::tablePresentation->AnNiu[8]);
     ASSERT_TRUE(ui::frmExit);
     const ui::ExitForm& dialog = *ui::frmExit;
     EXPECT_TRUE(dialog.isVisible());
@@ -42,9 +42,9 @@ TEST_P(ExitQuestion, TheExitButtonAndEscapeToggleItWithTheWarningOnlyInAGame) {
     EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::Tool));
     EXPECT_DOUBLE_EQ(dialog.windowOpacity(), 200.0 / 255.0);
     ExpectCentred(dialog);
-    EXPECT_TRUE(table::Speak[1]->pixmap().isNull());
+    EXPECT_TRUE(vantrel::app::tablePresentation->Speak[1]->pixmap().isNull());
 
-    Click(table::AnNiu[8]);
+    Click(vantrel::app::tablePresentation->AnNiu[8]);
     EXPECT_FALSE(dialog.isVisible());
     Key(&ui::mainForm->Pic1, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible());
@@ -56,7 +56,7 @@ TEST_P(ExitQuestion, TheExitButtonAndEscapeToggleItWithTheWarningOnlyInAGame) {
     EXPECT_FALSE(dialog.isVisible());
 
     // Cancel unloads it; nothing else happens.
-    Click(table::AnNiu[8]);
+    Click(vantrel::app::tablePresentation->AnNiu[8]);
     Click(&ui::frmExit->pbCancel);
     EXPECT_FALSE(ui::frmExit);
     EXPECT_TRUE(app::tableClient->connected());

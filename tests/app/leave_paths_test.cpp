@@ -1,14 +1,13 @@
 // The window procedure's answers to the lobby, the leave procedure, the whole leave path and the
 // hide key, on the real client connected to a scripted game server with the headless lobby running.
+#include "app/app.h"
 #include "client_fixture.h"
 #include "platform/platform.h"
 #include "ui/chat/chat.h"
 #include "ui/results/results.h"
 #include "ui/sound/settings_dialog.h"
-#include "ui/table/own_play.h"
 #include "ui/table/select_form.h"
 #include "ui/table/table.h"
-#include "ui/table/table_controls.h"
 #include "ui/widgets/image_catalogue.h"
 
 #include <QFile>
@@ -61,7 +60,7 @@ TEST_P(WindowProcedure, AnswersTheLobby) {
         EXPECT_FALSE(app::tableClient->connected());
         EXPECT_TRUE(Table().seats[1].account.empty());
         EXPECT_EQ(game::ownSeatCode(Table()), 0);
-        EXPECT_FALSE(table::AnNiu[2]->isEnabled());
+        EXPECT_FALSE(vantrel::app::tablePresentation->AnNiu[2]->isEnabled());
     } else {
         EXPECT_TRUE(ReadyOrLeave().empty());
         EXPECT_TRUE(app::tableClient->connected());
@@ -90,13 +89,15 @@ TEST_F(ConnectedTable, LeaveProcedureEmptiesTheTable) {
     results::Hero().Grade[1]->addItem(QStringLiteral("12"));
     results::Score().ID[2]->setText(QStringLiteral("top"));
     chat::AddHistoryLine(QStringLiteral("你好"));
-    chat::OnPhraseButtonHover(0);
+    chat::OnPhraseButtonHover(*vantrel::app::tablePresentation, 0);
     Deal();
     wire::GameResult result;
     result.seat = kSeatAt[1];
     Serve(result);
     ASSERT_TRUE(WaitFor([] { return Table().settlementHold; }));
-    for (QLabel* mark : {table::OK[1], table::Speak[3], table::Imgwealth, table::lbwealth})
+    for (QLabel* mark :
+         {vantrel::app::tablePresentation->OK[1], vantrel::app::tablePresentation->Speak[3],
+          vantrel::app::tablePresentation->Imgwealth, vantrel::app::tablePresentation->lbwealth})
         mark->show();
     ui::ToggleExitDialog();
     ui::ShowOtherExit();
@@ -116,10 +117,12 @@ TEST_F(ConnectedTable, LeaveProcedureEmptiesTheTable) {
         EXPECT_TRUE(Table().seats[p].account.empty()) << p;
         EXPECT_EQ(Table().seats[p].seatCode, 0) << p;
         EXPECT_TRUE(Table().players[p].nickname.empty()) << p;
-        for (QLabel* label : {table::Nid[p], table::Cash[p], table::Level[p]})
+        for (QLabel* label :
+             {vantrel::app::tablePresentation->Nid[p], vantrel::app::tablePresentation->Cash[p],
+              vantrel::app::tablePresentation->Level[p]})
             EXPECT_TRUE(label->text().isEmpty()) << p;
-        EXPECT_TRUE(table::OK[p]->isHidden()) << p;
-        EXPECT_TRUE(table::Speak[p]->isHidden()) << p;
+        EXPECT_TRUE(vantrel::app::tablePresentation->OK[p]->isHidden()) << p;
+        EXPECT_TRUE(vantrel::app::tablePresentation->Speak[p]->isHidden()) << p;
         EXPECT_EQ(Table().seatWealth[p], 0) << p;
     }
     EXPECT_EQ(results::Hero().Grade[1]->count(), 0);
@@ -127,21 +130,21 @@ TEST_F(ConnectedTable, LeaveProcedureEmptiesTheTable) {
     EXPECT_FALSE(std::filesystem::exists(records));
     EXPECT_EQ(ui::mainForm->Sysmsg[1]->count(), 0);
     EXPECT_EQ(chat::Talk().Text1.count(), 0);
-    EXPECT_FALSE(chat::phraseHover[0]);
-    EXPECT_TRUE(table::Imgwealth->isHidden());
-    EXPECT_TRUE(table::lbwealth->isHidden());
+    EXPECT_FALSE(vantrel::app::tablePresentation->phraseHover[0]);
+    EXPECT_TRUE(vantrel::app::tablePresentation->Imgwealth->isHidden());
+    EXPECT_TRUE(vantrel::app::tablePresentation->lbwealth->isHidden());
     EXPECT_FALSE(ui::frmExit);
     EXPECT_FALSE(ui::frmOtherExit);
-    EXPECT_FALSE(table::AnNiu[2]->isEnabled());
-    EXPECT_EQ(PictureId(table::AnNiu[2]), table::buttonPictureIds[4]);
+    EXPECT_FALSE(vantrel::app::tablePresentation->AnNiu[2]->isEnabled());
+    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[2]), table::buttonPictureIds[4]);
     EXPECT_TRUE(Session().startButtonShowsStart());
 
     // The start button stays off until the lobby asks for a new connection.
-    Click(table::AnNiu[2]);
+    Click(vantrel::app::tablePresentation->AnNiu[2]);
     EXPECT_FALSE(Table().continueRequested);
     app::WindowProcedure({0x16, 0, 0});
-    EXPECT_TRUE(table::AnNiu[2]->isEnabled());
-    EXPECT_TRUE(table::Time_Img->isHidden());
+    EXPECT_TRUE(vantrel::app::tablePresentation->AnNiu[2]->isEnabled());
+    EXPECT_TRUE(vantrel::app::tablePresentation->Time_Img->isHidden());
 }
 
 // ---- the whole leave path -----------------------------------------------------------------------
@@ -194,16 +197,17 @@ TEST_F(ConnectedTable, TheHideKeyHidesTheDialogsTheTableAndTheLobby) {
     ui::ToggleExitDialog();
     results::Score().show();
     results::Hero().show();
-    table::showRuleNotice(QString());
-    chat::ShowTalk();
-    chat::OpenQuickPhrases(chat::kTextPhrases);
+    vantrel::app::tablePresentation->showRuleNotice(QString());
+    chat::ShowTalk(*vantrel::app::tablePresentation);
+    chat::OpenQuickPhrases(*vantrel::app::tablePresentation, chat::kTextPhrases);
     sound::ToggleSoundSettings();
 
     Key(&ui::mainForm->Pic1, Qt::Key_F1);
 
-    const std::vector<QWidget*> dialogs = {ui::frmExit.data(), &results::Score(),
-                                           &results::Hero(),   table::ChuPai.data(),
-                                           &chat::Talk(),      &chat::huifu()};
+    const std::vector<QWidget*> dialogs = {
+        ui::frmExit.data(), &results::Score(),
+        &results::Hero(),   vantrel::app::tablePresentation->ChuPai.data(),
+        &chat::Talk(),      &chat::huifu()};
     for (const QWidget* window : dialogs)
         EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
     ASSERT_NE(sound::SettingsDialog(), nullptr);

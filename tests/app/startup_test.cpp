@@ -1,7 +1,7 @@
 #include "app/app.h"
 #include "client_fixture.h"
 #include "support.h"
-#include "ui/table/table_controls.h"
+#include "ui/table/table.h"
 
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -41,8 +41,8 @@ TEST(Startup, SizesTheTableWindowFromTheScreen) {
         EXPECT_EQ(form.Pic1.geometry(), QRect(row.pic1Left / 15, row.pic1Top / 15,
                                               row.pic1Width / 15, row.pic1Height / 15))
             << row.screen;
-        EXPECT_EQ(ui::layoutScaleX, row.scale) << row.screen;
-        EXPECT_EQ(ui::layoutScaleY, row.scale) << row.screen;
+        EXPECT_EQ(ui::mainForm->layoutScaleX, row.scale) << row.screen;
+        EXPECT_EQ(ui::mainForm->layoutScaleY, row.scale) << row.screen;
         EXPECT_EQ(ui::ComputeTableGeometry(row.screenWidth, row.screenHeight).paintedBorder,
                   row.border)
             << row.screen;
@@ -131,7 +131,7 @@ TEST_F(ConnectedTable, TheLobbysLeaveSendsTheLeaveFrameAndItsReconnectLogsInAgai
     ASSERT_TRUE(peer.WaitForBytes(before + 272));
     EXPECT_EQ(FrameOf(peer.Received(), before)[3],
               static_cast<std::uint8_t>(wire::ClientCommand::Login));
-    EXPECT_TRUE(table::AnNiu[2]->isEnabled());
+    EXPECT_TRUE(vantrel::app::tablePresentation->AnNiu[2]->isEnabled());
 }
 
 // The hide key plays the own turns at once; showing the table again gives them back to the player.

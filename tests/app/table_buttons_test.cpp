@@ -1,11 +1,11 @@
 // The nine table buttons AnNiu(0..8), clicked and hovered with real mouse events.
+#include "app/app.h"
 #include "client_fixture.h"
 #include "platform/platform.h"
 #include "ui/chat/chat.h"
 #include "ui/results/results.h"
 #include "ui/sound/settings_dialog.h"
 #include "ui/table/table.h"
-#include "ui/table/table_controls.h"
 #include "ui/widgets/image_catalogue.h"
 #include "url_catcher.h"
 
@@ -20,25 +20,25 @@ namespace {
 using TableButtons = ConnectedTable;
 
 TEST_F(TableButtons, TwoQuickStartClicksSendOneReadyFrame) {
-    Click(table::AnNiu[2]);
-    Click(table::AnNiu[2]);
+    Click(vantrel::app::tablePresentation->AnNiu[2]);
+    Click(vantrel::app::tablePresentation->AnNiu[2]);
 
     ASSERT_TRUE(peer.WaitForBytes(sentBase + 272));
     Pump(200);
     EXPECT_EQ(ReadyOrLeave(), std::vector<std::uint8_t>{1});
-    EXPECT_TRUE(table::buttonPressed[2]);
+    EXPECT_TRUE(vantrel::app::tablePresentation->buttonPressed[2]);
     EXPECT_FALSE(Session().startButtonShowsStart());
-    EXPECT_EQ(PictureId(table::AnNiu[2]), table::buttonPictureIds[6]);
-    EXPECT_FALSE(table::OK[0]->isHidden());
+    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[2]), table::buttonPictureIds[6]);
+    EXPECT_FALSE(vantrel::app::tablePresentation->OK[0]->isHidden());
     EXPECT_TRUE(Table().continueRequested);
     EXPECT_TRUE(Table().roundResetDone);
     EXPECT_EQ(Session().waitCountdown(), std::nullopt);
-    EXPECT_TRUE(table::Number->isHidden());
+    EXPECT_TRUE(vantrel::app::tablePresentation->Number->isHidden());
 }
 
 TEST_F(TableButtons, TheStartButtonSendsNothingDuringAGame) {
     Deal();
-    Click(table::AnNiu[2]);
+    Click(vantrel::app::tablePresentation->AnNiu[2]);
     Pump(300);
     EXPECT_TRUE(ReadyOrLeave().empty());
 }
@@ -69,13 +69,13 @@ TEST_F(ResultButton, ColoursTheNamesByTheLastGame) {
     constexpr int R = results::kRed;
     constexpr int Y = results::kYellow;
     const auto coloursShown = [] {
-        Click(table::AnNiu[5]);
+        Click(vantrel::app::tablePresentation->AnNiu[5]);
         const results::ScoreForm& score = results::Score();
         EXPECT_TRUE(score.isVisible());
         std::array<int, 4> colours{};
         for (std::size_t i = 0; i < 4; ++i)
             colours[i] = results::ForeColour(score.ID[i]);
-        Click(table::AnNiu[5]);
+        Click(vantrel::app::tablePresentation->AnNiu[5]);
         EXPECT_FALSE(score.isVisible());
         return colours;
     };
@@ -86,16 +86,18 @@ TEST_F(ResultButton, ColoursTheNamesByTheLastGame) {
 
 TEST_F(TableButtons, TheStartButtonsHoverShowsTheFaceOfTheWait) {
     const auto faces = [] {
-        Move(table::AnNiu[2]);
-        EXPECT_TRUE(table::buttonHover[2]);
-        const int hover = PictureId(table::AnNiu[2]);
-        Move(table::AnNiu[7]);
-        EXPECT_EQ(PictureId(table::AnNiu[7]), table::buttonPictureIds[17]);
+        Move(vantrel::app::tablePresentation->AnNiu[2]);
+        EXPECT_TRUE(vantrel::app::tablePresentation->buttonHover[2]);
+        const int hover = PictureId(vantrel::app::tablePresentation->AnNiu[2]);
+        Move(vantrel::app::tablePresentation->AnNiu[7]);
+        EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[7]),
+                  table::buttonPictureIds[17]);
         Move(&ui::mainForm->Pic1);
-        EXPECT_FALSE(table::buttonHover[2]);
-        EXPECT_FALSE(table::buttonHover[7]);
-        EXPECT_EQ(PictureId(table::AnNiu[7]), table::buttonPictureIds[16]);
-        return std::pair{PictureId(table::AnNiu[2]), hover};
+        EXPECT_FALSE(vantrel::app::tablePresentation->buttonHover[2]);
+        EXPECT_FALSE(vantrel::app::tablePresentation->buttonHover[7]);
+        EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[7]),
+                  table::buttonPictureIds[16]);
+        return std::pair{PictureId(vantrel::app::tablePresentation->AnNiu[2]), hover};
     };
     const auto ids = [](std::size_t normal, std::size_t hover) {
         return std::pair{int(table::buttonPictureIds[normal]), int(table::buttonPictureIds[hover])};
@@ -106,14 +108,14 @@ TEST_F(TableButtons, TheStartButtonsHoverShowsTheFaceOfTheWait) {
 }
 
 TEST_F(TableButtons, SendChatAndSettingsReachTheirWindows) {
-    table::Chat->setText(QStringLiteral("大家好"));
-    Click(table::AnNiu[0]);
-    EXPECT_TRUE(table::Chat->text().isEmpty());
+    vantrel::app::tablePresentation->Chat->setText(QStringLiteral("大家好"));
+    Click(vantrel::app::tablePresentation->AnNiu[0]);
+    EXPECT_TRUE(vantrel::app::tablePresentation->Chat->text().isEmpty());
     ASSERT_TRUE(peer.WaitForBytes(sentBase + 272));
     EXPECT_EQ(Sent().front()[3], static_cast<std::uint8_t>(wire::ClientCommand::ChatSend));
-    Click(table::AnNiu[1]);
+    Click(vantrel::app::tablePresentation->AnNiu[1]);
     EXPECT_TRUE(chat::Talk().isVisible());
-    Click(table::AnNiu[3]);
+    Click(vantrel::app::tablePresentation->AnNiu[3]);
     ASSERT_NE(sound::SettingsDialog(), nullptr);
     EXPECT_TRUE(sound::SettingsDialog()->isVisible());
 }
@@ -121,8 +123,8 @@ TEST_F(TableButtons, SendChatAndSettingsReachTheirWindows) {
 TEST_F(TableButtons, HideMinimisesTheTableAndHidesTheBoards) {
     results::Hero().show();
     results::Score().show();
-    chat::ShowTalk();
-    Click(table::AnNiu[4]);
+    chat::ShowTalk(*vantrel::app::tablePresentation);
+    Click(vantrel::app::tablePresentation->AnNiu[4]);
     EXPECT_TRUE(ui::mainForm->isMinimized());
     EXPECT_FALSE(results::Hero().isVisible());
     EXPECT_FALSE(results::Score().isVisible());
@@ -131,30 +133,30 @@ TEST_F(TableButtons, HideMinimisesTheTableAndHidesTheBoards) {
 
 TEST_F(TableButtons, HistoryTogglesTheScoreboard) {
     results::Hero().hide();
-    Click(table::AnNiu[6]);
+    Click(vantrel::app::tablePresentation->AnNiu[6]);
     EXPECT_TRUE(results::Hero().isVisible());
-    Click(table::AnNiu[6]);
+    Click(vantrel::app::tablePresentation->AnNiu[6]);
     EXPECT_FALSE(results::Hero().isVisible());
 }
 
 TEST_F(TableButtons, AButtonLeftByTheMouseGivesItsNormalPictureBack) {
     QEvent leave(QEvent::Leave);
-    Move(table::AnNiu[6]);
-    EXPECT_EQ(PictureId(table::AnNiu[6]), table::buttonPictureIds[15]);
-    QCoreApplication::sendEvent(table::AnNiu[6], &leave);
-    EXPECT_FALSE(table::buttonHover[6]);
-    EXPECT_EQ(PictureId(table::AnNiu[6]), table::buttonPictureIds[14]);
+    Move(vantrel::app::tablePresentation->AnNiu[6]);
+    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[6]), table::buttonPictureIds[15]);
+    QCoreApplication::sendEvent(vantrel::app::tablePresentation->AnNiu[6], &leave);
+    EXPECT_FALSE(vantrel::app::tablePresentation->buttonHover[6]);
+    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[6]), table::buttonPictureIds[14]);
 
-    QLabel* hint = table::Operation[1];
+    QLabel* hint = vantrel::app::tablePresentation->Operation[1];
     hint->setEnabled(true);
     hint->show();
     const int normal = PictureId(hint);
     Move(hint);
-    ASSERT_TRUE(table::operationHover[1]);
+    ASSERT_TRUE(vantrel::app::tablePresentation->operationHover[1]);
     EXPECT_NE(PictureId(hint), normal);
     // Hidden under the mouse after a click, the button gets the same leave.
     QCoreApplication::sendEvent(hint, &leave);
-    EXPECT_FALSE(table::operationHover[1]);
+    EXPECT_FALSE(vantrel::app::tablePresentation->operationHover[1]);
     EXPECT_EQ(PictureId(hint), normal);
 }
 
@@ -183,7 +185,7 @@ private:
 
 TEST_F(TableButtons, TheInformationPageIsOnTheServersHost) {
     qunsetenv("VANTREL_WEB_ADDRESS");
-    EXPECT_EQ(table::gameInfoAddress(),
+    EXPECT_EQ(vantrel::app::tablePresentation->gameInfoAddress(),
               QStringLiteral("http://127.0.0.1/gameinfo/vantrel/index.php"));
 }
 
@@ -204,21 +206,23 @@ TEST_P(RulesButton, OpensTheAnsweringPageOrElseTheRuleBook) {
     if (row.site == RulesRow::kSilent)
         address = QStringLiteral("http://127.0.0.1:%1/").arg(UnusedPort());
     qputenv("VANTREL_WEB_ADDRESS", address.toUtf8());
-    const QString page = table::gameInfoAddress();
+    const QString page = vantrel::app::tablePresentation->gameInfoAddress();
     UrlCatcher browser({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
                         QStringLiteral("ftp")});
-    Click(table::AnNiu[7]);
+    Click(vantrel::app::tablePresentation->AnNiu[7]);
     ASSERT_TRUE(WaitFor([&] {
-        return !browser.opened.isEmpty() || (table::ruleBook() && table::ruleBook()->isVisible());
+        return !browser.opened.isEmpty() ||
+               (vantrel::app::tablePresentation->ruleBook() &&
+                vantrel::app::tablePresentation->ruleBook()->isVisible());
     }));
     if (row.opened) {
         qunsetenv("VANTREL_WEB_ADDRESS");
         EXPECT_EQ(browser.opened, QStringList{page});
-        EXPECT_EQ(table::ruleBook(), nullptr);
+        EXPECT_EQ(vantrel::app::tablePresentation->ruleBook(), nullptr);
         return;
     }
     EXPECT_TRUE(browser.opened.isEmpty());
-    const QWidget& book = *table::ruleBook();
+    const QWidget& book = *vantrel::app::tablePresentation->ruleBook();
     const auto* text = book.findChild<QTextBrowser*>();
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("The game as vantrel-server runs it")));
@@ -227,9 +231,9 @@ TEST_P(RulesButton, OpensTheAnsweringPageOrElseTheRuleBook) {
     EXPECT_TRUE(book.windowFlags().testFlag(Qt::FramelessWindowHint));
     Click(book.findChild<QLabel*>(QStringLiteral("RuleBookClose")));
     EXPECT_FALSE(book.isVisible());
-    Click(table::AnNiu[7]);
+    Click(vantrel::app::tablePresentation->AnNiu[7]);
     ASSERT_TRUE(WaitFor([&] { return book.isVisible(); }));
-    Click(table::AnNiu[7]);
+    Click(vantrel::app::tablePresentation->AnNiu[7]);
     EXPECT_FALSE(book.isVisible()) << "the rules button puts the shown rule book away";
     qunsetenv("VANTREL_WEB_ADDRESS");
 }

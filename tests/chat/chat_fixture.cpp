@@ -7,7 +7,7 @@
 #include "protocol/wire/wire.h"
 #include "ui/chat/chat.h"
 #include "ui/sound/sound.h"
-#include "ui/table/table_controls.h"
+#include "ui/table/table.h"
 
 #include <QApplication>
 #include <QFile>
@@ -78,10 +78,8 @@ void ChatTable::SetUp() {
 
 void ChatTable::TearDown() {
     vantrel::sound::InstallDevice(nullptr);
-    // The table client first: its view is a child of the window.
-    vantrel::app::tableClient.reset();
+    vantrel::app::ReleaseTableWindow();
     server_.reset();
-    vantrel::ui::mainForm.reset();
     vantrel::app::lobbyTitle.clear();
     lobby_.reset();
     qunsetenv("VANTREL_SCREEN_SIZE");
@@ -103,7 +101,7 @@ void ChatTable::Key(QWidget* control, int key, const QString& text,
 
 void ChatTable::Type(const QString& text) {
     for (QChar character : text)
-        Key(vantrel::table::Chat, 0, QString(character));
+        Key(vantrel::app::tablePresentation->Chat, 0, QString(character));
 }
 
 void ChatTable::Click(QWidget* control) {

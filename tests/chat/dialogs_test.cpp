@@ -6,9 +6,7 @@
 #include "protocol/wire/server_messages.h"
 #include "rules/card.h"
 #include "ui/chat/chat.h"
-#include "ui/table/play_display.h"
 #include "ui/table/table.h"
-#include "ui/table/table_controls.h"
 #include "ui/widgets/image_catalogue.h"
 
 #include <QFile>
@@ -29,26 +27,26 @@ int PictureId(const QLabel* label) {
 }
 
 TEST_F(ChatDialogs, LbchatTogglesTalkAtItsPlace) {
-    Click(table::Lbchat);
+    Click(vantrel::app::tablePresentation->Lbchat);
     ASSERT_TRUE(chat::TalkLoaded());
     const chat::TalkForm& talk = chat::Talk();
     EXPECT_TRUE(talk.isVisible());
     EXPECT_TRUE(talk.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     const QWidget& form = *ui::mainForm;
     EXPECT_EQ(talk.pos(), form.pos() + QPoint(int(0.3 * form.width()), int(0.66 * form.height())));
-    Click(table::Lbchat);
+    Click(vantrel::app::tablePresentation->Lbchat);
     EXPECT_FALSE(talk.isVisible());
-    Click(table::AnNiu[1]); // the chat button
+    Click(vantrel::app::tablePresentation->AnNiu[1]); // the chat button
     EXPECT_TRUE(talk.isVisible());
 }
 
 TEST_F(ChatDialogs, TalkHidesByItsLabelAndByAltThenC) {
-    chat::ShowTalk();
+    chat::ShowTalk(*vantrel::app::tablePresentation);
     chat::TalkForm& talk = chat::Talk();
     Click(&talk.Label1);
     EXPECT_FALSE(talk.isVisible());
 
-    chat::ShowTalk();
+    chat::ShowTalk(*vantrel::app::tablePresentation);
     Key(&talk.Text1, Qt::Key_Alt, {}, Qt::AltModifier);
     Key(&talk.Text1, Qt::Key_X, u"x"_qs);
     Key(&talk.Text1, Qt::Key_C, u"c"_qs);
@@ -69,18 +67,18 @@ TEST_F(ChatDialogs, AltThenCOnTheTableOpensTalk) {
 }
 
 TEST_F(ChatDialogs, EscapeAndAltCWorkWhileTheChatBoxHoldsTheKeyboard) {
-    table::Chat->setFocus();
-    Key(table::Chat, Qt::Key_Escape);
+    vantrel::app::tablePresentation->Chat->setFocus();
+    Key(vantrel::app::tablePresentation->Chat, Qt::Key_Escape);
     ASSERT_TRUE(ui::frmExit);
     EXPECT_TRUE(ui::frmExit->isVisible()) << "the exit question";
     ui::CloseExitDialog();
-    Key(table::Chat, Qt::Key_Alt, {}, Qt::AltModifier);
-    Key(table::Chat, Qt::Key_C, u"c"_qs, Qt::AltModifier);
+    Key(vantrel::app::tablePresentation->Chat, Qt::Key_Alt, {}, Qt::AltModifier);
+    Key(vantrel::app::tablePresentation->Chat, Qt::Key_C, u"c"_qs, Qt::AltModifier);
     ASSERT_TRUE(chat::TalkLoaded());
     EXPECT_TRUE(chat::Talk().isVisible());
-    EXPECT_TRUE(table::Chat->text().isEmpty());
+    EXPECT_TRUE(vantrel::app::tablePresentation->Chat->text().isEmpty());
     Type(u"c"_qs);
-    EXPECT_EQ(table::Chat->text(), u"c"_qs) << "a plain c is typed";
+    EXPECT_EQ(vantrel::app::tablePresentation->Chat->text(), u"c"_qs) << "a plain c is typed";
 }
 
 // The own turn: a hand of `cards` cards in the row and the pass, hint and play buttons shown.
@@ -100,14 +98,15 @@ TEST_P(TalkOnTheOwnTurn, HistoryOpensClearOfTheOwnCardsAndTurnButtons) {
     own.cardCount = std::int16_t(GetParam().cards);
     for (int j = 0; j < GetParam().cards; ++j)
         own.cards[std::size_t(j)] = {rules::makeCard(3 + j, 1), std::int16_t(j)};
-    table::layOutOwnHand(own);
-    std::vector<const QWidget*> needed(table::cardImage[0].begin(),
-                                       table::cardImage[0].begin() + GetParam().cards);
+    vantrel::app::tablePresentation->layOutOwnHand(own);
+    std::vector<const QWidget*> needed(vantrel::app::tablePresentation->cardImage[0].begin(),
+                                       vantrel::app::tablePresentation->cardImage[0].begin() +
+                                           GetParam().cards);
     for (std::size_t i = 0; i < 3; ++i) {
-        table::Operation[i]->show();
-        needed.push_back(table::Operation[i]);
+        vantrel::app::tablePresentation->Operation[i]->show();
+        needed.push_back(vantrel::app::tablePresentation->Operation[i]);
     }
-    Click(table::Lbchat);
+    Click(vantrel::app::tablePresentation->Lbchat);
     const chat::TalkForm& talk = chat::Talk();
     ASSERT_TRUE(talk.isVisible());
     const QRect history = talk.geometry();
@@ -127,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Hands, TalkOnTheOwnTurn,
 TEST_F(ChatDialogs, QuickPhrasesFromTheProgramFolder) {
     WritePhraseFile(u"[Chat]\r\nNUM = 3\r\n1=大家好\r\n2= 快点吧，我等到花儿都谢了 \r\n3=再见\r\n"
                     u"[voice]\r\nnum=1\r\n1=你的牌打得太好了！\r\n"_qs);
-    chat::ShowTalk();
-    Click(table::imgword1);
+    chat::ShowTalk(*vantrel::app::tablePresentation);
+    Click(vantrel::app::tablePresentation->imgword1);
     EXPECT_FALSE(chat::Talk().isVisible()) << "the phrase buttons hide the history";
     ASSERT_TRUE(chat::HuifuLoaded());
     chat::HuifuForm& dialog = chat::huifu();
@@ -138,20 +137,20 @@ TEST_F(ChatDialogs, QuickPhrasesFromTheProgramFolder) {
     EXPECT_TRUE(dialog.Caption.text().contains(u"单击即发送"_qs));
 
     // Each button has its own list; the other button's list takes the open dialog.
-    Click(table::imgword2);
+    Click(vantrel::app::tablePresentation->imgword2);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(Lines(dialog.List1), QStringList{u"你的牌打得太好了！"_qs});
     EXPECT_TRUE(dialog.Caption.text().startsWith(u"语音短语"_qs));
-    Click(table::imgword1);
+    Click(vantrel::app::tablePresentation->imgword1);
     EXPECT_EQ(dialog.List1.count(), 3);
 
     // One click on a phrase sends it.
-    Click(table::Tou[3]);
+    Click(vantrel::app::tablePresentation->Tou[3]);
     ClickItem(dialog.List1, 1);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_TRUE(table::Chat->text().isEmpty()) << "no longer private";
+    EXPECT_TRUE(vantrel::app::tablePresentation->Chat->text().isEmpty()) << "no longer private";
     // Quick phrases pass the flood gate the first one closed.
-    Click(table::imgword1);
+    Click(vantrel::app::tablePresentation->imgword1);
     ClickItem(dialog.List1, 2);
     const auto frames = Sent(2);
     ASSERT_EQ(frames.size(), 2U);
@@ -180,7 +179,7 @@ TEST_F(ChatDialogs, PhraseFileMissingOrUnreadableGivesNoPhrases) {
             chat::ReadPhraseLists(programDir_.filePath(u"chat.txt"_qs).toStdString());
         EXPECT_TRUE(lists[chat::kTextPhrases].isEmpty()) << row.name;
     }
-    chat::OpenQuickPhrases(chat::kTextPhrases);
+    chat::OpenQuickPhrases(*vantrel::app::tablePresentation, chat::kTextPhrases);
     EXPECT_TRUE(chat::huifu().isVisible());
     EXPECT_EQ(chat::huifu().List1.count(), 0);
 }
@@ -216,15 +215,15 @@ private:
 TEST_F(ChatDialogs, ThePhraseFileIsReadOnceForBothLists) {
     WritePhraseFile(u"[chat]\nnum=2\n1=大家好\n2=再见\n[voice]\nnum=1\n1=快点吧\n"_qs);
     const OpenCounter opens(programDir_.filePath(u"chat.txt"_qs));
-    chat::OpenQuickPhrases(chat::kTextPhrases);
-    chat::OpenQuickPhrases(chat::kVoicePhrases);
+    chat::OpenQuickPhrases(*vantrel::app::tablePresentation, chat::kTextPhrases);
+    chat::OpenQuickPhrases(*vantrel::app::tablePresentation, chat::kVoicePhrases);
     EXPECT_EQ(opens.Count(), 1);
     EXPECT_EQ(Lines(chat::huifu().List1), QStringList{u"快点吧"_qs});
 
     // A file changed afterwards changes nothing for the rest of the run.
     WritePhraseFile(u"[chat]\nnum=1\n1=新的\n"_qs);
     chat::HideHuifu();
-    chat::OpenQuickPhrases(chat::kTextPhrases);
+    chat::OpenQuickPhrases(*vantrel::app::tablePresentation, chat::kTextPhrases);
     EXPECT_EQ(Lines(chat::huifu().List1), (QStringList{u"大家好"_qs, u"再见"_qs}));
 }
 
@@ -240,36 +239,37 @@ TEST_F(ChatDialogs, AHugePhraseFileIsReadOnlyUpToItsBound) {
     file.close();
 
     const std::uint64_t before = BytesReadByThisProcess();
-    chat::OpenQuickPhrases(chat::kTextPhrases);
+    chat::OpenQuickPhrases(*vantrel::app::tablePresentation, chat::kTextPhrases);
     EXPECT_LT(BytesReadByThisProcess() - before, std::uint64_t(4 << 20));
     EXPECT_EQ(Lines(chat::huifu().List1), (QStringList{u"hello"_qs, u"bye"_qs}));
-    chat::OpenQuickPhrases(chat::kVoicePhrases); // its phrases lie past what is read
+    chat::OpenQuickPhrases(*vantrel::app::tablePresentation,
+                           chat::kVoicePhrases); // its phrases lie past what is read
     EXPECT_EQ(chat::huifu().List1.count(), 0);
 }
 
 TEST_F(ChatDialogs, PhraseButtonsHoverUntilTheLocationStrip) {
-    EXPECT_EQ(PictureId(table::imgword1), 506);
-    MoveOver(table::imgword1);
-    MoveOver(table::imgword2);
-    EXPECT_EQ(PictureId(table::imgword1), 508);
-    EXPECT_EQ(PictureId(table::imgword2), 509);
-    MoveOver(table::imgLocation);
-    EXPECT_EQ(PictureId(table::imgword1), 506);
-    EXPECT_EQ(PictureId(table::imgword2), 507);
-    EXPECT_EQ(chat::phraseHover, (std::array<bool, 2>{false, false}));
+    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->imgword1), 506);
+    MoveOver(vantrel::app::tablePresentation->imgword1);
+    MoveOver(vantrel::app::tablePresentation->imgword2);
+    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->imgword1), 508);
+    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->imgword2), 509);
+    MoveOver(vantrel::app::tablePresentation->imgLocation);
+    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->imgword1), 506);
+    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->imgword2), 507);
+    EXPECT_EQ(vantrel::app::tablePresentation->phraseHover, (std::array<bool, 2>{false, false}));
 }
 
 TEST_F(ChatDialogs, ChatButtonBlinkPictures) {
-    chat::ShowChatButton(true);
-    EXPECT_EQ(PictureId(table::AnNiu[1]), table::buttonPictureIds[3]);
-    chat::ShowChatButton(false);
-    EXPECT_EQ(PictureId(table::AnNiu[1]), table::buttonPictureIds[2]);
+    chat::ShowChatButton(*vantrel::app::tablePresentation, true);
+    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[1]), table::buttonPictureIds[3]);
+    chat::ShowChatButton(*vantrel::app::tablePresentation, false);
+    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[1]), table::buttonPictureIds[2]);
 }
 
 TEST_F(ChatDialogs, ClearAndHide) {
     chat::AddHistoryLine(u"x"_qs);
-    chat::ShowTalk();
-    chat::OpenQuickPhrases(chat::kVoicePhrases);
+    chat::ShowTalk(*vantrel::app::tablePresentation);
+    chat::OpenQuickPhrases(*vantrel::app::tablePresentation, chat::kVoicePhrases);
     chat::ClearChatHistory();
     chat::HideTalk();
     chat::HideHuifu();
@@ -287,9 +287,9 @@ TEST_F(ChatDialogs, Screenshot) {
           wire::ChatLine{1, 0, 0, 0, 0, "甲说道： 马上来"},
           wire::ChatLine{0, 0, 0, 0, 0, "系统：本桌为新手房"}})
         Receive(wire::Encode(line));
-    Click(table::Tou[2]);
-    table::Chat->insert(u"好的"_qs);
-    chat::ShowTalk();
+    Click(vantrel::app::tablePresentation->Tou[2]);
+    vantrel::app::tablePresentation->Chat->insert(u"好的"_qs);
+    chat::ShowTalk(*vantrel::app::tablePresentation);
     QImage picture = ui::mainForm->grab().toImage();
     {
         QPainter painter(&picture);

@@ -10,7 +10,7 @@
 #include "rules/card.h"
 #include "table_window.h"
 #include "ui/results/results.h"
-#include "ui/table/table_controls.h"
+#include "ui/table/table.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,10 +58,13 @@ template <class Message> void Receive(const Message& message) {
     vantrel::app::tableClient->frameReceived(wire::Encode(message));
 }
 
-// The table start-up makes, logged in with four players seated.
+// The table start-up makes, logged in with four players seated. The records file lies in a program
+// folder of the test's own: tests run side by side in separate processes.
 class Records : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(programDir_.isValid());
+        qputenv("VANTREL_PROGRAM_DIR", programDir_.path().toUtf8());
         window_ = std::make_unique<TableWindow>(QSize(1024, 768));
         ASSERT_TRUE(window_->started());
         results::ClearBoards();
@@ -75,6 +78,7 @@ protected:
     void TearDown() override {
         results::HideBoards();
         window_.reset();
+        qunsetenv("VANTREL_PROGRAM_DIR");
     }
 
     static void PlayGoldenGame() {
@@ -88,6 +92,7 @@ protected:
         return lines;
     }
 
+    QTemporaryDir programDir_;
     std::unique_ptr<TableWindow> window_;
     struct Snapshot {
         std::array<QStringList, 8> lists;
@@ -123,18 +128,9 @@ protected:
     }
 };
 
-// The records of one test in a program folder of their own.
+// The records file and the files beside it, by path.
 class RecordsInFolder : public Records {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(programDir_.isValid());
-        qputenv("VANTREL_PROGRAM_DIR", programDir_.path().toUtf8());
-        Records::SetUp();
-    }
-    void TearDown() override {
-        Records::TearDown();
-        qunsetenv("VANTREL_PROGRAM_DIR");
-    }
     QString RecordsPath(const QString& suffix = {}) const {
         return programDir_.filePath(QStringLiteral("info.qv") + suffix);
     }
@@ -161,8 +157,6 @@ protected:
                      "]\r\ncount( 0 )=1\r\ncount( 0 )( 0 )=" + line + "\r\n";
         return bytes;
     }
-
-    QTemporaryDir programDir_;
 };
 
 TEST_F(RecordsInFolder, ABigFileIsMovedAsideWholeAndTheNextWritesLeaveItAlone) {
@@ -315,7 +309,7 @@ TEST_F(Records, InformationOpensOverAnAvatarWithAName) {
     information.hide();
 
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-    QCoreApplication::sendEvent(vantrel::table::Tou[2], &enter);
+    QCoreApplication::sendEvent(vantrel::app::tablePresentation->Tou[2], &enter);
     ASSERT_FALSE(information.isHidden());
     EXPECT_EQ(information.Inf[0]->text(), "丙");
     EXPECT_EQ(information.Inf[1]->text(), "男");
@@ -325,7 +319,7 @@ TEST_F(Records, InformationOpensOverAnAvatarWithAName) {
     const QPoint place = information.pos();
 
     // Open: hovering again does not move it.
-    QCoreApplication::sendEvent(vantrel::table::Tou[3], &enter);
+    QCoreApplication::sendEvent(vantrel::app::tablePresentation->Tou[3], &enter);
     EXPECT_EQ(information.pos(), place);
     EXPECT_EQ(information.Inf[0]->text(), "丙");
 

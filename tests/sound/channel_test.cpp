@@ -7,8 +7,7 @@
 #include "rules/card.h"
 #include "sound_fixture.h"
 #include "support.h"
-#include "ui/table/play_display.h"
-#include "ui/table/table_controls.h"
+#include "ui/table/table.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,7 +32,7 @@ void OwnPlayShown(int kind) {
     player.voicePart1 = "1";
     player.voicePart2 = "1";
     player.sex = 1;
-    table::showPlay(0, kind, {rules::makeCard(9, 8)}, 4, player);
+    vantrel::app::tablePresentation->showPlay(0, kind, {rules::makeCard(9, 8)}, 4, player);
 }
 
 template <class Message> void Receive(const Message& message) {
@@ -64,7 +63,8 @@ void OwnTurnOfTwoSeconds() {
 
 // The turn clock runs into its last second, when it turns red.
 void TurnClockTurnsRed() {
-    ASSERT_TRUE(WaitFor([] { return table::Number->text() == QStringLiteral("1"); }));
+    ASSERT_TRUE(WaitFor(
+        [] { return vantrel::app::tablePresentation->Number->text() == QStringLiteral("1"); }));
 }
 
 struct Flags {

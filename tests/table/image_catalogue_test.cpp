@@ -1,6 +1,6 @@
 #include "app/app.h"
 #include "lobby_stand_in.h"
-#include "ui/table/table_controls.h"
+#include "ui/table/table.h"
 #include "ui/widgets/image_catalogue.h"
 
 #include <QLabel>
@@ -63,11 +63,7 @@ std::optional<QSize> loadedSize(int id) {
 
 class ImageCatalogueTest : public testing::Test {
 protected:
-    void buildAt(double scale) {
-        ui::layoutScaleX = scale;
-        ui::layoutScaleY = scale;
-        table::buildImageCatalogue(scale);
-    }
+    void buildAt(double scale) { table::buildImageCatalogue(scale); }
     void TearDown() override { buildAt(1.0); }
 };
 
@@ -224,28 +220,31 @@ protected:
         lobby = std::make_unique<LobbyStandIn>(app::lobbyTitle);
         ASSERT_TRUE(lobby->registered());
         ui::mainForm = std::make_unique<ui::MainForm>(host);
+        presentation = std::make_unique<table::TablePresentation>(*ui::mainForm);
         for (int position = 0; position < 4; ++position)
             for (int slot = 0; slot < table::kCardPictureSlots; ++slot) {
                 pictures.push_back(std::make_unique<QLabel>(ui::mainForm.get()));
-                table::cardImage[position][slot] = pictures.back().get();
+                presentation->cardImage[position][slot] = pictures.back().get();
             }
         buildAt(1.0);
     }
-    app::TableWindowHost host;
     void TearDown() override {
-        for (auto& row : table::cardImage)
+        for (auto& row : presentation->cardImage)
             row.fill(nullptr);
         pictures.clear();
+        presentation.reset();
         ui::mainForm.reset();
         lobby.reset();
         app::lobbyTitle.clear();
         ImageCatalogueTest::TearDown();
     }
     QVariant shownId(int position, int slot) const {
-        return table::cardImage[position][slot]->property("pictureId");
+        return presentation->cardImage[position][slot]->property("pictureId");
     }
 
+    app::TableWindowHost host;
     std::unique_ptr<LobbyStandIn> lobby;
+    std::unique_ptr<table::TablePresentation> presentation;
     std::vector<std::unique_ptr<QLabel>> pictures;
 };
 
@@ -256,7 +255,7 @@ TEST_F(CardPictureTest, AcceptedIndexesShowTheirPicture) {
     };
     for (const Row& row : {Row{"three of clubs", 19}, Row{"stock", 81}, Row{"small joker", 16},
                            Row{"back", 18}, Row{"two of spades", 63}}) {
-        table::setCardPicture(2, 5, static_cast<std::int16_t>(row.index));
+        presentation->setCardPicture(2, 5, static_cast<std::int16_t>(row.index));
         EXPECT_EQ(shownId(2, 5), QVariant(row.index)) << row.name;
     }
     EXPECT_FALSE(ui::mainForm->isMinimized());
@@ -265,9 +264,9 @@ TEST_F(CardPictureTest, AcceptedIndexesShowTheirPicture) {
 
 TEST_F(CardPictureTest, ReducedScreenShowsTheSmallCard) {
     buildAt(0.78125);
-    table::setCardPicture(0, 13, 14);
+    presentation->setCardPicture(0, 13, 14);
     EXPECT_EQ(shownId(0, 13), QVariant(301));
-    EXPECT_EQ(table::cardImage[0][13]->pixmap().size(), QSize(72, 95));
+    EXPECT_EQ(presentation->cardImage[0][13]->pixmap().size(), QSize(72, 95));
 }
 
 TEST_F(CardPictureTest, RefusedIndexMinimisesTheTableAndRestoresTheLobby) {
@@ -279,7 +278,7 @@ TEST_F(CardPictureTest, RefusedIndexMinimisesTheTableAndRestoresTheLobby) {
     for (const Row& row : {Row{"low bits 0", 32}, Row{"above 127", 128}, Row{"low bits 2", 50},
                            Row{"low bits 1 past the stock", 97}, Row{"negative", -3}}) {
         ui::mainForm->showNormal();
-        table::setCardPicture(1, 0, static_cast<std::int16_t>(row.index));
+        presentation->setCardPicture(1, 0, static_cast<std::int16_t>(row.index));
         EXPECT_TRUE(ui::mainForm->isMinimized()) << row.name;
         EXPECT_EQ(lobby->restores(), ++restores) << row.name;
         EXPECT_FALSE(shownId(1, 0).isValid()) << row.name;
@@ -289,9 +288,9 @@ TEST_F(CardPictureTest, RefusedIndexMinimisesTheTableAndRestoresTheLobby) {
 TEST_F(CardPictureTest, PositionOrSlotOutsideTheArraysDoesNothing) {
     for (const auto& [position, slot] :
          {std::pair{-1, 0}, std::pair{4, 0}, std::pair{0, -1}, std::pair{0, 14}})
-        table::setCardPicture(static_cast<std::int16_t>(position), static_cast<std::int16_t>(slot),
-                              19);
-    for (const auto& row : table::cardImage)
+        presentation->setCardPicture(static_cast<std::int16_t>(position),
+                                     static_cast<std::int16_t>(slot), 19);
+    for (const auto& row : presentation->cardImage)
         for (const QLabel* picture : row)
             EXPECT_FALSE(picture->property("pictureId").isValid());
     EXPECT_EQ(lobby->restores(), 0);

@@ -7,7 +7,6 @@
 #include "rules/hand.h"
 #include "screenshot_run.h"
 #include "ui/table/table.h"
-#include "ui/table/table_controls.h"
 
 #include <QApplication>
 #include <cmath>
@@ -44,12 +43,14 @@ void seatPlayers() {
         const SamplePlayer& player = kPlayers[p];
         table::loadResourcePicture(
             static_cast<std::int16_t>(table::avatarPictureIds[std::size_t(player.avatar)]), u"GIF",
-            table::Tou[p]);
-        table::Nid[p]->setText(QStringLiteral("[%1] %2").arg(QString::fromUtf8(player.tag),
-                                                             QString::fromUtf8(player.nickname)));
-        table::Cash[p]->setText(QString::fromUtf8(player.coins));
-        table::Level[p]->setText(QString::fromUtf8(player.level));
-        for (QLabel* label : {table::Nid[p], table::Cash[p], table::Level[p]})
+            vantrel::app::tablePresentation->Tou[p]);
+        vantrel::app::tablePresentation->Nid[p]->setText(QStringLiteral("[%1] %2").arg(
+            QString::fromUtf8(player.tag), QString::fromUtf8(player.nickname)));
+        vantrel::app::tablePresentation->Cash[p]->setText(QString::fromUtf8(player.coins));
+        vantrel::app::tablePresentation->Level[p]->setText(QString::fromUtf8(player.level));
+        for (QLabel* label :
+             {vantrel::app::tablePresentation->Nid[p], vantrel::app::tablePresentation->Cash[p],
+              vantrel::app::tablePresentation->Level[p]})
             label->raise();
     }
 }
@@ -70,23 +71,28 @@ void dealOwnHand() {
         own.cards[j] = {cards[j], static_cast<std::int16_t>(j)};
     rules::arrangeHand(own.cards, own.cardCount);
     // The own row: one card width of 0.22 per card at full scale, 0.26 on a reduced screen.
-    const double step = ui::layoutScaleX < 1.0 ? 0.26 : 0.22;
-    const double start = table::cardRowStart(table::anchors[0].handX, own.cardCount);
+    const double step = ui::mainForm->layoutScaleX < 1.0 ? 0.26 : 0.22;
+    const double start = vantrel::app::tablePresentation->cardRowStart(
+        vantrel::app::tablePresentation->anchors[0].handX, own.cardCount);
     for (int j = 0; j < own.cardCount; ++j) {
         const rules::HandCard& card = own.cards[std::size_t(j)];
-        QLabel* picture = table::cardImage[0][std::size_t(card.pictureSlot)];
-        table::setCardPicture(0, card.pictureSlot,
-                              static_cast<std::int16_t>(table::cardPictureIndex(card.code)));
-        const int left =
-            static_cast<int>(std::lround(start + j * step * picture->width() * ui::layoutScaleX));
+        QLabel* picture =
+            vantrel::app::tablePresentation->cardImage[0][std::size_t(card.pictureSlot)];
+        vantrel::app::tablePresentation->setCardPicture(
+            0, card.pictureSlot, static_cast<std::int16_t>(table::cardPictureIndex(card.code)));
+        const int left = static_cast<int>(
+            std::lround(start + j * step * picture->width() * ui::mainForm->layoutScaleX));
         const bool raised = j == 6 || j == 7;
-        picture->move(left, raised ? table::ownRowTop - picture->height() / 5 : table::ownRowTop);
+        picture->move(left, raised
+                                ? vantrel::app::tablePresentation->ownRowTop - picture->height() / 5
+                                : vantrel::app::tablePresentation->ownRowTop);
         picture->show();
         picture->raise();
     }
     // As after a deal, the location strip and its buttons stay in front of the hand.
     for (QLabel* strip :
-         {table::imgLocation, table::imgword1, table::imgword2, &ui::mainForm->Location})
+         {vantrel::app::tablePresentation->imgLocation, vantrel::app::tablePresentation->imgword1,
+          vantrel::app::tablePresentation->imgword2, &ui::mainForm->Location})
         strip->raise();
 }
 
@@ -113,16 +119,17 @@ void layPlays() {
     };
     // The fans first: a play lies in front of its seat's hand.
     for (const Play& play : plays)
-        table::showFan(play.position, play.fan);
+        vantrel::app::tablePresentation->showFan(play.position, play.fan);
     int frame = 0;
     for (const Play& play : plays) {
         game::SeatRecord seat;
         seat.cardCount = static_cast<std::int16_t>(play.cards.size());
         for (std::size_t i = 0; i < play.cards.size(); ++i)
             seat.cards[i] = {play.cards[i], static_cast<std::int16_t>(i)};
-        table::arrangeOtherHand(play.position, seat);
-        const QLabel* wild = table::cardImage[std::size_t(play.position)][std::size_t(play.wild)];
-        QLabel* border = table::imgLzkuang[std::size_t(frame++)];
+        vantrel::app::tablePresentation->arrangeOtherHand(play.position, seat);
+        const QLabel* wild = vantrel::app::tablePresentation
+                                 ->cardImage[std::size_t(play.position)][std::size_t(play.wild)];
+        QLabel* border = vantrel::app::tablePresentation->imgLzkuang[std::size_t(frame++)];
         border->setGeometry(wild->geometry());
         border->show();
         border->raise();
@@ -130,43 +137,47 @@ void layPlays() {
 }
 
 void showTurnDisplays() {
-    for (QLabel* button : table::Operation) {
+    for (QLabel* button : vantrel::app::tablePresentation->Operation) {
         button->setEnabled(true);
         button->show();
         button->raise();
     }
     // The own turn: the clock stands at the own seat's place.
-    const double s = ui::layoutScaleX;
-    table::Time_Img->move(static_cast<int>(800 * s), static_cast<int>(550 * s));
-    table::Number->move(table::Time_Img->x() + static_cast<int>(48 * s),
-                        table::Time_Img->y() + static_cast<int>(5 * s));
-    table::Number->setText(QStringLiteral("8"));
-    table::Number->setStyleSheet(
+    const double s = ui::mainForm->layoutScaleX;
+    vantrel::app::tablePresentation->Time_Img->move(static_cast<int>(800 * s),
+                                                    static_cast<int>(550 * s));
+    vantrel::app::tablePresentation->Number->move(
+        vantrel::app::tablePresentation->Time_Img->x() + static_cast<int>(48 * s),
+        vantrel::app::tablePresentation->Time_Img->y() + static_cast<int>(5 * s));
+    vantrel::app::tablePresentation->Number->setText(QStringLiteral("8"));
+    vantrel::app::tablePresentation->Number->setStyleSheet(
         QStringLiteral("QLabel { color: #00c000; background: transparent; }"));
-    for (QLabel* clock : {table::Time_Img, table::Number}) {
+    for (QLabel* clock :
+         {vantrel::app::tablePresentation->Time_Img, vantrel::app::tablePresentation->Number}) {
         clock->show();
         clock->raise();
     }
     // The right seat passed.
-    table::loadResourcePicture(238, u"GIF", table::Speak[3]);
-    table::Speak[3]->show();
-    table::Speak[3]->raise();
-    table::lblBeishu->setText(QStringLiteral("4"));
-    for (QLabel* multiplier : {table::imgBeishu, table::lblBeishu}) {
+    table::loadResourcePicture(238, u"GIF", vantrel::app::tablePresentation->Speak[3]);
+    vantrel::app::tablePresentation->Speak[3]->show();
+    vantrel::app::tablePresentation->Speak[3]->raise();
+    vantrel::app::tablePresentation->lblBeishu->setText(QStringLiteral("4"));
+    for (QLabel* multiplier :
+         {vantrel::app::tablePresentation->imgBeishu, vantrel::app::tablePresentation->lblBeishu}) {
         multiplier->show();
         multiplier->raise();
     }
     ui::ClearSysmsg(0);
     ui::AddSysmsg(0, QStringLiteral("铁算盘 出了 顺子，倍数 4"));
     ui::AddSysmsg(1, QStringLiteral("云中月 不出"));
-    table::Chat->setText(QStringLiteral("大家好，快点出牌吧！"));
+    vantrel::app::tablePresentation->Chat->setText(QStringLiteral("大家好，快点出牌吧！"));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     return vantrel::testing::RunScreenshots(argc, argv, "table", [] {
-        table::resetTable();
+        vantrel::app::tablePresentation->resetTable();
         seatPlayers();
         dealOwnHand();
         layPlays();

@@ -22,18 +22,15 @@ TableWindow::TableWindow(QSize screen) {
     if (!lobby_->registered()) return;
     qputenv("VANTREL_SCREEN_SIZE",
             QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()).toLatin1());
-    // A fresh window for every table, so nothing of an earlier scale stays behind. The table
-    // client goes first: its view is a child of the window.
-    vantrel::app::tableClient.reset();
-    vantrel::ui::mainForm.reset();
+    // A fresh window for every table, so nothing of an earlier scale stays behind.
+    vantrel::app::ReleaseTableWindow();
     vantrel::app::StartUp(launchLine());
     QCoreApplication::processEvents();
     started_ = vantrel::ui::mainForm != nullptr;
 }
 
 TableWindow::~TableWindow() {
-    vantrel::app::tableClient.reset();
-    vantrel::ui::mainForm.reset();
+    vantrel::app::ReleaseTableWindow();
     vantrel::app::lobbyTitle.clear();
     lobby_.reset();
     qunsetenv("VANTREL_SCREEN_SIZE");

@@ -6,7 +6,6 @@
 #include "protocol/wire/server_messages.h"
 #include "table_window.h"
 #include "ui/results/results.h"
-#include "ui/table/play_display.h"
 #include "ui/table/table.h"
 
 #include <QCoreApplication>
@@ -124,10 +123,10 @@ protected:
 };
 
 TEST_F(WebPanes, AdvertisementPageShowsOverTheBirdPicture) {
-    platform::WebPane& pane = *table::WebBrowser1;
+    platform::WebPane& pane = *vantrel::app::tablePresentation->WebBrowser1;
     Await(pane, [&] { Receive(Login(server.Address("/ad"))); }); // the login answer names it
     EXPECT_FALSE(pane.isHidden());
-    EXPECT_EQ(pane.pos(), table::Bird->pos() + QPoint(2, 2));
+    EXPECT_EQ(pane.pos(), vantrel::app::tablePresentation->Bird->pos() + QPoint(2, 2));
     EXPECT_TRUE(pane.toPlainText().contains(QStringLiteral("今日特惠")));
     EXPECT_EQ(pane.contextMenuPolicy(), Qt::NoContextMenu);
 }
@@ -147,11 +146,11 @@ TEST_F(WebPanes, AFailedPaneStaysHiddenForTheRestOfTheRun) {
         SCOPED_TRACE(c.name);
         window.reset();
         window = std::make_unique<TableWindow>(QSize(1024, 768));
-        platform::WebPane& bird = *table::WebBrowser1;
+        platform::WebPane& bird = *vantrel::app::tablePresentation->WebBrowser1;
         server.status = c.status;
         Load(bird, c.address.isEmpty() ? server.Address("/ad") : c.address);
         EXPECT_TRUE(bird.isHidden());
-        EXPECT_TRUE(table::birdPaneFailed);
+        EXPECT_TRUE(vantrel::app::tablePresentation->birdPaneFailed);
         EXPECT_TRUE(bird.toPlainText().isEmpty());
         server.status = "200 OK";
         Load(bird, server.Address("/ad"));
@@ -160,8 +159,8 @@ TEST_F(WebPanes, AFailedPaneStaysHiddenForTheRestOfTheRun) {
 }
 
 TEST_F(WebPanes, ShufflePageShowsUntilItFailsOnce) {
-    platform::WebPane& pane = *table::WebBrowser2();
-    table::StartShuffleDisplay(server.Address("/ad.gamead"));
+    platform::WebPane& pane = *vantrel::app::tablePresentation->WebBrowser2();
+    vantrel::app::tablePresentation->StartShuffleDisplay(server.Address("/ad.gamead"));
     EXPECT_FALSE(pane.isHidden());
     Load(pane, server.Address("/ad.gamead"));
     EXPECT_FALSE(pane.isHidden());
@@ -169,9 +168,9 @@ TEST_F(WebPanes, ShufflePageShowsUntilItFailsOnce) {
     server.status = "500 Internal Server Error";
     Load(pane, server.Address("/ad.gamead"));
     EXPECT_TRUE(pane.isHidden());
-    EXPECT_TRUE(table::advertPaneFailed);
+    EXPECT_TRUE(vantrel::app::tablePresentation->advertPaneFailed);
     server.status = "200 OK";
-    table::StartShuffleDisplay(server.Address("/ad.gamead"));
+    vantrel::app::tablePresentation->StartShuffleDisplay(server.Address("/ad.gamead"));
     EXPECT_TRUE(pane.isHidden());
     Load(pane, server.Address("/ad.gamead"));
     EXPECT_TRUE(pane.isHidden());
@@ -179,9 +178,9 @@ TEST_F(WebPanes, ShufflePageShowsUntilItFailsOnce) {
 
 TEST_F(WebPanes, APageOverTheLimitFails) {
     server.body = QByteArray(platform::WebPane::kMaximumPageBytes + 1, 'x');
-    platform::WebPane& pane = *table::WebBrowser1;
+    platform::WebPane& pane = *vantrel::app::tablePresentation->WebBrowser1;
     Load(pane, server.Address("/big"));
-    EXPECT_TRUE(table::birdPaneFailed);
+    EXPECT_TRUE(vantrel::app::tablePresentation->birdPaneFailed);
     EXPECT_TRUE(pane.toPlainText().isEmpty());
 }
 
@@ -192,19 +191,20 @@ void MoveOver(QWidget* control) {
 }
 
 TEST_F(WebPanes, TheBottomStripGivesTheButtonsTheirPicturesBackAndHidesTheInformation) {
-    table::Operation[0]->setEnabled(true);
-    table::Operation[0]->show();
-    MoveOver(table::Operation[0]);
-    ASSERT_TRUE(table::operationHover[0]);
-    const QVariant hoverPicture = table::Operation[0]->property("pictureId");
+    vantrel::app::tablePresentation->Operation[0]->setEnabled(true);
+    vantrel::app::tablePresentation->Operation[0]->show();
+    MoveOver(vantrel::app::tablePresentation->Operation[0]);
+    ASSERT_TRUE(vantrel::app::tablePresentation->operationHover[0]);
+    const QVariant hoverPicture =
+        vantrel::app::tablePresentation->Operation[0]->property("pictureId");
     results::Information().show();
     MoveOver(&ui::mainForm->imgDinglan);
     EXPECT_FALSE(results::Information().isVisible());
 
     results::Information().show();
     MoveOver(&ui::mainForm->imgDilan);
-    EXPECT_FALSE(table::operationHover[0]);
-    EXPECT_NE(table::Operation[0]->property("pictureId"), hoverPicture);
+    EXPECT_FALSE(vantrel::app::tablePresentation->operationHover[0]);
+    EXPECT_NE(vantrel::app::tablePresentation->Operation[0]->property("pictureId"), hoverPicture);
     EXPECT_FALSE(results::Information().isVisible());
 }
 
@@ -221,30 +221,32 @@ TEST_F(WebPanes, TheStartButtonGetsTheFaceOfItsMarkBackOnTheStrip) {
             Receive(Login());
             Receive(OwnInfo(0));
             QMouseEvent press(QEvent::MouseButtonRelease, QPointF(2, 2),
-                              table::AnNiu[2]->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
-                              Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(table::AnNiu[2], &press);
+                              vantrel::app::tablePresentation->AnNiu[2]->mapToGlobal(QPointF(2, 2)),
+                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(vantrel::app::tablePresentation->AnNiu[2], &press);
             ASSERT_FALSE(app::tableClient->game().startButtonShowsStart());
         }
-        MoveOver(table::AnNiu[2]);
-        EXPECT_NE(table::AnNiu[2]->property("pictureId").toInt(),
+        MoveOver(vantrel::app::tablePresentation->AnNiu[2]);
+        EXPECT_NE(vantrel::app::tablePresentation->AnNiu[2]->property("pictureId").toInt(),
                   table::buttonPictureIds[c.normal]);
         MoveOver(&ui::mainForm->imgDilan);
-        EXPECT_FALSE(table::buttonHover[2]);
-        EXPECT_EQ(table::AnNiu[2]->property("pictureId").toInt(),
+        EXPECT_FALSE(vantrel::app::tablePresentation->buttonHover[2]);
+        EXPECT_EQ(vantrel::app::tablePresentation->AnNiu[2]->property("pictureId").toInt(),
                   table::buttonPictureIds[c.normal]);
     }
 }
 
 TEST_F(WebPanes, WealthTooltipOnlyWithWealthDoubling) {
     Receive(Login());
-    table::lbwealth->setText(QStringLiteral("4"));
-    MoveOver(table::Imgwealth);
-    EXPECT_TRUE(table::Imgwealth->toolTip().isEmpty());
+    vantrel::app::tablePresentation->lbwealth->setText(QStringLiteral("4"));
+    MoveOver(vantrel::app::tablePresentation->Imgwealth);
+    EXPECT_TRUE(vantrel::app::tablePresentation->Imgwealth->toolTip().isEmpty());
     Receive(OwnInfo(300));
-    MoveOver(table::lbwealth);
-    EXPECT_EQ(table::Imgwealth->toolTip(), QStringLiteral("财富加倍 ×300"));
-    EXPECT_EQ(table::lbwealth->toolTip(), QStringLiteral("财富加倍 ×300"));
+    MoveOver(vantrel::app::tablePresentation->lbwealth);
+    EXPECT_EQ(vantrel::app::tablePresentation->Imgwealth->toolTip(),
+              QStringLiteral("财富加倍 ×300"));
+    EXPECT_EQ(vantrel::app::tablePresentation->lbwealth->toolTip(),
+              QStringLiteral("财富加倍 ×300"));
 }
 
 } // namespace

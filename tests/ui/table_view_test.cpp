@@ -12,10 +12,8 @@
 #include "support.h"
 #include "ui/chat/chat.h"
 #include "ui/results/results.h"
-#include "ui/table/own_play.h"
 #include "ui/table/select_form.h"
 #include "ui/table/table.h"
-#include "ui/table/table_controls.h"
 #include "ui/widgets/image_catalogue.h"
 
 #include <QCoreApplication>
@@ -149,9 +147,10 @@ protected:
         const game::SeatRecord& own = State().seats[0];
         for (int j = 0; j < own.cardCount; ++j)
             if (own.cards[std::size_t(j)].code == rules::CardCode(code))
-                return table::cardImage[0][std::size_t(own.cards[std::size_t(j)].pictureSlot)];
+                return vantrel::app::tablePresentation
+                    ->cardImage[0][std::size_t(own.cards[std::size_t(j)].pictureSlot)];
         ADD_FAILURE() << "no card " << code << " in the own hand";
-        return table::cardImage[0][0];
+        return vantrel::app::tablePresentation->cardImage[0][0];
     }
 
     // Clicks on the own cards of these entries of kOwnHand, in order.
@@ -165,7 +164,7 @@ protected:
 
     static std::vector<const QLabel*> ShownFrames() {
         std::vector<const QLabel*> frames;
-        for (const QLabel* frame : table::imgLzkuang)
+        for (const QLabel* frame : vantrel::app::tablePresentation->imgLzkuang)
             if (Shown(frame)) frames.push_back(frame);
         return frames;
     }
@@ -177,22 +176,22 @@ TEST_F(TableViewTest, SeatedPlayersFillTheirPanelsAndTheBoards) {
         SCOPED_TRACE(p);
         const SeatedPlayer& seat = kSeats[std::size_t(p)];
         const auto at = std::size_t(p);
-        EXPECT_EQ(table::Nid[at]->text().toStdString(),
+        EXPECT_EQ(vantrel::app::tablePresentation->Nid[at]->text().toStdString(),
                   "[" + seat.tag + "] " + seat.account + "昵称");
-        EXPECT_EQ(table::Cash[at]->text().toStdString(),
+        EXPECT_EQ(vantrel::app::tablePresentation->Cash[at]->text().toStdString(),
                   std::to_string(static_cast<long long>(seat.coins)) + "金币");
-        EXPECT_EQ(PictureOf(table::Tou[at]),
+        EXPECT_EQ(PictureOf(vantrel::app::tablePresentation->Tou[at]),
                   table::avatarPictureIds[std::size_t(game::AvatarNumber(seat.avatarCode))]);
-        EXPECT_EQ(PictureOf(table::OK[at]),
+        EXPECT_EQ(PictureOf(vantrel::app::tablePresentation->OK[at]),
                   table::readyPictureIds[std::size_t(game::ReadyLevel(seat.coins))]);
-        EXPECT_EQ(Shown(table::OK[at]), seat.ready);
+        EXPECT_EQ(Shown(vantrel::app::tablePresentation->OK[at]), seat.ready);
         EXPECT_EQ(results::Score().ID[at]->text().toStdString(), seat.account + "昵称");
         EXPECT_EQ(results::Hero().ID[at]->text().toStdString(), seat.account + "昵称");
     }
 }
 
 TEST_F(TableViewTest, TheTableClearedForTheNextGamePutsTheChatWindowAway) {
-    chat::ShowTalk();
+    chat::ShowTalk(*vantrel::app::tablePresentation);
     ASSERT_TRUE(Shown(&chat::Talk()));
     Seat(); // the fourth seat filled clears the table
     EXPECT_FALSE(Shown(&chat::Talk()));
@@ -201,27 +200,28 @@ TEST_F(TableViewTest, TheTableClearedForTheNextGamePutsTheChatWindowAway) {
 TEST_F(TableViewTest, TheFirstDealLaysOutTheOwnRowInHandOrderAndTheOthersFans) {
     SeatAndDeal();
     // The deal takes the ready marks away.
-    for (const QLabel* mark : table::OK)
+    for (const QLabel* mark : vantrel::app::tablePresentation->OK)
         EXPECT_FALSE(Shown(mark));
     const game::SeatRecord& own = State().seats[0];
     ASSERT_EQ(own.cardCount, int(kOwnHand.size()));
     int shown = 0;
-    for (const QLabel* card : table::cardImage[0])
+    for (const QLabel* card : vantrel::app::tablePresentation->cardImage[0])
         shown += Shown(card) ? 1 : 0;
     EXPECT_EQ(shown, own.cardCount);
     int left = -1;
     for (int j = 0; j < own.cardCount; ++j) {
         SCOPED_TRACE(j);
         const rules::HandCard& card = own.cards[std::size_t(j)];
-        const QLabel* picture = table::cardImage[0][std::size_t(card.pictureSlot)];
+        const QLabel* picture =
+            vantrel::app::tablePresentation->cardImage[0][std::size_t(card.pictureSlot)];
         EXPECT_TRUE(Shown(picture));
         EXPECT_GT(picture->x(), left);
         left = picture->x();
-        EXPECT_EQ(picture->y(), table::ownRowTop);
+        EXPECT_EQ(picture->y(), vantrel::app::tablePresentation->ownRowTop);
         EXPECT_EQ(PictureOf(picture),
                   table::cardPictureIds[std::size_t(table::cardPictureIndex(card.code))]);
     }
-    for (const QLabel* fan : table::shanImage)
+    for (const QLabel* fan : vantrel::app::tablePresentation->shanImage)
         EXPECT_TRUE(Shown(fan));
 }
 
@@ -242,7 +242,7 @@ TEST_F(TableViewTest, AnotherSeatsPlayLiesOnTheTableWithAFrameOnItsWildCard) {
     Receive(report);
 
     std::vector<const QLabel*> played;
-    for (const QLabel* card : table::cardImage[1])
+    for (const QLabel* card : vantrel::app::tablePresentation->cardImage[1])
         if (Shown(card)) played.push_back(card);
     ASSERT_EQ(played.size(), 3U);
     const std::vector<const QLabel*> frames = ShownFrames();
@@ -250,17 +250,17 @@ TEST_F(TableViewTest, AnotherSeatsPlayLiesOnTheTableWithAFrameOnItsWildCard) {
     EXPECT_EQ(frames[0]->property("standsFor").toString(), QStringLiteral("5"));
     EXPECT_EQ(frames[0]->geometry(), played[0]->geometry());
     // One card left: the fan and the one-card alarm.
-    EXPECT_TRUE(Shown(table::shanImage[0]));
-    EXPECT_TRUE(Shown(table::Speak[4]));
+    EXPECT_TRUE(Shown(vantrel::app::tablePresentation->shanImage[0]));
+    EXPECT_TRUE(Shown(vantrel::app::tablePresentation->Speak[4]));
     // The turn clock moves to the next seat and counts from the report's seconds.
-    EXPECT_TRUE(Shown(table::Number));
-    EXPECT_EQ(table::Number->text(), QStringLiteral("15"));
-    EXPECT_EQ(table::lblBeishu->text(), QStringLiteral("2"));
+    EXPECT_TRUE(Shown(vantrel::app::tablePresentation->Number));
+    EXPECT_EQ(vantrel::app::tablePresentation->Number->text(), QStringLiteral("15"));
+    EXPECT_EQ(vantrel::app::tablePresentation->lblBeishu->text(), QStringLiteral("2"));
 }
 
 std::vector<const QLabel*> ShownCardsOf(int position) {
     std::vector<const QLabel*> cards;
-    for (const QLabel* card : table::cardImage[std::size_t(position)])
+    for (const QLabel* card : vantrel::app::tablePresentation->cardImage[std::size_t(position)])
         if (Shown(card)) cards.push_back(card);
     return cards;
 }
@@ -289,8 +289,8 @@ TEST_F(TableViewTest, ABombsBubbleItsOneCardAlarmAndItsCardsKeepClearOfEachOther
             QRect cards;
             for (const QLabel* card : ShownCardsOf(p))
                 cards |= card->geometry();
-            const QLabel* bubble = table::Speak[std::size_t(p)];
-            const QLabel* alarm = table::Speak[std::size_t(3 + p)];
+            const QLabel* bubble = vantrel::app::tablePresentation->Speak[std::size_t(p)];
+            const QLabel* alarm = vantrel::app::tablePresentation->Speak[std::size_t(3 + p)];
             ASSERT_TRUE(Shown(bubble));
             ASSERT_TRUE(Shown(alarm));
             EXPECT_FALSE(bubble->geometry().intersects(alarm->geometry()));
@@ -322,7 +322,8 @@ TEST_F(TableViewTest, ClicksOnTheOwnCardsRaiseAndLowerThem) {
             const bool raised =
                 std::find(row.raised.begin(), row.raised.end(), entry) != row.raised.end();
             EXPECT_EQ(picture->y(),
-                      raised ? table::ownRowTop - picture->height() / 5 : table::ownRowTop)
+                      raised ? vantrel::app::tablePresentation->ownRowTop - picture->height() / 5
+                             : vantrel::app::tablePresentation->ownRowTop)
                 << entry;
         }
         // Lowered again for the next row.
@@ -333,15 +334,16 @@ TEST_F(TableViewTest, ClicksOnTheOwnCardsRaiseAndLowerThem) {
 TEST_F(TableViewTest, TheChooserListsTheReadingsAndACaptionClickPlaysThatOne) {
     SeatAndDeal();
     OwnLead();
-    EXPECT_TRUE(Shown(table::Number));
-    EXPECT_EQ(table::Number->text(), QStringLiteral("15"));
-    EXPECT_TRUE(table::Number->styleSheet().contains(QStringLiteral("rgb(0, 255, 0)")));
-    ASSERT_TRUE(Shown(table::Operation[0]));
+    EXPECT_TRUE(Shown(vantrel::app::tablePresentation->Number));
+    EXPECT_EQ(vantrel::app::tablePresentation->Number->text(), QStringLiteral("15"));
+    EXPECT_TRUE(vantrel::app::tablePresentation->Number->styleSheet().contains(
+        QStringLiteral("rgb(0, 255, 0)")));
+    ASSERT_TRUE(Shown(vantrel::app::tablePresentation->Operation[0]));
 
     ClickOwn({0, 1, 3});
-    Click(table::Operation[0]);
-    ASSERT_TRUE(table::frmSelect);
-    const table::SelectForm& chooser = *table::frmSelect;
+    Click(vantrel::app::tablePresentation->Operation[0]);
+    ASSERT_TRUE(vantrel::app::tablePresentation->frmSelect);
+    const table::SelectForm& chooser = *vantrel::app::tablePresentation->frmSelect;
     EXPECT_TRUE(Shown(&chooser));
     const QStringList captions = {QStringLiteral(" 7 7 7"), QStringLiteral(" 5 6 7"),
                                   QStringLiteral(" 6 7 8"), QStringLiteral(" 7 8 9")};
@@ -356,10 +358,10 @@ TEST_F(TableViewTest, TheChooserListsTheReadingsAndACaptionClickPlaysThatOne) {
 
     // 6-7-8: the jokers stand for the 6 and the 8 around the natural 7.
     Click(chooser.lbSelect[2]);
-    EXPECT_FALSE(table::frmSelect);
+    EXPECT_FALSE(vantrel::app::tablePresentation->frmSelect);
     EXPECT_EQ(app::tableClient->framesToSend(), 1U);
-    EXPECT_FALSE(Shown(table::Number));
-    EXPECT_FALSE(Shown(table::Operation[0]));
+    EXPECT_FALSE(Shown(vantrel::app::tablePresentation->Number));
+    EXPECT_FALSE(Shown(vantrel::app::tablePresentation->Operation[0]));
     EXPECT_EQ(State().seats[0].cardCount, 2);
     QStringList stoodFor;
     for (const QLabel* frame : ShownFrames())
@@ -372,16 +374,17 @@ TEST_F(TableViewTest, CardsThatMakeNoPlayBringTheRuleNoticeUntilTheNextClick) {
     SeatAndDeal();
     OwnLead();
     ClickOwn({2, 4});
-    Click(table::Operation[0]);
-    ASSERT_TRUE(table::ChuPai);
-    EXPECT_TRUE(Shown(table::ChuPai));
-    EXPECT_TRUE(table::ChuPai->Label2.text().startsWith(QStringLiteral("不符合规则！")));
-    EXPECT_FALSE(table::frmSelect);
+    Click(vantrel::app::tablePresentation->Operation[0]);
+    ASSERT_TRUE(vantrel::app::tablePresentation->ChuPai);
+    EXPECT_TRUE(Shown(vantrel::app::tablePresentation->ChuPai));
+    EXPECT_TRUE(vantrel::app::tablePresentation->ChuPai->Label2.text().startsWith(
+        QStringLiteral("不符合规则！")));
+    EXPECT_FALSE(vantrel::app::tablePresentation->frmSelect);
     EXPECT_EQ(app::tableClient->framesToSend(), 0U);
-    EXPECT_TRUE(Shown(table::Number));
+    EXPECT_TRUE(Shown(vantrel::app::tablePresentation->Number));
 
     Click(OwnPicture(kOwnHand[2]));
-    EXPECT_FALSE(Shown(table::ChuPai));
+    EXPECT_FALSE(Shown(vantrel::app::tablePresentation->ChuPai));
 }
 
 wire::GameResult ResultOf(int position, bool won, double score) {
@@ -431,7 +434,7 @@ TEST_F(TableViewTest, FourResultsFillTheSettlementWindowInTheirColours) {
         if (p == 0) continue;
         // Another seat's cards left are turned face up.
         int faceUp = 0;
-        for (const QLabel* card : table::cardImage[at])
+        for (const QLabel* card : vantrel::app::tablePresentation->cardImage[at])
             faceUp += Shown(card) ? 1 : 0;
         EXPECT_EQ(faceUp, int(row.remaining.size()));
     }

@@ -15,6 +15,10 @@
 #include <cstdint>
 #include <string>
 
+namespace vantrel::table {
+class TablePresentation;
+}
+
 namespace vantrel::chat {
 
 // ---- state ------------------------------------------------------------------------------------
@@ -26,8 +30,6 @@ inline constexpr int kMaxPhrases = 256; // more in "num" are not read
 // Two lists of kMaxPhrases phrases as long as a chat line (200 bytes) take some 100 KB; the phrase
 // file is read no further than this, however big it is.
 inline constexpr std::size_t kPhraseFileBytes = 256 << 10;
-
-inline std::array<bool, 2> phraseHover{}; // imgword1, imgword2 show their hover pictures
 
 // ---- the dialogs ------------------------------------------------------------------------------
 
@@ -79,17 +81,19 @@ bool HuifuLoaded();
 // ---- procedures -------------------------------------------------------------------------------
 
 // The dialogs.
-void ToggleTalk(); // Lbchat and the chat button
-void ShowTalk();   // Alt then C on the table picture
+// The history opens where it hides none of the table's own-turn controls.
+void ToggleTalk(table::TablePresentation& table); // Lbchat and the chat button
+void ShowTalk(table::TablePresentation& table);   // Alt then C on the table picture
 void HideTalk();
 void HideHuifu();
 // A click on imgword1 (kTextPhrases) or imgword2 (kVoicePhrases): its list, in the dialog that
 // opens when hidden.
-void OpenQuickPhrases(int list);
+void OpenQuickPhrases(table::TablePresentation& table, int list);
 void ClearChatHistory();
-void OnPhraseButtonHover(int button);  // 0 imgword1, 1 imgword2
-void ClearPhraseButtonHover();         // the mouse over imgLocation
-void ShowChatButton(bool highlighted); // AnNiu(1) during the blink
+// The hover pictures of the quick-phrase buttons, kept in the table's phraseHover.
+void OnPhraseButtonHover(table::TablePresentation& table, int button); // 0 imgword1, 1 imgword2
+void ClearPhraseButtonHover(table::TablePresentation& table);          // the mouse over imgLocation
+void ShowChatButton(const table::TablePresentation& table, bool highlighted); // AnNiu(1), blinking
 
 // One line at the bottom of the two-line ticker.
 void AddTickerLine(const QString& line);

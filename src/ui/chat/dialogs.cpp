@@ -3,7 +3,7 @@
 #include "platform/platform.h"
 #include "profile/profile.h"
 #include "ui/chat/chat.h"
-#include "ui/table/table_controls.h"
+#include "ui/table/table.h"
 #include "ui/widgets/image_catalogue.h"
 #include "ui/window/dialog_place.h"
 #include "ui/window/main_form.h"
@@ -80,30 +80,30 @@ void WatchClose(QLabel& close) {
 
 // What the player must see on the own turn: the own cards and the pass, hint and play buttons,
 // in screen coordinates.
-std::vector<QRect> OwnTurnControls() {
+std::vector<QRect> OwnTurnControls(const table::TablePresentation& table) {
     std::vector<QRect> shown;
     const auto add = [&shown](const QLabel* control) {
         if (control != nullptr && control->isVisible())
             shown.emplace_back(control->mapToGlobal(QPoint(0, 0)), control->size());
     };
-    for (const QLabel* card : table::cardImage[0])
+    for (const QLabel* card : table.cardImage[0])
         add(card);
     for (std::size_t i = 0; i < kTurnButtons; ++i)
-        add(table::Operation[i]);
+        add(table.Operation[i]);
     return shown;
 }
 
 // The history's place: a share of the table window's size from its top left corner. Where that
 // would hide the own cards or the turn buttons it opens beside them instead: right of them, left
 // of them, or else above them, the first of these that lies on the table.
-QPoint TalkPlace(const TalkForm& dialog) {
-    const QWidget& table = *ui::mainForm;
-    const bool reduced = ui::layoutScaleX < 1.0;
-    const QRect tableArea = table.geometry();
-    const QRect wanted(tableArea.topLeft() + QPoint(int((reduced ? 0.27 : 0.3) * table.width()),
-                                                    int((reduced ? 0.6 : 0.66) * table.height())),
+QPoint TalkPlace(const table::TablePresentation& table, const TalkForm& dialog) {
+    const ui::MainForm& window = table.form();
+    const bool reduced = window.layoutScaleX < 1.0;
+    const QRect tableArea = window.geometry();
+    const QRect wanted(tableArea.topLeft() + QPoint(int((reduced ? 0.27 : 0.3) * window.width()),
+                                                    int((reduced ? 0.6 : 0.66) * window.height())),
                        dialog.size());
-    const std::vector<QRect> busy = OwnTurnControls();
+    const std::vector<QRect> busy = OwnTurnControls(table);
     const auto clear = [&busy](const QRect& place) {
         return std::none_of(busy.begin(), busy.end(),
                             [&place](const QRect& control) { return control.intersects(place); });
@@ -123,13 +123,14 @@ QPoint TalkPlace(const TalkForm& dialog) {
 }
 
 // The phrase list opens just above the quick-phrase buttons.
-QPoint HuifuPlace(const HuifuForm& dialog) {
-    const QPoint corner = table::imgword1->mapToGlobal(QPoint(0, 0));
+QPoint HuifuPlace(const table::TablePresentation& table, const HuifuForm& dialog) {
+    const QPoint corner = table.imgword1->mapToGlobal(QPoint(0, 0));
     return {corner.x(), std::max(ui::mainForm->y(), corner.y() - dialog.height() - 4)};
 }
 
-void SetPhraseButton(int button, const std::array<std::int16_t, 2>& pictures) {
-    QLabel* label = button == 0 ? table::imgword1 : table::imgword2;
+void SetPhraseButton(table::TablePresentation& table, int button,
+                     const std::array<std::int16_t, 2>& pictures) {
+    QLabel* label = button == 0 ? table.imgword1 : table.imgword2;
     if (label != nullptr) table::loadResourcePicture(pictures[std::size_t(button)], u"GIF", label);
 }
 
@@ -184,8 +185,8 @@ void HuifuForm::ShowList(int list) {
 
 TalkForm& Talk() {
     if (talkForm.isNull()) {
-        talkForm = std::make_unique<TalkForm>(ui::mainForm.get()).release(); // the table owns it
-        table::placeOnScreen(*talkForm, TalkPlace(*talkForm));
+        // The table owns it; it is placed each time it is shown.
+        talkForm = std::make_unique<TalkForm>(ui::mainForm.get()).release();
     }
     return *talkForm;
 }
@@ -202,18 +203,18 @@ bool HuifuLoaded() {
     return !huifuForm.isNull();
 }
 
-void ShowTalk() {
+void ShowTalk(table::TablePresentation& table) {
     TalkForm& dialog = Talk();
-    table::placeOnScreen(dialog, TalkPlace(dialog));
+    table::placeOnScreen(dialog, TalkPlace(table, dialog));
     // The chat box keeps the keyboard, so the player reads and types at once.
     table::showOverTable(dialog, false);
 }
 
-void ToggleTalk() {
+void ToggleTalk(table::TablePresentation& table) {
     if (TalkLoaded() && Talk().isVisible())
         Talk().hide();
     else
-        ShowTalk();
+        ShowTalk(table);
 }
 
 void HideTalk() {
@@ -224,13 +225,13 @@ void HideHuifu() {
     if (HuifuLoaded()) huifu().hide();
 }
 
-void OpenQuickPhrases(int list) {
+void OpenQuickPhrases(table::TablePresentation& table, int list) {
     HideTalk();
     HuifuForm& dialog = huifu();
     // The other button's list takes the place of the one shown.
     if (dialog.ShownList() != list) dialog.ShowList(list);
     if (!dialog.isHidden()) return;
-    if (table::imgword1 != nullptr) table::placeOnScreen(dialog, HuifuPlace(dialog));
+    if (table.imgword1 != nullptr) table::placeOnScreen(dialog, HuifuPlace(table, dialog));
     // The chat box keeps the keyboard: the list is used with the mouse.
     table::showOverTable(dialog, false);
 }
@@ -245,24 +246,24 @@ void AddHistoryLine(const QString& line) {
     history.scrollToBottom();
 }
 
-void OnPhraseButtonHover(int button) {
-    if (button < 0 || button > 1 || phraseHover[std::size_t(button)]) return;
-    phraseHover[std::size_t(button)] = true;
-    SetPhraseButton(button, kPhraseButtonHover);
+void OnPhraseButtonHover(table::TablePresentation& table, int button) {
+    if (button < 0 || button > 1 || table.phraseHover[std::size_t(button)]) return;
+    table.phraseHover[std::size_t(button)] = true;
+    SetPhraseButton(table, button, kPhraseButtonHover);
 }
 
-void ClearPhraseButtonHover() {
+void ClearPhraseButtonHover(table::TablePresentation& table) {
     for (int button = 0; button < 2; ++button) {
-        if (!phraseHover[std::size_t(button)]) continue;
-        phraseHover[std::size_t(button)] = false;
-        SetPhraseButton(button, kPhraseButtonNormal);
+        if (!table.phraseHover[std::size_t(button)]) continue;
+        table.phraseHover[std::size_t(button)] = false;
+        SetPhraseButton(table, button, kPhraseButtonNormal);
     }
 }
 
-void ShowChatButton(bool highlighted) {
-    if (table::AnNiu[1] != nullptr)
+void ShowChatButton(const table::TablePresentation& table, bool highlighted) {
+    if (table.AnNiu[1] != nullptr)
         table::loadResourcePicture(table::buttonPictureIds[highlighted ? 3 : 2], u"GIF",
-                                   table::AnNiu[1]);
+                                   table.AnNiu[1]);
 }
 
 std::array<QStringList, 2> ReadPhraseLists(const std::string& path) {

@@ -1,5 +1,5 @@
 #include "ui/results/results.h"
-#include "ui/table/table_controls.h"
+#include "ui/table/table.h"
 #include "ui/window/dialog_place.h"
 #include "ui/window/main_form.h"
 
@@ -20,7 +20,7 @@ void OpenInformation(int position, const game::PlayerRecord& player) {
     const double x = (form.x() + form.Pic1.x()) * twips;
     const double y = (form.y() + form.Pic1.y()) * twips;
     double left = x;
-    double top = y + (ui::layoutScaleY < 1 ? 0.3 : 0.42) * height;
+    double top = y + (ui::mainForm->layoutScaleY < 1 ? 0.3 : 0.42) * height;
     if (position > 0) {
         left = x + double((position - 1) * std::lround(width) / 3); // integer division
         top = y + 0.11 * height;

@@ -1,6 +1,6 @@
 // The settlement as text and as a picture, for a table that nobody watches (make play headless).
 #include "ui/results/results.h"
-#include "ui/table/table_controls.h"
+#include "ui/table/table.h"
 
 #include <QPixmap>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 namespace vantrel::results {
 
-void PublishSettlement(int game) {
+void PublishSettlement(const table::TablePresentation& table, int game) {
     ScoreForm& score = Score();
     if (const char* print = std::getenv("VANTREL_SETTLEMENT_PRINT");
         print != nullptr && *print == '1') {
@@ -16,7 +16,7 @@ void PublishSettlement(int game) {
         for (std::size_t p = 0; p < 4; ++p) {
             // The name as the settlement window shows it, then the money as the table shows it.
             std::printf("[%s] %s\n", score.ID[p]->text().toUtf8().constData(),
-                        table::Cash.at(p)->text().toUtf8().constData());
+                        table.Cash.at(p)->text().toUtf8().constData());
             for (std::size_t list : {p, p + 4}) {
                 for (int k = 0; k < score.State[list]->count(); ++k) {
                     std::printf("  %s\n", score.State[list]->item(k)->text().toUtf8().constData());

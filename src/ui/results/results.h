@@ -20,6 +20,10 @@
 #include <memory>
 #include <string>
 
+namespace vantrel::table {
+class TablePresentation;
+}
+
 namespace vantrel::results {
 
 // ---- colours --------------------------------------------------------------------------------
@@ -90,7 +94,7 @@ bool ShowAvatar(QLabel* label, const std::string& avatar);
 
 // After each settlement: with VANTREL_SETTLEMENT_PRINT=1 the report goes to standard output as
 // the window shows it; VANTREL_SETTLEMENT_SHOT=<file.png> saves a picture of the window.
-void PublishSettlement(int game);
+void PublishSettlement(const table::TablePresentation& table, int game);
 
 // ---- records ----------------------------------------------------------------------------------
 

@@ -39,7 +39,7 @@ void ReleaseDialog() {
 
 // The table background can only change where the table picture is at its full size.
 bool BackgroundSwitchable() {
-    return ui::layoutScaleY == 1.0;
+    return ui::mainForm->layoutScaleY == 1.0;
 }
 
 void PaintTableBackground() {

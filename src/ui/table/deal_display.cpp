@@ -2,7 +2,6 @@
 // of undealt cards, and the seat-shuffle animation shown while the server changes the seats.
 #include "rules/hand.h"
 #include "ui/sound/sound.h"
-#include "ui/table/play_display.h"
 #include "ui/table/table.h"
 #include "ui/widgets/widget_helpers.h"
 #include "ui/window/main_form.h"
@@ -19,15 +18,17 @@ namespace {
 
 constexpr int kMaxStockPicture = 6; // larger stocks keep the picture they have
 
-void bringLocationStripToFront() {
+} // namespace
+
+void TablePresentation::bringLocationStripToFront() {
     for (QWidget* control :
          {static_cast<QWidget*>(imgLocation), static_cast<QWidget*>(imgword1),
-          static_cast<QWidget*>(imgword2), static_cast<QWidget*>(&ui::mainForm->Location)})
+          static_cast<QWidget*>(imgword2), static_cast<QWidget*>(&form_.Location)})
         control->raise();
 }
 
 // The stock shrinks with the draws; its count comes with the PlayReport that deals them.
-void showStock(int stock) {
+void TablePresentation::showStock(int stock) {
     if (stock <= 0) {
         imgAllCards->hide();
         return;
@@ -38,24 +39,23 @@ void showStock(int stock) {
                         u"GIF", imgAllCards);
     const QSize own = imgAllCards->size();
     imgAllCards->setScaledContents(true);
-    imgAllCards->resize(static_cast<int>(std::lround(own.width() * ui::layoutScaleX)),
-                        static_cast<int>(std::lround(own.height() * ui::layoutScaleY)));
-    const QLabel& area = ui::mainForm->Pic1;
+    imgAllCards->resize(static_cast<int>(std::lround(own.width() * form_.layoutScaleX)),
+                        static_cast<int>(std::lround(own.height() * form_.layoutScaleY)));
+    const QLabel& area = form_.Pic1;
     imgAllCards->move((area.width() - imgAllCards->width()) / 2,
                       (area.height() - imgAllCards->height()) / 2 -
-                          static_cast<int>(std::lround(10 * ui::layoutScaleY)));
+                          static_cast<int>(std::lround(10 * form_.layoutScaleY)));
     showInFront(imgAllCards);
 }
 
-void stepShuffleCaption() {
+void TablePresentation::stepShuffleCaption() {
     LblShuffle->setText(shuffleCaptions[std::size_t(shuffleStep)]);
     if (++shuffleStep > 3) shuffleStep = 0;
 }
 
-} // namespace
-
-void showDeal(const game::TableState& state, const std::array<bool, 4>& receivers, bool fromReport,
-              bool firstStep) {
+void TablePresentation::showDeal(const game::TableState& state,
+                                 const std::array<bool, 4>& receivers, bool fromReport,
+                                 bool firstStep) {
     if (sound::effectsOn) {
         sound::PlaySound(sound::CommonSoundPath(u"voices/sys010.wav"));
         sound::SetSoundVolume(sound::kFullVolume);
@@ -70,10 +70,10 @@ void showDeal(const game::TableState& state, const std::array<bool, 4>& receiver
     if (fromReport) showStock(state.stockCount);
 }
 
-void layOutOwnHand(const game::SeatRecord& own) {
+void TablePresentation::layOutOwnHand(const game::SeatRecord& own) {
     const int count = std::clamp<int>(own.cardCount, 0, game::kHandCapacity);
     // On a reduced screen the cards stand a little further apart so their ranks stay readable.
-    const double step = ui::layoutScaleX == 1.0 ? 0.22 : 0.26;
+    const double step = form_.layoutScaleX == 1.0 ? 0.22 : 0.26;
     for (int j = 0; j < count; ++j) {
         const rules::HandCard& card = own.cards[std::size_t(j)];
         if (card.pictureSlot < 0 || card.pictureSlot >= kCardPictureSlots) continue;
@@ -82,15 +82,15 @@ void layOutOwnHand(const game::SeatRecord& own) {
         setCardPicture(0, card.pictureSlot, static_cast<std::int16_t>(cardPictureIndex(card.code)));
         const double width = cardImage[0][0]->width();
         picture->move(static_cast<int>(std::lround(cardRowStart(anchors[0].handX, count) +
-                                                   j * step * width * ui::layoutScaleX)),
+                                                   j * step * width * form_.layoutScaleX)),
                       ownRowTop);
         showInFront(picture);
     }
 }
 
-void StartShuffleDisplay(const QString& address) {
+void TablePresentation::StartShuffleDisplay(const QString& address) {
     if (!TimerShuffle->property("animates").toBool()) {
-        QObject::connect(TimerShuffle, &QTimer::timeout, [] { stepShuffleCaption(); });
+        QObject::connect(TimerShuffle, &QTimer::timeout, [this] { stepShuffleCaption(); });
         TimerShuffle->setProperty("animates", true);
     }
     showInFront(ImgShuffle);
@@ -103,7 +103,7 @@ void StartShuffleDisplay(const QString& address) {
     if (!advertPaneFailed) showInFront(pane);
 }
 
-void StopShuffleDisplay() {
+void TablePresentation::StopShuffleDisplay() {
     TimerShuffle->stop();
     LblShuffle->hide();
     ImgShuffle->hide();

@@ -1,5 +1,4 @@
 // The table's pieces of start-up: its per-run state and the building of the table window.
-#include "ui/table/play_display.h"
 #include "ui/table/table.h"
 #include "ui/window/main_form.h"
 
@@ -7,15 +6,15 @@
 
 namespace vantrel::table {
 
-namespace {
+namespace {} // namespace
 
 // The pictures and looks of the window's own controls. On a reduced screen the table picture
 // is the small one, which start-up copies from Pic2 (Pic2 itself stays hidden).
-void dressWindow() {
-    ui::MainForm& form = *ui::mainForm;
+void TablePresentation::dressWindow() {
+    ui::MainForm& form = form_;
     form.Pic2.setPixmap(windowPicture(QStringLiteral("Pic2")));
-    form.Pic1.setPixmap(ui::layoutScaleX < 1.0 ? form.Pic2.pixmap()
-                                               : windowPicture(QStringLiteral("Pic1")));
+    form.Pic1.setPixmap(form_.layoutScaleX < 1.0 ? form.Pic2.pixmap()
+                                                 : windowPicture(QStringLiteral("Pic1")));
     form.Pic1.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     form.imgDilan.setPixmap(windowPicture(QStringLiteral("imgDilan")));
     form.imgDinglan.setPixmap(windowPicture(QStringLiteral("imgDinglan")));
@@ -32,9 +31,7 @@ void dressWindow() {
     }
 }
 
-} // namespace
-
-void ResetTablePresentation() {
+void TablePresentation::ResetTablePresentation() {
     buttonPressed.fill(false);
     buttonHover.fill(false);
     operationHover.fill(false);
@@ -50,8 +47,8 @@ void ResetTablePresentation() {
     ResetPlayDisplay();
 }
 
-void BuildTable() {
-    buildImageCatalogue(ui::layoutScaleX);
+void TablePresentation::BuildTable() {
+    buildImageCatalogue(form_.layoutScaleX);
     dressWindow();
     createDesignControls();
     layoutSeatPanels();

@@ -1,6 +1,5 @@
 // Places every control of the table window that the game uses, for the 1024 x 768 design
 // surface: a left or a width is multiplied by layoutScaleX, a top or a height by layoutScaleY.
-#include "ui/table/play_display.h"
 #include "ui/table/table.h"
 #include "ui/widgets/widget_helpers.h"
 #include "ui/window/main_form.h"
@@ -17,23 +16,6 @@ using ui::setPointSize;
 using ui::showInFront;
 
 namespace {
-
-int sx(double design) {
-    return static_cast<int>(std::lround(design * ui::layoutScaleX));
-}
-int sy(double design) {
-    return static_cast<int>(std::lround(design * ui::layoutScaleY));
-}
-bool reducedScreen() {
-    return ui::layoutScaleX < 1.0;
-}
-
-void place(QWidget* control, double left, double top) {
-    control->move(sx(left), sy(top));
-}
-void place(QWidget* control, double left, double top, double width, double height) {
-    control->setGeometry(sx(left), sy(top), sx(width), sy(height));
-}
 
 template <std::size_t N> void hideAll(const LabelArray<N>& controls) {
     for (QLabel* control : controls)
@@ -92,7 +74,30 @@ constexpr int kTopAlarmLeft = 590; // the right end of the top fan
 constexpr int kTopAlarmTop = 86;   // below the top row of seat panels
 constexpr int kSmallestClockType = 6;
 
-void layOutAvatars() {
+} // namespace
+
+int TablePresentation::sx(double design) {
+    return static_cast<int>(std::lround(design * form_.layoutScaleX));
+}
+
+int TablePresentation::sy(double design) {
+    return static_cast<int>(std::lround(design * form_.layoutScaleY));
+}
+
+bool TablePresentation::reducedScreen() {
+    return form_.layoutScaleX < 1.0;
+}
+
+void TablePresentation::place(QWidget* control, double left, double top) {
+    control->move(sx(left), sy(top));
+}
+
+void TablePresentation::place(QWidget* control, double left, double top, double width,
+                              double height) {
+    control->setGeometry(sx(left), sy(top), sx(width), sy(height));
+}
+
+void TablePresentation::layOutAvatars() {
     place(Tou[0], 10, 668, 85, 90);
     showInFront(Tou[0]);
     createElements(Tou, 1);
@@ -102,7 +107,7 @@ void layOutAvatars() {
     }
 }
 
-void layOutTableButtons() {
+void TablePresentation::layOutTableButtons() {
     createElements(AnNiu, 1);
     for (std::size_t i = 0; i < AnNiu.size(); ++i) {
         QLabel* button = AnNiu[i];
@@ -124,7 +129,7 @@ void layOutTableButtons() {
     }
 }
 
-void layOutPanelLabels() {
+void TablePresentation::layOutPanelLabels() {
     createElements(Nid, 1);
     createElements(Cash, 1);
     createElements(Level, 1);
@@ -142,15 +147,15 @@ void layOutPanelLabels() {
     }
 }
 
-void layOutLocationStrip() {
-    QLabel& location = ui::mainForm->Location;
+void TablePresentation::layOutLocationStrip() {
+    QLabel& location = form_.Location;
     place(&location, 760, 668, 250, 20);
     place(imgword1, 640, 659, 57, 13);
     place(imgword2, 640, 675, 57, 13);
     place(imgLocation, 632, 654, 394, 39);
     // At its design place the strip ends two pixels past the table area on a screen 1024 or 800
     // wide; the whole strip moves left until its right end shows.
-    const QLabel& area = ui::mainForm->Pic1;
+    const QLabel& area = form_.Pic1;
     const int overhang =
         std::max(0, imgLocation->geometry().right() - (area.x() + area.width() - 1));
     const std::array<QWidget*, 4> strip = {imgLocation, imgword1, imgword2, &location};
@@ -160,7 +165,7 @@ void layOutLocationStrip() {
     }
 }
 
-void layOutReadyMarks() {
+void TablePresentation::layOutReadyMarks() {
     createElements(OK, 1);
     for (std::size_t p = 0; p < OK.size(); ++p) {
         OK[p]->hide();
@@ -168,7 +173,7 @@ void layOutReadyMarks() {
     }
 }
 
-void layOutClock() {
+void TablePresentation::layOutClock() {
     place(Time_Img, 920, 668 + 90 + 20, 81, 38);
     // The seconds reach to the clock's right edge, and their type is made small enough for three
     // digits (the wait between games can count from 100 up) to show whole.
@@ -182,7 +187,7 @@ void layOutClock() {
         setPointSize(Number, Number->font().pointSize() - 1);
 }
 
-void layOutOperationButtons() {
+void TablePresentation::layOutOperationButtons() {
     loadPicture(operationPictureIds[0], Operation[0]);
     createElements(Operation, 1);
     place(Operation[2], 400, 470);
@@ -192,7 +197,7 @@ void layOutOperationButtons() {
     }
     const int spacing = static_cast<int>(std::lround(kOperationSpacing * Operation[0]->width()));
     // Stacked above the right end of the location strip, inside the table area's right edge.
-    const QLabel& area = ui::mainForm->Pic1;
+    const QLabel& area = form_.Pic1;
     for (std::size_t i = 1; i < Operation.size(); ++i) {
         QLabel* button = Operation[i];
         if (i <= 2) {
@@ -213,7 +218,7 @@ void layOutOperationButtons() {
     }
 }
 
-void createCardPictures() {
+void TablePresentation::createCardPictures() {
     for (std::size_t p = 0; p < cardImage.size(); ++p) {
         createElements(cardImage[p], 1);
         for (QLabel* card : cardImage[p]) {
@@ -223,7 +228,7 @@ void createCardPictures() {
     }
 }
 
-void layOutFans() {
+void TablePresentation::layOutFans() {
     createElements(shanImage, 1);
     shanImage[0]->setGeometry(10, sy(280), sx(150), sy(150)); // left unscaled, as designed
     place(shanImage[2], 840, 280, 150, 150);
@@ -231,7 +236,7 @@ void layOutFans() {
     hideAll(shanImage);
 }
 
-void layOutBubbles() {
+void TablePresentation::layOutBubbles() {
     createElements(Speak, 1);
     // Bubbles are stretched to their pictures' size on the current scale; the top seat's are
     // a little smaller.
@@ -244,7 +249,7 @@ void layOutBubbles() {
                    top->y() + static_cast<int>(0.8 * top->height()));
     // The right seat's bubble at its design left would stick out of the table area by a third of
     // its width; it is pulled in to end inside the right edge. Its alarm keeps the design place.
-    const QLabel& area = ui::mainForm->Pic1;
+    const QLabel& area = form_.Pic1;
     const int areaRight = area.x() + area.width();
     Speak[3]->move(std::min(sx(936), areaRight - Speak[3]->width() - sx(kBubbleRightMargin)),
                    sy(280));
@@ -257,11 +262,11 @@ void layOutBubbles() {
     hideAll(Speak);
 }
 
-void layOutMessagesAndChat() {
-    const std::array<QListWidget*, 2>& lines = ui::mainForm->Sysmsg;
+void TablePresentation::layOutMessagesAndChat() {
+    const std::array<QListWidget*, 2>& lines = form_.Sysmsg;
     if (reducedScreen()) {
-        const int height = static_cast<int>(std::lround((26 * ui::layoutScaleY + 4) / 2));
-        lines[0]->setGeometry(sx(312), static_cast<int>(std::lround(696 * ui::layoutScaleY - 2)),
+        const int height = static_cast<int>(std::lround((26 * form_.layoutScaleY + 4) / 2));
+        lines[0]->setGeometry(sx(312), static_cast<int>(std::lround(696 * form_.layoutScaleY - 2)),
                               sx(281), height);
     } else {
         lines[0]->setGeometry(312, 696, 281, 13);
@@ -277,13 +282,13 @@ void layOutMessagesAndChat() {
     Chat->show();
 }
 
-void layOutBird() {
+void TablePresentation::layOutBird() {
     place(Bird, 936, 680, 82, 80);
     showInFront(Bird);
     WebBrowser1->setGeometry(Bird->x() + 2, Bird->y() + 2, sx(82), sy(80));
 }
 
-void layOutRuleNotes() {
+void TablePresentation::layOutRuleNotes() {
     createElements(lbfont, 1);
     constexpr std::array<int, 3> tops = {280, 312, 344};
     for (std::size_t i = 0; i < lbfont.size(); ++i) {
@@ -292,7 +297,7 @@ void layOutRuleNotes() {
     }
 }
 
-void layOutWealth() {
+void TablePresentation::layOutWealth() {
     wealthBase = 100.0F;
     place(Imgwealth, 8, 617 - wealthBase);
     showInFront(Imgwealth);
@@ -303,9 +308,7 @@ void layOutWealth() {
     lbwealth->hide();
 }
 
-} // namespace
-
-void layoutSeatPanels() {
+void TablePresentation::layoutSeatPanels() {
     createElements(imgLzkuang, 1);
     hideAll(imgLzkuang);
     for (std::size_t k = 0; k < fanSizes.size(); ++k)
@@ -319,7 +322,7 @@ void layoutSeatPanels() {
     imgAllCards->hide();
 }
 
-void layoutTableArea() {
+void TablePresentation::layoutTableArea() {
     layOutClock();
     layOutOperationButtons();
     createCardPictures();
@@ -331,7 +334,7 @@ void layoutTableArea() {
     layOutWealth();
 }
 
-void resetTable() {
+void TablePresentation::resetTable() {
     for (std::size_t p = 0; p < kDesignAnchors.size(); ++p) {
         anchors[p] = {static_cast<std::int16_t>(sx(kDesignAnchors[p].playX)),
                       static_cast<std::int16_t>(sy(kDesignAnchors[p].playY)),
@@ -369,8 +372,8 @@ void resetTable() {
     Imgwealth->hide();
 }
 
-double cardRowStart(std::int16_t anchorX, int count) {
-    return anchorX - (0.11 * count + 0.39) * 90 * ui::layoutScaleX;
+double TablePresentation::cardRowStart(std::int16_t anchorX, int count) const {
+    return anchorX - (0.11 * count + 0.39) * 90 * form_.layoutScaleX;
 }
 
 int cardPictureIndex(rules::CardCode card) {
@@ -378,11 +381,11 @@ int cardPictureIndex(rules::CardCode card) {
            rules::rankOf(card);
 }
 
-void arrangeOtherHand(int position, const game::SeatRecord& seat) {
+void TablePresentation::arrangeOtherHand(int position, const game::SeatRecord& seat) {
     if (position < 1 || position > 3) return;
     const SeatAnchors& anchor = anchors[std::size_t(position)];
     const int count = std::clamp<int>(seat.cardCount, 0, game::kHandCapacity);
-    const double start = cardRowStart(anchor.playX, count) + 40 * ui::layoutScaleX;
+    const double start = cardRowStart(anchor.playX, count) + 40 * form_.layoutScaleX;
     for (int j = 0; j < count; ++j) {
         const rules::HandCard& card = seat.cards[std::size_t(j)];
         if (card.pictureSlot < 0 || card.pictureSlot >= kCardPictureSlots) continue;
@@ -395,7 +398,7 @@ void arrangeOtherHand(int position, const game::SeatRecord& seat) {
     }
 }
 
-void showFan(int position, int cards) {
+void TablePresentation::showFan(int position, int cards) {
     if (position < 1 || position > 3) return;
     QLabel* fan = shanImage[std::size_t(position - 1)];
     if (cards < 1) {

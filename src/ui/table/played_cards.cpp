@@ -3,7 +3,6 @@
 #include "protocol/wire/server_messages.h"
 #include "rules/placing.h"
 #include "ui/sound/sound.h"
-#include "ui/table/play_display.h"
 #include "ui/table/table.h"
 #include "ui/widgets/widget_helpers.h"
 #include "ui/window/main_form.h"
@@ -26,11 +25,33 @@ using ui::showInFront;
 
 namespace {
 
+// The frame picture at `size` with `text` in a plate on the strip of the card that the next
+// card of the play leaves in view (0.22 of its width), below the card's own corner index.
+QPixmap framePicture(QSize size, const QString& text) {
+    QPixmap picture = windowPicture(QStringLiteral("imgLzkuang"))
+                          .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (text.isEmpty() || picture.isNull()) return picture;
+    const int strip = std::max(12, static_cast<int>(std::lround(0.22 * size.width())));
+    const QRectF plate(2, 0.45 * size.height(), strip - 3, 0.2 * size.height());
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(130, 60, 0), 1));
+    painter.setBrush(QColor(255, 226, 110));
+    painter.drawRoundedRect(plate, 3, 3);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(std::max(6, static_cast<int>(plate.height() * 0.7)));
+    // Two-character ranks ("10", the jokers) shrink until they fit the strip.
+    while (font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(text) > plate.width() - 2)
+        font.setPixelSize(font.pixelSize() - 1);
+    painter.setFont(font);
+    painter.setPen(QColor(160, 20, 20));
+    painter.drawText(plate, Qt::AlignCenter, text);
+    return picture;
+}
+
 constexpr int kOneCardAlarm = 399; // + position: the alarm bubble of positions 1 to 3
 constexpr int kFramesShown = 6;    // imgLzkuang(0..5)
-
-// Which current pictures were on show when the previous-round view began.
-std::array<std::array<bool, kPlaySlots>, 4> shownBeforeView{};
 
 bool isPicture(std::int16_t slot) {
     return slot >= 0 && slot < kCardPictureSlots;
@@ -70,8 +91,10 @@ void playSounds(const game::PlayerRecord& player, int kind) {
     sound::PlayEffectLater();
 }
 
+} // namespace
+
 // The position's last play becomes its former play, off the table.
-void clearPlayArea(int position) {
+void TablePresentation::clearPlayArea(int position) {
     const auto p = std::size_t(position);
     hidePlay(position, formerPlay[p]);
     formerPlay[p] = currentPlay[p];
@@ -79,7 +102,7 @@ void clearPlayArea(int position) {
     hideWildFrames(position);
 }
 
-void placeWildFrame(int position, const QRect& card, int standsFor) {
+void TablePresentation::placeWildFrame(int position, const QRect& card, int standsFor) {
     int frame = 0;
     for (const WildFrameList& list : wildFrames)
         frame += list.count;
@@ -92,32 +115,8 @@ void placeWildFrame(int position, const QRect& card, int standsFor) {
     showWildFrame(imgLzkuang[std::size_t(frame)], card, standsFor);
 }
 
-// The frame picture at `size` with `text` in a plate on the strip of the card that the next
-// card of the play leaves in view (0.22 of its width), below the card's own corner index.
-QPixmap framePicture(QSize size, const QString& text) {
-    QPixmap picture = windowPicture(QStringLiteral("imgLzkuang"))
-                          .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (text.isEmpty() || picture.isNull()) return picture;
-    const int strip = std::max(12, static_cast<int>(std::lround(0.22 * size.width())));
-    const QRectF plate(2, 0.45 * size.height(), strip - 3, 0.2 * size.height());
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(130, 60, 0), 1));
-    painter.setBrush(QColor(255, 226, 110));
-    painter.drawRoundedRect(plate, 3, 3);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(std::max(6, static_cast<int>(plate.height() * 0.7)));
-    // Two-character ranks ("10", the jokers) shrink until they fit the strip.
-    while (font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(text) > plate.width() - 2)
-        font.setPixelSize(font.pixelSize() - 1);
-    painter.setFont(font);
-    painter.setPen(QColor(160, 20, 20));
-    painter.drawText(plate, Qt::AlignCenter, text);
-    return picture;
-}
-
-void layOutPlay(int position, const std::vector<wire::CardWord>& cards, int kind) {
+void TablePresentation::layOutPlay(int position, const std::vector<wire::CardWord>& cards,
+                                   int kind) {
     const auto p = std::size_t(position);
     const double width = cardImage[p][0]->width();
     PlaySlots& play = currentPlay[p];
@@ -136,11 +135,11 @@ void layOutPlay(int position, const std::vector<wire::CardWord>& cards, int kind
                        static_cast<std::int16_t>(index));
         QLabel* picture = cardImage[p][std::size_t(slot)];
         const int left = static_cast<int>(std::lround(cardRowStart(anchors[p].playX, count) +
-                                                      i * 0.22 * width * ui::layoutScaleX));
+                                                      i * 0.22 * width * form_.layoutScaleX));
         picture->setScaledContents(true);
         picture->setGeometry(left, anchors[p].playY,
-                             static_cast<int>(std::lround(80 * ui::layoutScaleX)),
-                             static_cast<int>(std::lround(108 * ui::layoutScaleY)));
+                             static_cast<int>(std::lround(80 * form_.layoutScaleX)),
+                             static_cast<int>(std::lround(108 * form_.layoutScaleY)));
         showInFront(picture);
         play.slots[std::size_t(i)] = static_cast<std::int16_t>(slot);
         shown = i + 1;
@@ -155,7 +154,7 @@ void layOutPlay(int position, const std::vector<wire::CardWord>& cards, int kind
     playBase[p] = static_cast<std::int16_t>(std::min(playBase[p] + count, kCardPictureSlots));
 }
 
-void showHandLeft(int position, int left) {
+void TablePresentation::showHandLeft(int position, int left) {
     if (left < 1) {
         shanImage[std::size_t(position - 1)]->hide();
         return;
@@ -173,9 +172,7 @@ void showHandLeft(int position, int left) {
     }
 }
 
-} // namespace
-
-void hidePlay(int position, const PlaySlots& play) {
+void TablePresentation::hidePlay(int position, const PlaySlots& play) {
     for (int i = 0; i < std::min<int>(play.count, kPlaySlots); ++i)
         if (isPicture(play.slots[std::size_t(i)]))
             cardImage[std::size_t(position)][std::size_t(play.slots[std::size_t(i)])]->hide();
@@ -190,7 +187,7 @@ void showWildFrame(QLabel* frame, const QRect& card, int standsFor) {
     showInFront(frame);
 }
 
-void hideWildFrames(int position) {
+void TablePresentation::hideWildFrames(int position) {
     const WildFrameList& list = wildFrames[std::size_t(position)];
     for (int i = 0; i < std::min<int>(list.count, kFramesShown); ++i) {
         const std::int16_t frame = list.frames[std::size_t(i)];
@@ -198,7 +195,7 @@ void hideWildFrames(int position) {
     }
 }
 
-void showMultiplier(std::int32_t multiplier) {
+void TablePresentation::showMultiplier(std::int32_t multiplier) {
     if (multiplier == tableMultiplier) return;
     tableMultiplier = multiplier;
     const int digits = static_cast<int>(QString::number(multiplier).size());
@@ -213,7 +210,7 @@ void showMultiplier(std::int32_t multiplier) {
     lblBeishu->setText(QString::number(multiplier));
 }
 
-void raiseShownPlay(int position) {
+void TablePresentation::raiseShownPlay(int position) {
     const PlaySlots& play = currentPlay[std::size_t(position)];
     for (int i = 0; i < std::min<int>(play.count, kPlaySlots); ++i) {
         const std::int16_t slot = play.slots[std::size_t(i)];
@@ -229,34 +226,33 @@ void raiseShownPlay(int position) {
     }
 }
 
-void closeOwnTrick() {
+void TablePresentation::closeOwnTrick() {
     hidePlay(0, formerPlay[0]);
     formerPlay[0] = currentPlay[0];
     hidePlay(0, currentPlay[0]);
     hideWildFrames(0);
 }
 
-void ResetPlayDisplay() {
+void TablePresentation::ResetPlayDisplay() {
     formerShown = true;
-    shownBeforeView = {};
+    shownBeforeView_ = {};
     shuffleStep = 0;
 }
 
-QTimer* Timerformer() {
-    static QPointer<QTimer> timer;
-    if (timer.isNull() && ui::mainForm) {
-        auto made = std::make_unique<QTimer>(ui::mainForm.get());
+QTimer* TablePresentation::Timerformer() {
+    if (timerFormer_.isNull()) {
+        auto made = std::make_unique<QTimer>(&form_);
         made->setObjectName(QStringLiteral("Timerformer"));
         made->setSingleShot(true);
         made->setInterval(3000);
-        QObject::connect(made.get(), &QTimer::timeout, [] { restoreCurrentPlays(); });
-        timer = made.release();
+        QObject::connect(made.get(), &QTimer::timeout, [this] { restoreCurrentPlays(); });
+        timerFormer_ = made.release();
     }
-    return timer.data();
+    return timerFormer_.data();
 }
 
-void showPlay(int position, int kind, const std::vector<wire::CardWord>& cards, int cardsLeft,
-              const game::PlayerRecord& player) {
+void TablePresentation::showPlay(int position, int kind, const std::vector<wire::CardWord>& cards,
+                                 int cardsLeft, const game::PlayerRecord& player) {
     playSounds(player, kind);
     if (position == 0) return;
     clearPlayArea(position);
@@ -266,13 +262,13 @@ void showPlay(int position, int kind, const std::vector<wire::CardWord>& cards, 
     showHandLeft(position, cardsLeft);
 }
 
-void showFormerPlays() {
+void TablePresentation::showFormerPlays() {
     formerShown = false;
     for (int p = 0; p < game::kPositions; ++p) {
         const PlaySlots& current = currentPlay[std::size_t(p)];
         for (int i = 0; i < kPlaySlots; ++i) {
             const std::int16_t slot = current.slots[std::size_t(i)];
-            shownBeforeView[std::size_t(p)][std::size_t(i)] =
+            shownBeforeView_[std::size_t(p)][std::size_t(i)] =
                 i < current.count && isPicture(slot) &&
                 !cardImage[std::size_t(p)][std::size_t(slot)]->isHidden();
         }
@@ -285,21 +281,21 @@ void showFormerPlays() {
     Timerformer()->start();
 }
 
-void restoreCurrentPlays() {
+void TablePresentation::restoreCurrentPlays() {
     Timerformer()->stop();
     for (int p = 0; p < game::kPositions; ++p) {
         hidePlay(p, formerPlay[std::size_t(p)]);
         const PlaySlots& current = currentPlay[std::size_t(p)];
         // A trick closed before the view stays off the table.
         for (int i = 0; i < std::min<int>(current.count, kPlaySlots); ++i)
-            if (shownBeforeView[std::size_t(p)][std::size_t(i)])
+            if (shownBeforeView_[std::size_t(p)][std::size_t(i)])
                 showInFront(cardImage[std::size_t(p)][std::size_t(current.slots[std::size_t(i)])]);
     }
-    shownBeforeView = {};
+    shownBeforeView_ = {};
     formerShown = true;
 }
 
-void showClock(int seconds, int colour) {
+void TablePresentation::showClock(int seconds, int colour) {
     const int red = colour & 0xFF;
     const int green = (colour >> 8) & 0xFF;
     const int blue = (colour >> 16) & 0xFF;

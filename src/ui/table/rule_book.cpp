@@ -65,33 +65,32 @@ QWidget* makeRuleBook(QWidget& table) {
     return made;
 }
 
-void showRuleBook() {
-    QWidget* table = ui::mainForm.get();
-    if (table == nullptr) return;
-    QWidget* window = ruleBook();
-    if (window == nullptr) window = makeRuleBook(*table);
-    showCentredOverTable(*window);
-}
-
 bool isWebPage(const QUrl& page) {
     return page.scheme() == QStringLiteral("http") || page.scheme() == QStringLiteral("https");
 }
 
 } // namespace
 
-QWidget* ruleBook() {
-    if (!ui::mainForm) return nullptr;
-    return ui::mainForm->findChild<QWidget*>(kBookName, Qt::FindDirectChildrenOnly);
+void TablePresentation::showRuleBook() {
+    QWidget* table = &form_;
+    if (table == nullptr) return;
+    QWidget* window = ruleBook();
+    if (window == nullptr) window = makeRuleBook(*table);
+    showCentredOverTable(*window);
 }
 
-QString gameInfoAddress() {
-    QString site = ui::mainForm->host().webAddress();
+QWidget* TablePresentation::ruleBook() const {
+    return form_.findChild<QWidget*>(kBookName, Qt::FindDirectChildrenOnly);
+}
+
+QString TablePresentation::gameInfoAddress() const {
+    QString site = form_.host().webAddress();
     while (site.endsWith(QLatin1Char('/')))
         site.chop(1);
     return site + QStringLiteral("/gameinfo/vantrel/index.php");
 }
 
-void openGameInfo() {
+void TablePresentation::openGameInfo() {
     // Like the other dialog buttons, a second click puts the rule book away.
     if (QWidget* book = ruleBook(); book != nullptr && book->isVisible()) {
         book->hide();
@@ -99,18 +98,18 @@ void openGameInfo() {
     }
     const QUrl page(gameInfoAddress());
     // Only a web page is handed to the desktop.
-    if (!isWebPage(page) || !ui::mainForm) {
+    if (!isWebPage(page)) {
         showRuleBook();
         return;
     }
     // The question lives with the table window: a table closed meanwhile takes it along.
-    auto* network = new QNetworkAccessManager(ui::mainForm.get());
+    auto* network = new QNetworkAccessManager(&form_);
     QNetworkRequest request(page);
     request.setTransferTimeout(kAnswerMilliseconds);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = network->get(request); // owned by network
-    QObject::connect(reply, &QNetworkReply::finished, network, [network, reply, page] {
+    QObject::connect(reply, &QNetworkReply::finished, network, [this, network, reply, page] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool answered = reply->error() == QNetworkReply::NoError && status < 400;
         network->deleteLater();

@@ -1,6 +1,6 @@
 #include "ui/table/select_form.h"
 
-#include "ui/table/own_play.h"
+#include "ui/table/table.h"
 #include "ui/window/dialog_place.h"
 #include "ui/window/main_form.h"
 
@@ -71,7 +71,7 @@ RuleNotice::RuleNotice(QWidget* table) : QWidget(table) {
     Label1.setText(QStringLiteral("确 定"));
     Label1.setAlignment(Qt::AlignCenter);
     Label1.setCursor(Qt::PointingHandCursor);
-    Label1.onClick = hideRuleNotice;
+    Label1.onClick = [this] { hide(); };
     setReason(QString());
     centreOverTable(this);
 }
@@ -85,14 +85,13 @@ void RuleNotice::setReason(const QString& reason) {
     Label1.setGeometry((width - 60) / 2, 56, 60, kLabelHeight);
 }
 
-void showRuleNotice(const QString& reason) {
-    if (!ui::mainForm) return;
-    if (!ChuPai) ChuPai = std::make_unique<RuleNotice>(ui::mainForm.get()).release();
+void TablePresentation::showRuleNotice(const QString& reason) {
+    if (!ChuPai) ChuPai = std::make_unique<RuleNotice>(&form_).release();
     ChuPai->setReason(reason);
     showCentredOverTable(*ChuPai);
 }
 
-void hideRuleNotice() {
+void TablePresentation::hideRuleNotice() {
     if (ChuPai) ChuPai->hide();
 }
 

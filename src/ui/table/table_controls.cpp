@@ -1,5 +1,4 @@
-#include "ui/table/table_controls.h"
-
+#include "ui/table/table.h"
 #include "ui/widgets/image_catalogue.h"
 #include "ui/window/main_form.h"
 
@@ -11,54 +10,18 @@
 
 namespace vantrel::table {
 
+TablePresentation::TablePresentation(ui::MainForm& form) : form_(form) {}
+
+TablePresentation::~TablePresentation() {
+    // The window may outlive the presentation for a moment: what it still holds stops calling
+    // back into it.
+    if (TimerShuffle != nullptr) TimerShuffle->disconnect();
+    if (timerFormer_) timerFormer_->disconnect();
+    if (WebBrowser1 != nullptr) WebBrowser1->onPageShown = WebBrowser1->onNavigateError = nullptr;
+    if (webBrowser2_) webBrowser2_->onPageShown = webBrowser2_->onNavigateError = nullptr;
+}
+
 namespace {
-
-// The table window owns its controls (Qt parent); the module only keeps their names.
-template <typename Widget> Widget* makeOnTable(const QString& name) {
-    auto widget = std::make_unique<Widget>(ui::mainForm.get());
-    widget->setObjectName(name);
-    widget->hide();
-    return widget.release();
-}
-
-int scaledX(double design) {
-    return static_cast<int>(std::lround(design * ui::layoutScaleX));
-}
-int scaledY(double design) {
-    return static_cast<int>(std::lround(design * ui::layoutScaleY));
-}
-
-void forgetControls() {
-    imgLzkuang.fill(nullptr);
-    Tou.fill(nullptr);
-    AnNiu.fill(nullptr);
-    Nid.fill(nullptr);
-    Cash.fill(nullptr);
-    Level.fill(nullptr);
-    Operation.fill(nullptr);
-    shanImage.fill(nullptr);
-    Speak.fill(nullptr);
-    OK.fill(nullptr);
-    lbfont.fill(nullptr);
-    for (auto& row : cardImage)
-        row.fill(nullptr);
-    for (QLabel** single :
-         {&Time_Img, &Number, &imgword1, &imgword2, &imgLocation, &imgAllCards, &Bird, &imgBeishu,
-          &lblBeishu, &Imgwealth, &lbwealth, &Lbchat, &ImgShuffle, &LblShuffle})
-        *single = nullptr;
-    WebBrowser1 = nullptr;
-    Chat = nullptr;
-    TimerShuffle = nullptr;
-}
-
-// An image control: shows a picture, stretched or at the picture's own size.
-QLabel* makeImage(QLabel*& control, const QString& name, bool stretch) {
-    if (control == nullptr) {
-        control = makeOnTable<QLabel>(name);
-        control->setScaledContents(stretch);
-    }
-    return control;
-}
 
 void setWindowPicture(QLabel* control, const QString& name) {
     const QPixmap picture = windowPicture(name);
@@ -66,9 +29,36 @@ void setWindowPicture(QLabel* control, const QString& name) {
     if (!control->hasScaledContents()) control->resize(picture.size());
 }
 
+} // namespace
+
+// The table window owns its controls (Qt parent); the module only keeps their names.
+template <typename Widget> Widget* TablePresentation::makeOnTable(const QString& name) {
+    auto widget = std::make_unique<Widget>(&form_);
+    widget->setObjectName(name);
+    widget->hide();
+    return widget.release();
+}
+
+int TablePresentation::scaledX(double design) {
+    return static_cast<int>(std::lround(design * form_.layoutScaleX));
+}
+
+int TablePresentation::scaledY(double design) {
+    return static_cast<int>(std::lround(design * form_.layoutScaleY));
+}
+
+// An image control: shows a picture, stretched or at the picture's own size.
+QLabel* TablePresentation::makeImage(QLabel*& control, const QString& name, bool stretch) {
+    if (control == nullptr) {
+        control = makeOnTable<QLabel>(name);
+        control->setScaledContents(stretch);
+    }
+    return control;
+}
+
 // A caption label of the table: light text with a dark outline-like shadow on the felt.
-QLabel* makeCaption(QLabel*& control, const QString& name, const QString& colour, int pointSize,
-                    bool bold, Qt::Alignment alignment) {
+QLabel* TablePresentation::makeCaption(QLabel*& control, const QString& name, const QString& colour,
+                                       int pointSize, bool bold, Qt::Alignment alignment) {
     if (control == nullptr) {
         control = makeOnTable<QLabel>(name);
         control->setStyleSheet(
@@ -82,7 +72,7 @@ QLabel* makeCaption(QLabel*& control, const QString& name, const QString& colour
     return control;
 }
 
-void makeSeatPanelModels() {
+void TablePresentation::makeSeatPanelModels() {
     makeImage(Tou[0], QStringLiteral("Tou(0)"), true)->resize(85, 90);
     Tou[0]->setCursor(Qt::PointingHandCursor);
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
@@ -108,7 +98,7 @@ void makeSeatPanelModels() {
     }
 }
 
-void makeSingleControls() {
+void TablePresentation::makeSingleControls() {
     setWindowPicture(makeImage(Time_Img, QStringLiteral("Time_Img"), true),
                      QStringLiteral("Time_Img"));
     makeCaption(Number, QStringLiteral("Number"), QStringLiteral("#000000"), 14, true,
@@ -141,7 +131,7 @@ void makeSingleControls() {
     }
     if (Chat == nullptr) {
         Chat = makeOnTable<QLineEdit>(QStringLiteral("Chat"));
-        ui::mainForm->keyboardInput = Chat;
+        form_.keyboardInput = Chat;
         Chat->setStyleSheet(QStringLiteral("QLineEdit { background: #fbf6e4; color: #202020; "
                                            "border: 1px solid #6b5a2c; border-radius: 3px; }"));
     }
@@ -150,7 +140,7 @@ void makeSingleControls() {
     makeCaption(LblShuffle, QStringLiteral("LblShuffle"), QStringLiteral("#ffffff"), 10, true,
                 Qt::AlignLeft | Qt::AlignVCenter);
     if (TimerShuffle == nullptr) {
-        auto timer = std::make_unique<QTimer>(ui::mainForm.get());
+        auto timer = std::make_unique<QTimer>(&form_);
         timer->setObjectName(QStringLiteral("TimerShuffle"));
         timer->setInterval(300);
         TimerShuffle = timer.release();
@@ -159,7 +149,7 @@ void makeSingleControls() {
 
 // Places the window's design gives controls that no layout step moves: the multiplier plate
 // above the wealth mark on the left, the shuffle display next to it.
-void placeDesignControls() {
+void TablePresentation::placeDesignControls() {
     imgBeishu->setGeometry(scaledX(8), scaledY(474), scaledX(72), scaledY(30));
     lblBeishu->setGeometry(scaledX(84), scaledY(474), scaledX(90), scaledY(30));
     ImgShuffle->setGeometry(scaledX(70), scaledY(420), scaledX(150), scaledY(30));
@@ -168,17 +158,13 @@ void placeDesignControls() {
     Imgwealth->resize(scaledX(48), scaledY(48));
 }
 
-} // namespace
-
-void createDesignControls() {
-    const bool fresh = Time_Img == nullptr;
+void TablePresentation::createDesignControls() {
     makeSeatPanelModels();
     makeSingleControls();
     placeDesignControls();
-    if (fresh) QObject::connect(ui::mainForm.get(), &QObject::destroyed, [] { forgetControls(); });
 }
 
-void createElements(QLabel** elements, std::size_t first, std::size_t count) {
+void TablePresentation::createElements(QLabel** elements, std::size_t first, std::size_t count) {
     const QLabel* model = elements[0];
     const QString base = model->objectName().section(QLatin1Char('('), 0, 0);
     for (std::size_t i = first; i < count; ++i) {
@@ -196,20 +182,19 @@ void createElements(QLabel** elements, std::size_t first, std::size_t count) {
     }
 }
 
-QObject* adoptTableWatch(std::unique_ptr<QObject> watch, const QString& name) {
-    ui::MainForm& form = *ui::mainForm;
+QObject* TablePresentation::adoptTableWatch(std::unique_ptr<QObject> watch, const QString& name) {
+    ui::MainForm& form = form_;
     if (form.findChild<QObject*>(name) != nullptr) return nullptr;
     watch->setObjectName(name);
     watch->setParent(&form);
     return watch.release();
 }
 
-void setCardPicture(std::int16_t position, std::int16_t slot, std::int16_t index) {
+void TablePresentation::setCardPicture(std::int16_t position, std::int16_t slot,
+                                       std::int16_t index) {
     if (isRefusedCardIndex(index)) {
-        if (ui::mainForm) {
-            ui::MinimiseTableWindow();
-            ui::mainForm->host().restoreLobby();
-        }
+        form_.showMinimized();
+        form_.host().restoreLobby();
         return;
     }
     if (position < 0 || position > 3 || slot < 0 || slot >= kCardPictureSlots) return;

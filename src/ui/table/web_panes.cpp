@@ -1,7 +1,6 @@
 // The two embedded pages of the table: the advertisement over the Bird picture (WebBrowser1) and
 // the seat-shuffle page beside the shuffle display (WebBrowser2). A pane whose page failed once
 // stays hidden for the rest of the run.
-#include "ui/table/play_display.h"
 #include "ui/table/table.h"
 #include "ui/window/main_form.h"
 
@@ -10,16 +9,16 @@
 
 namespace vantrel::table {
 
-namespace {
+namespace {} // namespace
 
-void showBirdPane() {
+void TablePresentation::showBirdPane() {
     if (birdPaneFailed) return;
     WebBrowser1->move(Bird->x() + 2, Bird->y() + 2);
     WebBrowser1->show();
     WebBrowser1->raise();
 }
 
-void showAdvertPane(platform::WebPane& pane) {
+void TablePresentation::showAdvertPane(platform::WebPane& pane) {
     if (advertPaneFailed) {
         pane.hide();
         return;
@@ -28,31 +27,28 @@ void showAdvertPane(platform::WebPane& pane) {
     pane.show();
 }
 
-} // namespace
-
-void watchBirdPane() {
-    WebBrowser1->onPageShown = showBirdPane;
-    WebBrowser1->onNavigateError = [] {
+void TablePresentation::watchBirdPane() {
+    WebBrowser1->onPageShown = [this] { showBirdPane(); };
+    WebBrowser1->onNavigateError = [this] {
         WebBrowser1->hide();
         birdPaneFailed = true;
     };
 }
 
-platform::WebPane* WebBrowser2() {
-    static QPointer<platform::WebPane> pane;
-    if (pane.isNull() && ui::mainForm) {
-        auto made = std::make_unique<platform::WebPane>(ui::mainForm.get());
+platform::WebPane* TablePresentation::WebBrowser2() {
+    if (webBrowser2_.isNull()) {
+        auto made = std::make_unique<platform::WebPane>(&form_);
         made->setObjectName(QStringLiteral("WebBrowser2"));
         made->hide();
         platform::WebPane* created = made.get();
-        made->onPageShown = [created] { showAdvertPane(*created); };
-        made->onNavigateError = [created] {
+        made->onPageShown = [this, created] { showAdvertPane(*created); };
+        made->onNavigateError = [this, created] {
             created->hide();
             advertPaneFailed = true;
         };
-        pane = made.release();
+        webBrowser2_ = made.release();
     }
-    return pane.data();
+    return webBrowser2_.data();
 }
 
 } // namespace vantrel::table

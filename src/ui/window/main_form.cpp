@@ -116,8 +116,8 @@ void ApplyTableGeometry(const TableGeometry& g) {
     form.Pic1.setGeometry(g.pic1LeftTwips / kTwipsPerPixel, g.pic1TopTwips / kTwipsPerPixel,
                           g.pic1WidthTwips / kTwipsPerPixel, g.pic1HeightTwips / kTwipsPerPixel);
     PaintWindowChrome(g.paintedBorder);
-    layoutScaleX = g.scaleX;
-    layoutScaleY = g.scaleY;
+    mainForm->layoutScaleX = g.scaleX;
+    mainForm->layoutScaleY = g.scaleY;
     if (g.scaleX != 1.0 || g.scaleY != 1.0) {
         form.Pic1.setPixmap(form.Pic2.pixmap());
         form.Pic1.lower();
@@ -128,8 +128,10 @@ void ApplyTableGeometry(const TableGeometry& g) {
         }
         form.imgDilan.setScaledContents(true);
         form.imgDinglan.setScaledContents(true);
-        form.imgDilan.resize(kSmallStripWidth, static_cast<int>(kDilanHeight * layoutScaleY));
-        form.imgDinglan.resize(kSmallStripWidth, static_cast<int>(kDinglanHeight * layoutScaleY));
+        form.imgDilan.resize(kSmallStripWidth,
+                             static_cast<int>(kDilanHeight * mainForm->layoutScaleY));
+        form.imgDinglan.resize(kSmallStripWidth,
+                               static_cast<int>(kDinglanHeight * mainForm->layoutScaleY));
     }
     form.imgDilan.move(0, form.Pic1.height() - form.imgDilan.height());
     form.imgDinglan.move(0, 0);
@@ -139,7 +141,7 @@ void SetLocationCaption(const QString& caption) {
     QLabel& label = mainForm->Location;
     label.setText(caption);
     QFont font = label.font();
-    if (layoutScaleX != 1.0) font.setPointSize(10);
+    if (mainForm->layoutScaleX != 1.0) font.setPointSize(10);
     if (caption.size() > 10) font.setPointSize(font.pointSize() - 2);
     label.setFont(font);
 }

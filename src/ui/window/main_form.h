@@ -52,10 +52,6 @@ struct TableGeometry {
 };
 TableGeometry ComputeTableGeometry(int screenWidthPixels, int screenHeightPixels);
 
-// The table's layout is designed for 1024 x 768 and scaled by these on a smaller screen.
-inline double layoutScaleX = 1.0;
-inline double layoutScaleY = 1.0;
-
 // ---- the window -------------------------------------------------------------------------------
 
 class MainForm : public QWidget {
@@ -65,6 +61,10 @@ public:
     explicit MainForm(WindowHost& host);
 
     WindowHost& host() const { return host_; }
+
+    // The table's layout is designed for 1024 x 768 and scaled by these on a smaller screen.
+    double layoutScaleX = 1.0;
+    double layoutScaleY = 1.0;
 
     // Takes the keyboard whenever the window becomes active: the table's chat input.
     QPointer<QWidget> keyboardInput;
