@@ -1,171 +1,13 @@
-// Whole games without sockets: the reference server's table state machine with four human seats,
-// and one session per seat fed with every frame the server sends that seat. Each seat's turn is
-// played through its session's own play (hint, play, the first listed reading, else pass) and
-// the frame it hands out goes back to the server. After every server event each session's table
-// agrees with the server's. A seat may lose its connection and rejoin in the middle of a game.
-#include "protocol/wire/client_messages.h"
-#include "protocol/wire/server_messages.h"
-#include "session_fixture.h"
-#include "store.h"
-#include "table.h"
+// Whole games played to their end by four sessions against the reference server's table, and a
+// seat that loses its connection and rejoins in the middle of one.
+#include "whole_game.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
-#include <memory>
-#include <optional>
+#include <string>
 #include <vector>
 
 namespace vantrel::game {
 namespace {
-
-using server::Millis;
-
-constexpr int kSeats = 4;
-
-bool IsPlay(const wire::Frame& frame) {
-    return frame[wire::offset::command] ==
-           static_cast<std::uint8_t>(wire::ClientCommand::PlayCards);
-}
-
-class WholeGame : public ::testing::Test {
-protected:
-    void Begin(std::uint64_t seed) {
-        server::TableConfig config;
-        config.botDelayMs = 1;
-        config.turnSeconds = 20;
-        t = server::makeTable(1, config, seed);
-        for (int s = 0; s < kSeats; ++s) {
-            const std::string account = "p" + std::to_string(s);
-            server::seatHuman(t, s, server::newProfile(account, 100000), now);
-            seats[std::size_t(s)] =
-                std::make_unique<Session>(SessionConfig{account, false, false, ""});
-            wire::LoginReply login;
-            login.result = wire::sub::loginAccepted;
-            login.turnSeconds = 20;
-            seats[std::size_t(s)]->receive(wire::Encode(login), now);
-        }
-        for (int s = 0; s < kSeats; ++s)
-            server::onReady(t, s, now);
-        Deliver();
-    }
-
-    bool TrickHasPlays() const {
-        for (const wire::Frame& frame : t.trickReports)
-            if (const auto report = wire::Decode<wire::PlayReport>(frame);
-                report && report->playedCount > 0)
-                return true;
-        return false;
-    }
-
-    bool Away(int seat) const { return !t.seats[std::size_t(seat)].connected; }
-
-    // The frames of one server event into the sessions; a session that shows a bubble goes on
-    // once it has been seen.
-    void Deliver() {
-        std::vector<server::Delivery> out;
-        out.swap(t.out);
-        t.settled.clear();
-        for (const server::Delivery& d : out) {
-            // A draw the stock cannot give every seat.
-            const auto deal = wire::Decode<wire::Deal>(d.frame);
-            if (deal && deal->cardsPerSeat != wire::layout::deal::firstDeal &&
-                deal->receivers != 0x0F)
-                ++partialDraws;
-            seats[std::size_t(d.seat)]->receive(d.frame, now);
-        }
-        for (int s = 0; s < kSeats; ++s) {
-            Session& session = *seats[std::size_t(s)];
-            Millis local = now;
-            while (session.holdsFrames()) {
-                local += kBubbleMs;
-                session.advance(local);
-            }
-            delivered[std::size_t(s)] = session.takeEvents();
-            for (const Event& event : delivered[std::size_t(s)])
-                if (const auto* done = std::get_if<GameSettled>(&event))
-                    settled[std::size_t(s)] = done->settlement;
-        }
-        if (Playing()) ExpectSessionsShowServer();
-    }
-
-    void Step() {
-        if (Playing() && t.turn >= 0 && !Away(t.turn)) {
-            PlayTurn(t.turn);
-        } else {
-            now = std::max(now, server::nextDeadline(t));
-            server::onTimer(t, now);
-        }
-        Deliver();
-    }
-
-    void PlayTurn(int seat) {
-        Session& session = *seats[std::size_t(seat)];
-        session.takeFrames();
-        session.operationClicked(Session::OperationButton::hint);
-        session.operationClicked(Session::OperationButton::play);
-        if (!session.listedReadings().empty()) session.chooseListedReading(0);
-        std::optional<wire::Frame> sent = PlayFrame(session);
-        if (!sent) {
-            session.operationClicked(Session::OperationButton::pass);
-            sent = PlayFrame(session);
-        }
-        ASSERT_TRUE(sent) << "seat " << seat << " sent nothing in its turn";
-        const auto play = wire::Decode<wire::PlayCards>(*sent);
-        ASSERT_TRUE(play);
-        const server::Verdict verdict =
-            play->subCode == wire::sub::pass
-                ? server::onPass(t, seat, now)
-                : server::onPlay(t, seat, server::requestOf(*play), now);
-        ASSERT_NE(verdict, server::Verdict::refused)
-            << "the server refused a play the session made";
-        ++turnsPlayed;
-    }
-
-    static std::optional<wire::Frame> PlayFrame(Session& session) {
-        for (const wire::Frame& frame : session.takeFrames())
-            if (IsPlay(frame)) return frame;
-        return std::nullopt;
-    }
-
-    bool Playing() const { return t.phase == server::Phase::playing; }
-
-    // The cards as the server deals them: the client's arrangement marks its threes in the high
-    // four bits of byte 2, which the server never reads.
-    static std::vector<rules::CardCode> Codes(const rules::HandCards& cards, int count) {
-        std::vector<rules::CardCode> codes;
-        for (int j = 0; j < count; ++j)
-            codes.push_back(cards[std::size_t(j)].code & ~0x00F00000);
-        std::sort(codes.begin(), codes.end());
-        return codes;
-    }
-
-    void ExpectSessionsShowServer() {
-        for (int s = 0; s < kSeats; ++s) {
-            if (Away(s)) continue;
-            SCOPED_TRACE("seat " + std::to_string(s));
-            const Session& session = *seats[std::size_t(s)];
-            const TableState& seen = session.table();
-            for (int q = 0; q < kSeats; ++q) {
-                const int p = position(server::seatCode(q), server::seatCode(s));
-                EXPECT_EQ(seen.seats[std::size_t(p)].cardCount, t.seats[std::size_t(q)].cardCount)
-                    << "position " << p;
-            }
-            const server::Seat& own = t.seats[std::size_t(s)];
-            EXPECT_EQ(Codes(seen.seats[0].cards, seen.seats[0].cardCount),
-                      Codes(own.hand, own.cardCount));
-            EXPECT_EQ(seen.ownTurn, t.turn == s);
-            EXPECT_EQ(session.tableMultiplier(), t.multiplier);
-        }
-    }
-
-    server::Table t;
-    Millis now = 0;
-    std::array<std::unique_ptr<Session>, kSeats> seats;
-    int turnsPlayed = 0;
-    int partialDraws = 0;
-    std::array<std::optional<Settlement>, kSeats> settled;
-    std::array<std::vector<Event>, kSeats> delivered; // each seat's events of the last event
-};
 
 TEST_F(WholeGame, EverySeatsSessionAgreesWithTheServerToTheEnd) {
     for (const std::uint64_t seed : {3u, 7u, 11u, 19u}) {
@@ -173,8 +15,7 @@ TEST_F(WholeGame, EverySeatsSessionAgreesWithTheServerToTheEnd) {
         turnsPlayed = 0;
         Begin(seed);
         ASSERT_TRUE(Playing());
-        for (int steps = 0; Playing() && steps < 4000 && !HasFailure(); ++steps)
-            Step();
+        PlayToEnd();
         EXPECT_FALSE(Playing()) << "the game ended";
         EXPECT_GT(turnsPlayed, 8);
         // Every seat settled the game as the server did: money and wins; the others' hands shown as
@@ -215,26 +56,11 @@ TEST_F(WholeGame, EverySeatsSessionAgreesWithTheServerToTheEnd) {
 // game goes on to its end.
 TEST_F(WholeGame, ASeatThatLostItsConnectionRejoinsToTheTableAsItStands) {
     Begin(11);
-    for (int steps = 0; Playing() && steps < 4000 && !HasFailure(); ++steps) {
-        Step();
-        if (steps > 8 && TrickHasPlays() && t.turn != 0) break;
-    }
-    ASSERT_TRUE(Playing());
-    Session& session = *seats[0];
-    ASSERT_TRUE(session.connectionLost());
-    server::onDisconnect(t, 0, now);
-    // The server plays on; the rejoin comes while cards lie on the table.
-    Step();
-    for (int i = 0; i < 200 && Playing() && !TrickHasPlays(); ++i)
-        Step();
-    ASSERT_TRUE(Playing());
-
-    const auto rejoin =
-        wire::Decode<wire::Rejoin>(session.rejoinFrame(wire::Encode(wire::Login{"p0", "pw"})));
-    ASSERT_TRUE(rejoin);
-    ASSERT_TRUE(server::mayRejoin(t, 0, rejoin->rejoinKey, rejoin->echoToken, now));
-    server::onRejoin(t, 0, now);
-    Deliver();
+    LoseConnectionInATrick(0);
+    ASSERT_FALSE(HasFatalFailure());
+    Rejoin(0);
+    ASSERT_FALSE(HasFatalFailure());
+    const Session& session = *seats[0];
 
     const std::vector<Event>& events = delivered[0];
     EXPECT_TRUE(Contains(events, SystemLineAdded{0, kRejoinWaitLine}));
@@ -256,8 +82,7 @@ TEST_F(WholeGame, ASeatThatLostItsConnectionRejoinsToTheTableAsItStands) {
     EXPECT_TRUE(
         Contains(events, ClockPlaced{position(server::seatCode(t.turn), server::seatCode(0))}));
 
-    for (int steps = 0; Playing() && steps < 4000 && !HasFailure(); ++steps)
-        Step();
+    PlayToEnd();
     EXPECT_FALSE(Playing());
     EXPECT_TRUE(settled[0]);
 }
