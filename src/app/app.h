@@ -92,6 +92,10 @@ void StartUp(const std::string& commandLine);
 // released before it.
 inline std::unique_ptr<table::TablePresentation> tablePresentation;
 
+// The process's sound channel, made on first use (so a device a test installs before start-up is
+// kept) and released with the Qt application.
+sound::SoundChannel& Sound();
+
 // The table client, the presentation and the table window released, in that order.
 void ReleaseTableWindow();
 

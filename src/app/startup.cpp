@@ -55,6 +55,16 @@ std::int64_t DefaultTableProcedure(const platform::WindowMessage& message) {
 
 } // namespace
 
+sound::SoundChannel& Sound() {
+    static std::unique_ptr<sound::SoundChannel> channel;
+    if (!channel) {
+        channel = std::make_unique<sound::SoundChannel>();
+        // Qt's audio objects cannot outlive the application object.
+        qAddPostRoutine([] { channel.reset(); });
+    }
+    return *channel;
+}
+
 void ReleaseTableWindow() {
     // The client's view and the presentation name the window's controls: they go first.
     tableClient.reset();
@@ -70,7 +80,7 @@ void TableWindowHost::windowRestored() {
 
 void TableWindowHost::windowClosed() {
     if (tableWindow) tableWindow->SetProcedure(previousProcedure);
-    if (sound::soundDeviceOn) sound::StopSound();
+    if (Sound().soundDeviceOn) Sound().StopSound();
     EndProcess(kExitNormal, "the table window was closed");
 }
 
@@ -120,7 +130,7 @@ void StartUp(const std::string& commandLine) {
     // Holds no state: one for the process serves every window start-up makes.
     static TableWindowHost windowHost;
     ui::mainForm = std::make_unique<ui::MainForm>(windowHost);
-    tablePresentation = std::make_unique<table::TablePresentation>(*ui::mainForm);
+    tablePresentation = std::make_unique<table::TablePresentation>(*ui::mainForm, Sound());
     tablePresentation->WebBrowser2()->hide();
     // 4, 5. Window size and layout scale from the screen.
     const QSize screen = platform::ScreenSizePixels();
@@ -128,7 +138,7 @@ void StartUp(const std::string& commandLine) {
     // 6. Per-run state of the table's presentation.
     tablePresentation->ResetTablePresentation();
     // 7, 8. Sound, pictures and layout.
-    sound::StartSound();
+    Sound().StartSound();
     tablePresentation->BuildTable();
     // 9. The command line.
     if (TrimSpaces(commandLine).empty()) {

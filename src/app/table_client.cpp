@@ -294,8 +294,8 @@ void TableClient::hideTable() {
     results::HideBoards();
     chat::HideTalk();
     chat::HideHuifu();
-    sound::HideSoundSettings();
-    if (ui::frmExit) ui::frmExit->hide();
+    table_.sound().HideSoundSettings();
+    if (ui::mainForm->frmExit) ui::mainForm->frmExit->hide();
     table_.hideRuleNotice();
     ui::MinimiseTableWindow();
     MinimiseLobby();

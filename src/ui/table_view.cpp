@@ -89,10 +89,10 @@ void loadPicture(std::uint16_t id, QLabel* target) {
     table::loadResourcePicture(static_cast<std::int16_t>(id), u"GIF", target);
 }
 
-void playEffect(const std::string& file) {
-    if (!sound::effectsOn) return;
-    sound::PlaySound(sound::CommonSoundPath(QString::fromStdString(file)));
-    sound::SetSoundVolume(sound::kFullVolume);
+void playEffect(table::TablePresentation& table, const std::string& file) {
+    if (!table.sound().effectsOn) return;
+    table.sound().PlaySound(sound::CommonSoundPath(QString::fromStdString(file)));
+    table.sound().SetSoundVolume(sound::kFullVolume);
 }
 
 bool tableMinimised() {
@@ -400,7 +400,7 @@ void showSettlement(table::TablePresentation& table, const game::GameSettled& e,
     hero.Num->addItem(QStringLiteral("%1").arg(s.gameCount, 12));
     if (e.showWindow) table::showCentredOverTable(score);
     if (!state.watchMode) table.lblBeishu->hide();
-    playEffect(s.ownWin ? "pk/sys121.wav" : "pk/sys150.wav");
+    playEffect(table, s.ownWin ? "pk/sys121.wav" : "pk/sys150.wav");
     results::writeGameRecord(std::int16_t(s.gameCount), state.boardPlayers);
     results::PublishSettlement(table, s.gameCount);
 }
@@ -483,10 +483,10 @@ void showOwnPlay(table::TablePresentation& table, const game::OwnPlayShown& e,
     }
 }
 
-void showVoice(const std::string& file) {
-    sound::StopSound();
-    sound::PlaySound(sound::voiceDir + Text(file));
-    sound::SetSoundVolume(sound::kFullVolume);
+void showVoice(table::TablePresentation& table, const std::string& file) {
+    table.sound().StopSound();
+    table.sound().PlaySound(table.sound().voiceDir + Text(file));
+    table.sound().SetSoundVolume(sound::kFullVolume);
 }
 
 void setChatInput(table::TablePresentation& table, const game::ChatInputSet& e) {
@@ -568,7 +568,7 @@ struct Apply {
     void operator()(const game::ChatHistoryAdded& e) const { chat::AddHistoryLine(Text(e.text)); }
     void operator()(const game::ChatInputSet& e) const { setChatInput(table, e); }
     void operator()(const game::ChatButtonLit& e) const { chat::ShowChatButton(table, e.lit); }
-    void operator()(const game::VoicePlayed& e) const { showVoice(e.file); }
+    void operator()(const game::VoicePlayed& e) const { showVoice(table, e.file); }
     void operator()(const game::QuickPhrasesHidden&) const { chat::HideHuifu(); }
     void operator()(const game::AdvertLoaded& e) const {
         table.WebBrowser1->Navigate(Text(e.address));
@@ -616,9 +616,9 @@ struct Apply {
     }
     void operator()(const game::WarningSounded&) const {
         // The last seconds tick whatever the effects setting: only the voices switch them off.
-        if (!sound::soundDeviceOn) return;
-        sound::PlaySound(sound::warningTick);
-        sound::SetSoundVolume(sound::kFullVolume);
+        if (!table.sound().soundDeviceOn) return;
+        table.sound().PlaySound(table.sound().warningTick);
+        table.sound().SetSoundVolume(sound::kFullVolume);
     }
     void operator()(const game::TurnButtonsHidden&) const {
         for (std::size_t i = kPlay; i <= kPass; ++i) {
@@ -630,7 +630,7 @@ struct Apply {
     void operator()(const game::SelectionChanged& e) const {
         showSelection(table, e, state.seats[0]);
     }
-    void operator()(const game::SoundPlayed& e) const { playEffect(e.file); }
+    void operator()(const game::SoundPlayed& e) const { playEffect(table, e.file); }
     void operator()(const game::RuleNoticeShown& e) const { table.showRuleNotice(Text(e.reason)); }
     void operator()(const game::RuleNoticeHidden&) const { table.hideRuleNotice(); }
     void operator()(const game::ChooserOpened&) const {} // the view makes the chooser itself
@@ -1066,13 +1066,13 @@ void TableView::tableButtonClicked(int index) {
         if (!table_.AnNiu[kStartButton]->isEnabled()) return;
         return act([](Session& session) { session.declareReady(); });
     case kSettings:
-        return sound::ToggleSoundSettings();
+        return table_.sound().ToggleSoundSettings();
     case kHide:
         ui::MinimiseTableWindow();
         if (results::HeroLoaded()) results::Hero().hide();
         if (results::ScoreLoaded()) results::Score().hide();
         chat::HideTalk();
-        return sound::HideSoundSettings();
+        return table_.sound().HideSoundSettings();
     case kResult:
         return showLastResult(host_.session().gameCount());
     case kHistory:

@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(BorderedTable, PaintsTheSkinAndPlacesTheControls) {
-    const ui::WindowChrome& chrome = ui::chrome;
+    const ui::WindowChrome& chrome = vantrel::ui::mainForm->chrome;
     ASSERT_TRUE(chrome.Skin && chrome.ImgClose[0] && chrome.ImgMin[0] && chrome.LbMove &&
                 chrome.lcaption);
     EXPECT_EQ(ui::mainForm->size(), QSize(1040, 796));
@@ -54,28 +54,28 @@ TEST_F(BorderedTable, PaintsTheSkinAndPlacesTheControls) {
 }
 
 TEST_F(BorderedTable, ButtonsShowHoverAndPressedPicturesAndAct) {
-    ui::WindowChrome& chrome = ui::chrome;
+    ui::WindowChrome& chrome = vantrel::ui::mainForm->chrome;
     QLabel* close = chrome.ImgClose[0];
     QLabel* minimise = chrome.ImgMin[0];
 
     Move(close);
-    EXPECT_FALSE(ui::buttonsNormal);
+    EXPECT_FALSE(vantrel::ui::mainForm->buttonsNormal);
     EXPECT_EQ(Shown(close), Look(chrome.ImgClose, 2));
     // Only the first button the mouse reaches lights up until the mouse is back on the frame.
     Move(minimise);
     EXPECT_EQ(Shown(minimise), Look(chrome.ImgMin, 1));
     Move(chrome.LbMove);
-    EXPECT_TRUE(ui::buttonsNormal);
+    EXPECT_TRUE(vantrel::ui::mainForm->buttonsNormal);
     EXPECT_EQ(Shown(close), Look(chrome.ImgClose, 1));
 
     Mouse(close, QEvent::MouseButtonPress);
     EXPECT_EQ(Shown(close), Look(chrome.ImgClose, 3));
     Mouse(close, QEvent::MouseButtonRelease);
     EXPECT_EQ(Shown(close), Look(chrome.ImgClose, 2));
-    ASSERT_TRUE(ui::frmExit);
-    EXPECT_TRUE(ui::frmExit->isVisible());
+    ASSERT_TRUE(vantrel::ui::mainForm->frmExit);
+    EXPECT_TRUE(vantrel::ui::mainForm->frmExit->isVisible());
     Click(close);
-    EXPECT_FALSE(ui::frmExit->isVisible());
+    EXPECT_FALSE(vantrel::ui::mainForm->frmExit->isVisible());
 
     chat::ShowTalk(*vantrel::app::tablePresentation);
     chat::OpenQuickPhrases(*vantrel::app::tablePresentation, chat::kTextPhrases);
@@ -89,8 +89,8 @@ TEST_F(BorderedTable, ButtonsShowHoverAndPressedPicturesAndAct) {
 }
 
 TEST_F(ConnectedTable, AScreenTheTableFillsHasNoFrame) {
-    EXPECT_FALSE(ui::chrome.Skin);
-    EXPECT_FALSE(ui::chrome.ImgClose[0]);
+    EXPECT_FALSE(vantrel::ui::mainForm->chrome.Skin);
+    EXPECT_FALSE(vantrel::ui::mainForm->chrome.ImgClose[0]);
 }
 
 } // namespace

@@ -172,9 +172,13 @@ TEST_F(Rejoin, AfterEveryAttemptFailedTheTableIsHandedBackWithANotice) {
 
     server.reset(); // the game server is gone for good
     ASSERT_TRUE(WaitFor([] { return app::tableClient->rejoining(); }));
-    ASSERT_TRUE(WaitFor([] { return ui::frmOtherExit && ui::frmOtherExit->isVisible(); }));
+    ASSERT_TRUE(WaitFor([] {
+        return vantrel::ui::mainForm->frmOtherExit &&
+               vantrel::ui::mainForm->frmOtherExit->isVisible();
+    }));
     EXPECT_FALSE(app::tableClient->rejoining());
-    EXPECT_EQ(ui::frmOtherExit->Label1.text(), QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
+    EXPECT_EQ(vantrel::ui::mainForm->frmOtherExit->Label1.text(),
+              QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
     EXPECT_FALSE(Session().table().gameInProgress);
     EXPECT_TRUE(Session().table().seats[0].account.empty()) << "the table was left";
     EXPECT_TRUE(ui::mainForm->isMinimized());

@@ -30,8 +30,8 @@ TEST_P(ExitQuestion, TheExitButtonAndEscapeToggleItWithTheWarningOnlyInAGame) {
     vantrel::app::tablePresentation->Speak[1]->setPixmap(QPixmap(8, 8));
 
     Click(vantrel::app::tablePresentation->AnNiu[8]);
-    ASSERT_TRUE(ui::frmExit);
-    const ui::ExitForm& dialog = *ui::frmExit;
+    ASSERT_TRUE(vantrel::ui::mainForm->frmExit);
+    const ui::ExitForm& dialog = *vantrel::ui::mainForm->frmExit;
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.Label1.text(), QStringLiteral("您真的要退出吗？"));
     EXPECT_EQ(dialog.Label2.text(), QStringLiteral("游戏正在进行，逃跑会扣分！"));
@@ -52,13 +52,13 @@ TEST_P(ExitQuestion, TheExitButtonAndEscapeToggleItWithTheWarningOnlyInAGame) {
     EXPECT_FALSE(dialog.isVisible());
     // Opened, the question holds the keyboard: Escape there hides it too.
     Key(&ui::mainForm->Pic1, Qt::Key_Escape);
-    Key(ui::frmExit, Qt::Key_Escape);
+    Key(vantrel::ui::mainForm->frmExit, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
 
     // Cancel unloads it; nothing else happens.
     Click(vantrel::app::tablePresentation->AnNiu[8]);
-    Click(&ui::frmExit->pbCancel);
-    EXPECT_FALSE(ui::frmExit);
+    Click(&vantrel::ui::mainForm->frmExit->pbCancel);
+    EXPECT_FALSE(vantrel::ui::mainForm->frmExit);
     EXPECT_TRUE(app::tableClient->connected());
 }
 
@@ -69,9 +69,9 @@ INSTANTIATE_TEST_SUITE_P(States, ExitQuestion,
 
 TEST_F(ConnectedTable, TheDealClosesTheExitQuestion) {
     ui::ToggleExitDialog();
-    ASSERT_TRUE(ui::frmExit);
+    ASSERT_TRUE(vantrel::ui::mainForm->frmExit);
     Deal();
-    EXPECT_FALSE(ui::frmExit);
+    EXPECT_FALSE(vantrel::ui::mainForm->frmExit);
 }
 
 TEST_F(ConnectedTable, ADepartureShowsTheEndNoticeTopmostAndCentred) {
@@ -80,8 +80,11 @@ TEST_F(ConnectedTable, ADepartureShowsTheEndNoticeTopmostAndCentred) {
     departures.seats = 0x0F & ~kSeatAt[1];
     Serve(departures);
     // The boards are seen first, then the notice.
-    ASSERT_TRUE(WaitFor([] { return ui::frmOtherExit && ui::frmOtherExit->isVisible(); }));
-    const ui::OtherExitForm& notice = *ui::frmOtherExit;
+    ASSERT_TRUE(WaitFor([] {
+        return vantrel::ui::mainForm->frmOtherExit &&
+               vantrel::ui::mainForm->frmOtherExit->isVisible();
+    }));
+    const ui::OtherExitForm& notice = *vantrel::ui::mainForm->frmOtherExit;
     EXPECT_TRUE(notice.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(notice.Label1.text(), QStringLiteral("玩家left退出了游戏！游戏结束！"));
     EXPECT_EQ(notice.Label1.font().pointSize(), 14);

@@ -133,8 +133,8 @@ TEST_F(ConnectedTable, LeaveProcedureEmptiesTheTable) {
     EXPECT_FALSE(vantrel::app::tablePresentation->phraseHover[0]);
     EXPECT_TRUE(vantrel::app::tablePresentation->Imgwealth->isHidden());
     EXPECT_TRUE(vantrel::app::tablePresentation->lbwealth->isHidden());
-    EXPECT_FALSE(ui::frmExit);
-    EXPECT_FALSE(ui::frmOtherExit);
+    EXPECT_FALSE(vantrel::ui::mainForm->frmExit);
+    EXPECT_FALSE(vantrel::ui::mainForm->frmOtherExit);
     EXPECT_FALSE(vantrel::app::tablePresentation->AnNiu[2]->isEnabled());
     EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[2]), table::buttonPictureIds[4]);
     EXPECT_TRUE(Session().startButtonShowsStart());
@@ -152,10 +152,11 @@ TEST_F(ConnectedTable, LeaveProcedureEmptiesTheTable) {
 TEST_F(ConnectedTable, ExitQuestionOkLeavesAndHandsBackToTheLobby) {
     Deal();
     ui::ToggleExitDialog();
-    ASSERT_TRUE(ui::frmExit);
-    EXPECT_TRUE(ui::frmExit->Label2.isVisibleTo(ui::frmExit)) << "the warning during a game";
+    ASSERT_TRUE(vantrel::ui::mainForm->frmExit);
+    EXPECT_TRUE(vantrel::ui::mainForm->frmExit->Label2.isVisibleTo(vantrel::ui::mainForm->frmExit))
+        << "the warning during a game";
 
-    Click(&ui::frmExit->pbCloseMe);
+    Click(&vantrel::ui::mainForm->frmExit->pbCloseMe);
 
     EXPECT_EQ(ReadyOrLeave(), std::vector<std::uint8_t>{0});
     EXPECT_FALSE(app::tableClient->connected());
@@ -163,19 +164,19 @@ TEST_F(ConnectedTable, ExitQuestionOkLeavesAndHandsBackToTheLobby) {
     EXPECT_FALSE(Table().roundResetDone);
     EXPECT_TRUE(ui::mainForm->isMinimized());
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf120")));
-    EXPECT_FALSE(ui::frmExit);
+    EXPECT_FALSE(vantrel::ui::mainForm->frmExit);
 }
 
 TEST_F(ConnectedTable, NoticeOkLeavesAndCancelOnlyCloses) {
     ui::ShowOtherExit();
-    Click(&ui::frmOtherExit->imgCancel);
-    EXPECT_FALSE(ui::frmOtherExit);
+    Click(&vantrel::ui::mainForm->frmOtherExit->imgCancel);
+    EXPECT_FALSE(vantrel::ui::mainForm->frmOtherExit);
     EXPECT_TRUE(app::tableClient->connected());
 
     ui::OtherExitDialog().Label1.setText(QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
     ui::ShowOtherExit();
-    Click(&ui::frmOtherExit->imgOK);
-    EXPECT_FALSE(ui::frmOtherExit);
+    Click(&vantrel::ui::mainForm->frmOtherExit->imgOK);
+    EXPECT_FALSE(vantrel::ui::mainForm->frmOtherExit);
     EXPECT_FALSE(app::tableClient->connected());
     EXPECT_TRUE(Table().seats[0].account.empty());
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf120")));
@@ -188,7 +189,8 @@ TEST_F(ConnectedTableDeathTest, LeavingWithoutTheLobbyEndsTheProcess) {
     lobby.process.kill();
     ASSERT_TRUE(WaitFor([] { return !app::LobbyExists(); }));
     ui::ToggleExitDialog();
-    EXPECT_EXIT(Click(&ui::frmExit->pbCloseMe), ::testing::ExitedWithCode(app::kExitLobbyGone), "");
+    EXPECT_EXIT(Click(&vantrel::ui::mainForm->frmExit->pbCloseMe),
+                ::testing::ExitedWithCode(app::kExitLobbyGone), "");
 }
 
 // ---- the hide key -------------------------------------------------------------------------------
@@ -200,18 +202,17 @@ TEST_F(ConnectedTable, TheHideKeyHidesTheDialogsTheTableAndTheLobby) {
     vantrel::app::tablePresentation->showRuleNotice(QString());
     chat::ShowTalk(*vantrel::app::tablePresentation);
     chat::OpenQuickPhrases(*vantrel::app::tablePresentation, chat::kTextPhrases);
-    sound::ToggleSoundSettings();
+    vantrel::app::Sound().ToggleSoundSettings();
 
     Key(&ui::mainForm->Pic1, Qt::Key_F1);
 
     const std::vector<QWidget*> dialogs = {
-        ui::frmExit.data(), &results::Score(),
-        &results::Hero(),   vantrel::app::tablePresentation->ChuPai.data(),
-        &chat::Talk(),      &chat::huifu()};
+        vantrel::ui::mainForm->frmExit.data(),          &results::Score(), &results::Hero(),
+        vantrel::app::tablePresentation->ChuPai.data(), &chat::Talk(),     &chat::huifu()};
     for (const QWidget* window : dialogs)
         EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
-    ASSERT_NE(sound::SettingsDialog(), nullptr);
-    EXPECT_FALSE(sound::SettingsDialog()->isVisible());
+    ASSERT_NE(vantrel::app::Sound().SettingsDialog(), nullptr);
+    EXPECT_FALSE(vantrel::app::Sound().SettingsDialog()->isVisible());
     EXPECT_TRUE(ui::mainForm->isMinimized());
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf020")));
 }

@@ -116,8 +116,8 @@ TEST_F(TableButtons, SendChatAndSettingsReachTheirWindows) {
     Click(vantrel::app::tablePresentation->AnNiu[1]);
     EXPECT_TRUE(chat::Talk().isVisible());
     Click(vantrel::app::tablePresentation->AnNiu[3]);
-    ASSERT_NE(sound::SettingsDialog(), nullptr);
-    EXPECT_TRUE(sound::SettingsDialog()->isVisible());
+    ASSERT_NE(vantrel::app::Sound().SettingsDialog(), nullptr);
+    EXPECT_TRUE(vantrel::app::Sound().SettingsDialog()->isVisible());
 }
 
 TEST_F(TableButtons, HideMinimisesTheTableAndHidesTheBoards) {

@@ -73,11 +73,11 @@ void ChatTable::SetUp() {
         info.sex = std::uint8_t(p % 2);
         Receive(vt::wire::Encode(info));
     }
-    vt::sound::InstallDevice(std::make_unique<RecordingDevice>(sounds_));
+    vt::app::Sound().InstallDevice(std::make_unique<RecordingDevice>(sounds_));
 }
 
 void ChatTable::TearDown() {
-    vantrel::sound::InstallDevice(nullptr);
+    vantrel::app::Sound().InstallDevice(nullptr);
     vantrel::app::ReleaseTableWindow();
     server_.reset();
     vantrel::app::lobbyTitle.clear();

@@ -69,8 +69,8 @@ TEST_F(ChatDialogs, AltThenCOnTheTableOpensTalk) {
 TEST_F(ChatDialogs, EscapeAndAltCWorkWhileTheChatBoxHoldsTheKeyboard) {
     vantrel::app::tablePresentation->Chat->setFocus();
     Key(vantrel::app::tablePresentation->Chat, Qt::Key_Escape);
-    ASSERT_TRUE(ui::frmExit);
-    EXPECT_TRUE(ui::frmExit->isVisible()) << "the exit question";
+    ASSERT_TRUE(vantrel::ui::mainForm->frmExit);
+    EXPECT_TRUE(vantrel::ui::mainForm->frmExit->isVisible()) << "the exit question";
     ui::CloseExitDialog();
     Key(vantrel::app::tablePresentation->Chat, Qt::Key_Alt, {}, Qt::AltModifier);
     Key(vantrel::app::tablePresentation->Chat, Qt::Key_C, u"c"_qs, Qt::AltModifier);

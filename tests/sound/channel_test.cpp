@@ -120,7 +120,7 @@ const Case kCases[] = {
      kAllOn,
      [] {
          for (const int volume : {3000, 1500, 0, 3001, -1})
-             sound::SetSoundVolume(volume);
+             vantrel::app::Sound().SetSoundVolume(volume);
      },
      {"volume 0", "volume -1500", "volume -3000"}},
 };
@@ -133,9 +133,9 @@ class ChannelTest : public SoundTest, public ::testing::WithParamInterface<Case>
 
 TEST_P(ChannelTest, PlaysWhatTheFlagsAllow) {
     const Case& c = GetParam();
-    sound::soundDeviceOn = c.flags.device;
-    sound::effectsOn = c.flags.effects;
-    sound::musicOn = c.flags.music;
+    vantrel::app::Sound().soundDeviceOn = c.flags.device;
+    vantrel::app::Sound().effectsOn = c.flags.effects;
+    vantrel::app::Sound().musicOn = c.flags.music;
     c.before();
     Take();
     c.events();
@@ -146,17 +146,17 @@ INSTANTIATE_TEST_SUITE_P(Events, ChannelTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SoundTest, StartUpTurnsEverythingOnAndLoopsTheTune) {
-    EXPECT_TRUE(sound::soundDeviceOn);
-    EXPECT_TRUE(sound::effectsOn);
-    EXPECT_TRUE(sound::musicOn);
-    EXPECT_FALSE(sound::tableBackground);
+    EXPECT_TRUE(vantrel::app::Sound().soundDeviceOn);
+    EXPECT_TRUE(vantrel::app::Sound().effectsOn);
+    EXPECT_TRUE(vantrel::app::Sound().musicOn);
+    EXPECT_FALSE(vantrel::app::Sound().tableBackground);
     EXPECT_EQ(Take(), (Log{"stop", "play music/majiang.wav loop", "volume 0"}));
 }
 
 TEST_F(SoundTest, AFailingDeviceTurnsTheVoicesOffButEffectsAreStillAttempted) {
     failing_ = true;
-    sound::SetSoundVolume(sound::kFullVolume);
-    EXPECT_FALSE(sound::soundDeviceOn);
+    vantrel::app::Sound().SetSoundVolume(sound::kFullVolume);
+    EXPECT_FALSE(vantrel::app::Sound().soundDeviceOn);
     Take();
     OwnPlayShown(11);
     OwnTurnOfTwoSeconds();
@@ -187,8 +187,8 @@ TEST_F(SoundTest, ClosingTheTableStopsTheSoundOnlyWithVoicesOn) {
     for (const bool voices : {true, false}) {
         SCOPED_TRACE(voices);
         const auto close = [voices] {
-            sound::InstallDevice(std::make_unique<TellingDevice>());
-            sound::soundDeviceOn = voices;
+            vantrel::app::Sound().InstallDevice(std::make_unique<TellingDevice>());
+            vantrel::app::Sound().soundDeviceOn = voices;
             app::TableWindowHost{}.windowClosed();
         };
         const ::testing::Matcher<const std::string&> stopped = ::testing::HasSubstr("stop");

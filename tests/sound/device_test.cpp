@@ -1,4 +1,5 @@
 // The Qt Multimedia device on this machine, and the sound files the build writes beside bin/.
+#include "app/app.h"
 #include "sound_fixture.h"
 
 #include <QAudioDevice>
@@ -36,20 +37,20 @@ protected:
 };
 
 TEST_F(SilentStartTest, WithoutAnAudioOutputTheClientRunsSilent) {
-    EXPECT_FALSE(sound::soundDeviceOn);
-    EXPECT_TRUE(sound::effectsOn);
-    EXPECT_TRUE(sound::musicOn);
+    EXPECT_FALSE(vantrel::app::Sound().soundDeviceOn);
+    EXPECT_TRUE(vantrel::app::Sound().effectsOn);
+    EXPECT_TRUE(vantrel::app::Sound().musicOn);
     // Every kind of sound is attempted and nothing happens.
-    sound::PlaySound(sound::startupTune, true);
-    sound::SetSoundVolume(sound::kFullVolume);
-    sound::StopSound();
-    sound::PlaySound(sound::CommonSoundPath(u"pk/sys020.wav"));
-    EXPECT_FALSE(sound::soundDeviceOn);
+    vantrel::app::Sound().PlaySound(vantrel::app::Sound().startupTune, true);
+    vantrel::app::Sound().SetSoundVolume(sound::kFullVolume);
+    vantrel::app::Sound().StopSound();
+    vantrel::app::Sound().PlaySound(sound::CommonSoundPath(u"pk/sys020.wav"));
+    EXPECT_FALSE(vantrel::app::Sound().soundDeviceOn);
     // The voices switched on by the user stay on and stay silent.
-    sound::soundDeviceOn = true;
-    sound::PlaySound(sound::warningTick);
-    sound::SetSoundVolume(sound::kFullVolume);
-    EXPECT_TRUE(sound::soundDeviceOn);
+    vantrel::app::Sound().soundDeviceOn = true;
+    vantrel::app::Sound().PlaySound(vantrel::app::Sound().warningTick);
+    vantrel::app::Sound().SetSoundVolume(sound::kFullVolume);
+    EXPECT_TRUE(vantrel::app::Sound().soundDeviceOn);
 }
 
 TEST(CommonFolder, HoldsEveryFileTheClientNames) {

@@ -11,8 +11,6 @@
 namespace vantrel::testing {
 namespace {
 
-using sound::SettingsDialog;
-
 void Click(QWidget* target) {
     const QPointF at(5, 5);
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -38,18 +36,20 @@ QImage WindowPicture(const char* name) {
 class SettingsTest : public SoundTest {
 protected:
     void Open() {
-        sound::ToggleSoundSettings();
-        ASSERT_NE(SettingsDialog(), nullptr);
-        ASSERT_TRUE(SettingsDialog()->isVisible());
+        vantrel::app::Sound().ToggleSoundSettings();
+        ASSERT_NE(vantrel::app::Sound().SettingsDialog(), nullptr);
+        ASSERT_TRUE(vantrel::app::Sound().SettingsDialog()->isVisible());
     }
-    void ClickRow(int row) { Click(SettingsDialog()->Command2[std::size_t(row)]); }
-    void ClickOk() { Click(SettingsDialog()->Command1[0]); }
-    void ClickCancel() { Click(SettingsDialog()->Command1[1]); }
+    void ClickRow(int row) {
+        Click(vantrel::app::Sound().SettingsDialog()->Command2[std::size_t(row)]);
+    }
+    void ClickOk() { Click(vantrel::app::Sound().SettingsDialog()->Command1[0]); }
+    void ClickCancel() { Click(vantrel::app::Sound().SettingsDialog()->Command1[1]); }
 };
 
 TEST_F(SettingsTest, TheSettingsButtonShowsTheDialogCentredOverTheTableAndHidesIt) {
     Open();
-    const sound::VosSet& dialog = *SettingsDialog();
+    const sound::VosSet& dialog = *vantrel::app::Sound().SettingsDialog();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("音效设置"));
     // Borderless like the other dialogs: no window-manager frame, so no maximise button.
     EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -63,10 +63,10 @@ TEST_F(SettingsTest, TheSettingsButtonShowsTheDialogCentredOverTheTableAndHidesI
     EXPECT_EQ(dialog.Command1[0]->size(), QSize(65, 30));
     EXPECT_EQ(PictureId(dialog.Command1[0]), table::dialogPictureIds[0]);
     EXPECT_EQ(PictureId(dialog.Command1[1]), table::dialogPictureIds[2]);
-    sound::ToggleSoundSettings();
+    vantrel::app::Sound().ToggleSoundSettings();
     EXPECT_FALSE(dialog.isVisible());
     Open();
-    sound::HideSoundSettings();
+    vantrel::app::Sound().HideSoundSettings();
     EXPECT_FALSE(dialog.isVisible());
 }
 
@@ -74,19 +74,21 @@ TEST_F(SettingsTest, EachRowSwitchesItsFlagAtOnceAndOkKeepsIt) {
     Open();
     ClickRow(sound::kEffectsRow);
     ClickRow(sound::kVoicesRow);
-    EXPECT_FALSE(sound::effectsOn);
-    EXPECT_FALSE(sound::soundDeviceOn);
-    EXPECT_EQ(PictureId(SettingsDialog()->Command2[1]), table::dialogPictureIds[4])
+    EXPECT_FALSE(vantrel::app::Sound().effectsOn);
+    EXPECT_FALSE(vantrel::app::Sound().soundDeviceOn);
+    EXPECT_EQ(PictureId(vantrel::app::Sound().SettingsDialog()->Command2[1]),
+              table::dialogPictureIds[4])
         << "switched off";
     ClickOk();
-    EXPECT_FALSE(SettingsDialog()->isVisible());
+    EXPECT_FALSE(vantrel::app::Sound().SettingsDialog()->isVisible());
     // Opened again, Cancel has nothing to undo: OK kept the changes.
     Open();
-    EXPECT_EQ(PictureId(SettingsDialog()->Command2[2]), table::dialogPictureIds[4]);
+    EXPECT_EQ(PictureId(vantrel::app::Sound().SettingsDialog()->Command2[2]),
+              table::dialogPictureIds[4]);
     ClickCancel();
-    EXPECT_FALSE(sound::effectsOn);
-    EXPECT_FALSE(sound::soundDeviceOn);
-    EXPECT_TRUE(sound::musicOn);
+    EXPECT_FALSE(vantrel::app::Sound().effectsOn);
+    EXPECT_FALSE(vantrel::app::Sound().soundDeviceOn);
+    EXPECT_TRUE(vantrel::app::Sound().musicOn);
 }
 
 TEST_F(SettingsTest, CancelSwitchesBackOnlyTheRowsClickedAnOddNumberOfTimes) {
@@ -94,37 +96,39 @@ TEST_F(SettingsTest, CancelSwitchesBackOnlyTheRowsClickedAnOddNumberOfTimes) {
     ClickRow(sound::kEffectsRow);
     ClickRow(sound::kVoicesRow);
     ClickRow(sound::kVoicesRow);
-    EXPECT_FALSE(sound::effectsOn);
+    EXPECT_FALSE(vantrel::app::Sound().effectsOn);
     ClickCancel();
-    EXPECT_FALSE(SettingsDialog()->isVisible());
-    EXPECT_TRUE(sound::effectsOn);
-    EXPECT_TRUE(sound::soundDeviceOn);
-    EXPECT_EQ(PictureId(SettingsDialog()->Command2[1]), table::dialogPictureIds[5]);
+    EXPECT_FALSE(vantrel::app::Sound().SettingsDialog()->isVisible());
+    EXPECT_TRUE(vantrel::app::Sound().effectsOn);
+    EXPECT_TRUE(vantrel::app::Sound().soundDeviceOn);
+    EXPECT_EQ(PictureId(vantrel::app::Sound().SettingsDialog()->Command2[1]),
+              table::dialogPictureIds[5]);
 }
 
 TEST_F(SettingsTest, MusicOffStopsTheTuneAndOnRestartsItLooped) {
     Open();
     Take();
     ClickRow(sound::kMusicRow);
-    EXPECT_FALSE(sound::musicOn);
+    EXPECT_FALSE(vantrel::app::Sound().musicOn);
     EXPECT_EQ(Take(), Log{"stop"});
     ClickRow(sound::kMusicRow);
     EXPECT_EQ(Take(), (Log{"play music/majiang.wav loop", "volume 0"}));
     // Cancel after an even number of clicks changes nothing and plays nothing.
     ClickCancel();
     EXPECT_EQ(Take(), Log{});
-    EXPECT_TRUE(sound::musicOn);
+    EXPECT_TRUE(vantrel::app::Sound().musicOn);
 }
 
 TEST_F(SettingsTest, TheBackgroundRowPaintsTheBlueTableAndCancelPaintsTheGreenOneBack) {
     Open();
     ASSERT_EQ(TablePicture(), WindowPicture("pic3"));
     ClickRow(sound::kBackgroundRow);
-    EXPECT_TRUE(sound::tableBackground);
+    EXPECT_TRUE(vantrel::app::Sound().tableBackground);
     EXPECT_EQ(TablePicture(), WindowPicture("pic4"));
-    EXPECT_EQ(PictureId(SettingsDialog()->Command2[3]), table::dialogPictureIds[6]);
+    EXPECT_EQ(PictureId(vantrel::app::Sound().SettingsDialog()->Command2[3]),
+              table::dialogPictureIds[6]);
     ClickCancel();
-    EXPECT_FALSE(sound::tableBackground);
+    EXPECT_FALSE(vantrel::app::Sound().tableBackground);
     EXPECT_EQ(TablePicture(), WindowPicture("pic3"));
 }
 
@@ -133,9 +137,10 @@ TEST_F(SettingsTest, OnAReducedScreenTheBackgroundRowDoesNothing) {
     Open();
     const QImage before = TablePicture();
     ClickRow(sound::kBackgroundRow);
-    EXPECT_FALSE(sound::tableBackground);
+    EXPECT_FALSE(vantrel::app::Sound().tableBackground);
     EXPECT_EQ(TablePicture(), before);
-    EXPECT_EQ(PictureId(SettingsDialog()->Command2[3]), table::dialogPictureIds[7]);
+    EXPECT_EQ(PictureId(vantrel::app::Sound().SettingsDialog()->Command2[3]),
+              table::dialogPictureIds[7]);
 }
 
 } // namespace

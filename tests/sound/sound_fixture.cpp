@@ -24,18 +24,19 @@ bool RecordingDevice::SetVolume(int hundredthsOfDecibel) {
 
 void SoundTest::Start(QSize screen) {
     window_.reset();
-    sound::InstallDevice(std::make_unique<RecordingDevice>(log_, failing_));
+    vantrel::app::Sound().InstallDevice(std::make_unique<RecordingDevice>(log_, failing_));
     window_ = std::make_unique<TableWindow>(screen);
     ASSERT_TRUE(window_->started());
 }
 
 void SoundTest::TearDown() {
-    sound::HideSoundSettings();
+    vantrel::app::Sound().HideSoundSettings();
     // Marks a test left behind go with an OK the user cannot see.
-    if (sound::SettingsDialog() != nullptr) sound::SettingsDialog()->Command1[0]->onClick();
-    sound::InstallDevice(nullptr);
-    sound::effectsOn = false;
-    sound::musicOn = false;
+    if (vantrel::app::Sound().SettingsDialog() != nullptr)
+        vantrel::app::Sound().SettingsDialog()->Command1[0]->onClick();
+    vantrel::app::Sound().InstallDevice(nullptr);
+    vantrel::app::Sound().effectsOn = false;
+    vantrel::app::Sound().musicOn = false;
     window_.reset();
 }
 

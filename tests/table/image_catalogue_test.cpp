@@ -220,7 +220,7 @@ protected:
         lobby = std::make_unique<LobbyStandIn>(app::lobbyTitle);
         ASSERT_TRUE(lobby->registered());
         ui::mainForm = std::make_unique<ui::MainForm>(host);
-        presentation = std::make_unique<table::TablePresentation>(*ui::mainForm);
+        presentation = std::make_unique<table::TablePresentation>(*ui::mainForm, app::Sound());
         for (int position = 0; position < 4; ++position)
             for (int slot = 0; slot < table::kCardPictureSlots; ++slot) {
                 pictures.push_back(std::make_unique<QLabel>(ui::mainForm.get()));

@@ -34,8 +34,20 @@ constexpr std::array<std::int16_t, 2> kPhraseButtonHover = {508, 509};
 constexpr std::array<const char*, 2> kPhraseCaptions = {"快捷短语（单击即发送）",
                                                         "语音短语（单击即发送）"};
 
-QPointer<TalkForm> talkForm;
-QPointer<HuifuForm> huifuForm;
+// The dialog of this kind the table window holds, if it holds one: the window owns the dialogs,
+// so they go with it and nothing else keeps them.
+template <class Form> Form* Loaded() {
+    if (!ui::mainForm) return nullptr;
+    for (QObject* child : ui::mainForm->children())
+        if (auto* form = dynamic_cast<Form*>(child)) return form;
+    return nullptr;
+}
+
+// Made on first use as a child of the table window.
+template <class Form> Form& LoadedOrMade() {
+    if (Form* form = Loaded<Form>()) return *form;
+    return *std::make_unique<Form>(ui::mainForm.get()).release();
+}
 
 // A small dialog over the table: tool window, topmost, translucent where the system composes.
 void PrepareDialog(QWidget& dialog, const QString& name, QSize size) {
@@ -183,24 +195,20 @@ void HuifuForm::ShowList(int list) {
     List1.addItems(phrases_[std::size_t(list)]);
 }
 
+// The history is placed each time it is shown.
 TalkForm& Talk() {
-    if (talkForm.isNull()) {
-        // The table owns it; it is placed each time it is shown.
-        talkForm = std::make_unique<TalkForm>(ui::mainForm.get()).release();
-    }
-    return *talkForm;
+    return LoadedOrMade<TalkForm>();
 }
 
 HuifuForm& huifu() {
-    if (huifuForm.isNull()) huifuForm = std::make_unique<HuifuForm>(ui::mainForm.get()).release();
-    return *huifuForm;
+    return LoadedOrMade<HuifuForm>();
 }
 
 bool TalkLoaded() {
-    return !talkForm.isNull();
+    return Loaded<TalkForm>() != nullptr;
 }
 bool HuifuLoaded() {
-    return !huifuForm.isNull();
+    return Loaded<HuifuForm>() != nullptr;
 }
 
 void ShowTalk(table::TablePresentation& table) {

@@ -29,69 +29,6 @@ constexpr int kButtonHeight = 30;
 // Entries of the dialog picture table.
 enum DialogPicture : std::size_t { kOk = 0, kCancel = 2, kOff = 4, kOn = 5, kBlue = 6, kGreen = 7 };
 
-std::unique_ptr<VosSet> dialog;
-// A row's mark flips at every click, so Cancel knows which rows to switch back.
-std::array<bool, kSettingRows> pendingMarks{};
-
-void ReleaseDialog() {
-    dialog.reset();
-}
-
-// The table background can only change where the table picture is at its full size.
-bool BackgroundSwitchable() {
-    return ui::mainForm->layoutScaleY == 1.0;
-}
-
-void PaintTableBackground() {
-    if (!ui::mainForm) return;
-    ui::mainForm->Pic1.setPixmap(
-        table::windowPicture(tableBackground ? QStringLiteral("pic4") : QStringLiteral("pic3")));
-}
-
-void SwitchRow(int row) {
-    switch (row) {
-    case kMusicRow:
-        musicOn = !musicOn;
-        if (musicOn) {
-            PlaySound(startupTune, true);
-            SetSoundVolume(kFullVolume);
-        } else {
-            StopSound();
-        }
-        break;
-    case kEffectsRow:
-        effectsOn = !effectsOn;
-        break;
-    case kVoicesRow:
-        soundDeviceOn = !soundDeviceOn;
-        break;
-    default:
-        tableBackground = !tableBackground;
-        PaintTableBackground();
-        break;
-    }
-}
-
-void ClickRow(int row) {
-    if (row == kBackgroundRow && !BackgroundSwitchable()) return;
-    pendingMarks[std::size_t(row)] = !pendingMarks[std::size_t(row)];
-    SwitchRow(row);
-    dialog->ShowRowPictures();
-}
-
-void ClickOk() {
-    dialog->hide();
-    pendingMarks = {};
-}
-
-void ClickCancel() {
-    dialog->hide();
-    for (int row = 0; row < kSettingRows; ++row)
-        if (pendingMarks[std::size_t(row)]) SwitchRow(row);
-    pendingMarks = {};
-    dialog->ShowRowPictures();
-}
-
 void SetPicture(QLabel* target, DialogPicture entry) {
     table::loadResourcePicture(static_cast<std::int16_t>(table::dialogPictureIds[entry]), u"GIF",
                                target);
@@ -99,7 +36,7 @@ void SetPicture(QLabel* target, DialogPicture entry) {
 
 } // namespace
 
-VosSet::VosSet() {
+VosSet::VosSet(SoundChannel& sound) : sound_(sound) {
     setObjectName(QStringLiteral("VosSet"));
     setWindowTitle(QStringLiteral("音效设置"));
     // Borderless like the other dialogs of the table: OK and Cancel are the ways out.
@@ -125,7 +62,7 @@ VosSet::VosSet() {
         Command2[k]->setParent(this);
         Command2[k]->move(kMargin + kCaptionWidth + kSwitchGap, top);
         Command2[k]->setCursor(Qt::PointingHandCursor);
-        Command2[k]->onClick = [row] { ClickRow(row); };
+        Command2[k]->onClick = [this, row] { ClickRow(row); };
     }
     Command1 = {&ok_, &cancel_};
     const int buttonsTop = kHeight - kMargin - kButtonHeight;
@@ -137,38 +74,72 @@ VosSet::VosSet() {
         Command1[i]->setCursor(Qt::PointingHandCursor);
         SetPicture(Command1[i], i == 0 ? kOk : kCancel);
     }
-    ok_.onClick = ClickOk;
-    cancel_.onClick = ClickCancel;
+    ok_.onClick = [this] { ClickOk(); };
+    cancel_.onClick = [this] { ClickCancel(); };
     ShowRowPictures();
 }
 
 void VosSet::ShowRowPictures() {
-    const std::array<bool, 3> switches = {musicOn, effectsOn, soundDeviceOn};
+    const std::array<bool, 3> switches = {sound_.musicOn, sound_.effectsOn, sound_.soundDeviceOn};
     for (std::size_t k = 0; k < switches.size(); ++k)
         SetPicture(Command2[k], switches[k] ? kOn : kOff);
     // The background row shows the table colour in use: green, or blue once switched.
-    SetPicture(Command2[kBackgroundRow], tableBackground ? kBlue : kGreen);
+    SetPicture(Command2[kBackgroundRow], sound_.tableBackground ? kBlue : kGreen);
 }
 
-VosSet* SettingsDialog() {
-    return dialog.get();
+// The table background can only change where the table picture is at its full size.
+bool VosSet::BackgroundSwitchable() const {
+    return ui::mainForm->layoutScaleY == 1.0;
 }
 
-void ToggleSoundSettings() {
-    if (!dialog) {
-        qAddPostRoutine(ReleaseDialog);
-        dialog = std::make_unique<VosSet>();
+void VosSet::PaintTableBackground() const {
+    if (!ui::mainForm) return;
+    ui::mainForm->Pic1.setPixmap(table::windowPicture(
+        sound_.tableBackground ? QStringLiteral("pic4") : QStringLiteral("pic3")));
+}
+
+void VosSet::SwitchRow(int row) {
+    switch (row) {
+    case kMusicRow:
+        sound_.musicOn = !sound_.musicOn;
+        if (sound_.musicOn) {
+            sound_.PlaySound(sound_.startupTune, true);
+            sound_.SetSoundVolume(kFullVolume);
+        } else {
+            sound_.StopSound();
+        }
+        break;
+    case kEffectsRow:
+        sound_.effectsOn = !sound_.effectsOn;
+        break;
+    case kVoicesRow:
+        sound_.soundDeviceOn = !sound_.soundDeviceOn;
+        break;
+    default:
+        sound_.tableBackground = !sound_.tableBackground;
+        PaintTableBackground();
+        break;
     }
-    if (dialog->isVisible()) {
-        dialog->hide();
-        return;
-    }
-    dialog->ShowRowPictures();
-    table::showCentredOverTable(*dialog);
 }
 
-void HideSoundSettings() {
-    if (dialog) dialog->hide();
+void VosSet::ClickRow(int row) {
+    if (row == kBackgroundRow && !BackgroundSwitchable()) return;
+    pendingMarks_[std::size_t(row)] = !pendingMarks_[std::size_t(row)];
+    SwitchRow(row);
+    ShowRowPictures();
+}
+
+void VosSet::ClickOk() {
+    hide();
+    pendingMarks_ = {};
+}
+
+void VosSet::ClickCancel() {
+    hide();
+    for (int row = 0; row < kSettingRows; ++row)
+        if (pendingMarks_[std::size_t(row)]) SwitchRow(row);
+    pendingMarks_ = {};
+    ShowRowPictures();
 }
 
 } // namespace vantrel::sound

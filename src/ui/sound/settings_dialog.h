@@ -3,6 +3,7 @@
 // back every row clicked an odd number of times since the last OK or Cancel.
 #pragma once
 
+#include "ui/sound/sound.h"
 #include "ui/widgets/click_label.h"
 
 #include <QLabel>
@@ -16,7 +17,7 @@ enum SettingRow : int { kMusicRow = 0, kEffectsRow = 1, kVoicesRow = 2, kBackgro
 
 class VosSet : public QWidget {
 public:
-    VosSet();
+    explicit VosSet(SoundChannel& sound);
 
     std::array<QLabel*, kSettingRows> Image1{};              // the row captions
     std::array<table::ClickLabel*, kSettingRows> Command2{}; // the row switches
@@ -26,19 +27,22 @@ public:
     void ShowRowPictures();
 
 private:
+    // The table background can only change where the table picture is at its full size.
+    bool BackgroundSwitchable() const;
+    void PaintTableBackground() const;
+    void SwitchRow(int row);
+    void ClickRow(int row);
+    void ClickOk();
+    void ClickCancel();
+
+    SoundChannel& sound_;
+    // A row's mark flips at every click, so Cancel knows which rows to switch back.
+    std::array<bool, kSettingRows> pendingMarks_{};
     QLabel title_{this};
     std::array<QLabel, kSettingRows> captions_;
     std::array<table::ClickLabel, kSettingRows> switches_;
     table::ClickLabel ok_{this};
     table::ClickLabel cancel_{this};
 };
-
-// The dialog once the settings button has first opened it; null before.
-VosSet* SettingsDialog();
-
-// The settings button: hides the dialog when it is visible, otherwise shows it centred over the
-// table window (made on first use).
-void ToggleSoundSettings();
-void HideSoundSettings();
 
 } // namespace vantrel::sound

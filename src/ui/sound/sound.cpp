@@ -2,6 +2,8 @@
 
 #include "game/chat_lines.h"
 #include "platform/platform.h"
+#include "ui/sound/settings_dialog.h"
+#include "ui/window/dialog_place.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -9,56 +11,29 @@
 
 namespace vantrel::sound {
 
-namespace {
+SoundChannel::SoundChannel() = default;
+SoundChannel::~SoundChannel() = default;
 
-std::unique_ptr<SoundDevice>& Device() {
-    static std::unique_ptr<SoundDevice> device;
-    return device;
-}
-
-// A failing device is given up until the settings switch it on again.
-void DeviceFailed() {
+void SoundChannel::DeviceFailed() {
     soundDeviceOn = false;
 }
 
-QTimer& TimerMusic() {
-    static QPointer<QTimer> timer;
-    if (timer.isNull()) {
+QTimer& SoundChannel::TimerMusic() {
+    if (timerMusic_.isNull()) {
         // Owned by the application object, so it goes with it.
         auto made = std::make_unique<QTimer>(QCoreApplication::instance());
-        timer = made.release();
-        timer->setSingleShot(true);
-        timer->setInterval(500);
-        QObject::connect(timer, &QTimer::timeout, [] {
+        timerMusic_ = made.release();
+        timerMusic_->setSingleShot(true);
+        timerMusic_->setInterval(500);
+        QObject::connect(timerMusic_, &QTimer::timeout, [this] {
             PlaySound(pendingEffect);
             SetSoundVolume(kFullVolume);
         });
     }
-    return *timer;
+    return *timerMusic_;
 }
 
-// The device lives as long as the application object: Qt's audio objects cannot outlive it.
-void ReleaseDevice() {
-    Device().reset();
-}
-
-// A device installed before start-up (a test's) is kept; otherwise the default audio output.
-void OpenSound() {
-    if (Device()) return;
-    std::unique_ptr<SoundDevice> device = OpenQtSoundDevice();
-    if (!device) {
-        DeviceFailed();
-        return;
-    }
-    static bool releaseRegistered = false;
-    if (!releaseRegistered) qAddPostRoutine(ReleaseDevice);
-    releaseRegistered = true;
-    InstallDevice(std::move(device));
-}
-
-} // namespace
-
-void StartSound() {
+void SoundChannel::StartSound() {
     soundDeviceOn = true;
     effectsOn = true;
     musicOn = true;
@@ -67,16 +42,22 @@ void StartSound() {
     warningTick = CommonSoundPath(u"music/tishi.wav");
     voiceDir = CommonSoundPath(u"qmxpa/");
     TimerMusic().stop();
+    // A device installed before start-up (a test's) is kept; otherwise the default audio output.
     // Without a device the rest is silent; the tune plays until the first other sound.
-    OpenSound();
+    if (!device_) {
+        if (std::unique_ptr<SoundDevice> device = OpenQtSoundDevice())
+            InstallDevice(std::move(device));
+        else
+            DeviceFailed();
+    }
     StopSound();
     PlaySound(startupTune, true);
     SetSoundVolume(kFullVolume);
 }
 
-void InstallDevice(std::unique_ptr<SoundDevice> device) {
-    Device() = std::move(device);
-    soundDeviceOn = Device() != nullptr;
+void SoundChannel::InstallDevice(std::unique_ptr<SoundDevice> device) {
+    device_ = std::move(device);
+    soundDeviceOn = device_ != nullptr;
     if (voiceDir.isEmpty()) voiceDir = CommonSoundPath(u"qmxpa/");
 }
 
@@ -89,23 +70,37 @@ QString VoiceKey(const game::PlayerRecord& player) {
     return QString::fromStdString(game::VoiceKey(player));
 }
 
-void PlaySound(const QString& path, bool loop) {
-    if (!Device()) return;
+void SoundChannel::PlaySound(const QString& path, bool loop) {
+    if (!device_) return;
     // A file that cannot be played stays silent; the device is still good.
-    Device()->Play(path, loop);
+    device_->Play(path, loop);
 }
 
-void StopSound() {
-    if (Device() && !Device()->Stop()) DeviceFailed();
+void SoundChannel::StopSound() {
+    if (device_ && !device_->Stop()) DeviceFailed();
 }
 
-void SetSoundVolume(int volume) {
-    if (volume < 0 || volume > kFullVolume || !Device()) return;
-    if (!Device()->SetVolume(volume - kFullVolume)) DeviceFailed();
+void SoundChannel::SetSoundVolume(int volume) {
+    if (volume < 0 || volume > kFullVolume || !device_) return;
+    if (!device_->SetVolume(volume - kFullVolume)) DeviceFailed();
 }
 
-void PlayEffectLater() {
+void SoundChannel::PlayEffectLater() {
     TimerMusic().start();
+}
+
+void SoundChannel::ToggleSoundSettings() {
+    if (!settings_) settings_ = std::make_unique<VosSet>(*this);
+    if (settings_->isVisible()) {
+        settings_->hide();
+        return;
+    }
+    settings_->ShowRowPictures();
+    table::showCentredOverTable(*settings_);
+}
+
+void SoundChannel::HideSoundSettings() {
+    if (settings_) settings_->hide();
 }
 
 } // namespace vantrel::sound

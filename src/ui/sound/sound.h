@@ -1,18 +1,14 @@
 // Sound effects, voices and music through one channel: starting a sound stops the one before.
 // The device behind the channel is a SoundDevice; until one is installed every sound is silent
-// and the three flags stay off, so callers may call the procedures below at any time. Start-up
-// opens the Qt Multimedia device and turns everything on; the settings dialog VosSet switches
-// the music, the effects, the voices and the table background while the client runs.
-//
-// What others may call: StartSound (start-up), PlaySound,
-// StopSound, SetSoundVolume, PlayEffectLater, CommonSoundPath, VoiceKey, the flags,
-// voiceDir and pendingEffect; InstallDevice for the device (tests install a recording
-// one); OpenQtSoundDevice, LinearVolume and IsWaveFile, the pieces of the Qt device. The
-// settings dialog is in settings_dialog.h.
+// and the three flags stay off, so callers may call the channel at any time. Start-up opens the
+// Qt Multimedia device and turns everything on; the settings dialog VosSet (settings_dialog.h)
+// switches the music, the effects, the voices and the table background while the client runs.
+// OpenQtSoundDevice, LinearVolume and IsWaveFile are the pieces of the Qt device.
 #pragma once
 
 #include "game/table_state.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringView>
 #include <QTimer>
@@ -21,22 +17,6 @@
 namespace vantrel::sound {
 
 inline constexpr int kFullVolume = 3000;
-
-// The device works (the user can also switch it as the voice setting).
-inline bool soundDeviceOn = false;
-// The user's settings.
-inline bool effectsOn = false;
-inline bool musicOn = false;
-// The blue table picture is painted into the table area instead of the green one.
-inline bool tableBackground = false;
-
-// "<program folder>/../common/qmxpa/": the combination voices and their effects.
-inline QString voiceDir;
-// The looping start-up tune and the warning tick of the own turn's last seconds.
-inline QString startupTune;
-inline QString warningTick;
-// The effect TimerMusic plays after a combination voice.
-inline QString pendingEffect;
 
 // What the channel needs of the platform's sound device.
 class SoundDevice {
@@ -51,12 +31,6 @@ public:
     virtual bool SetVolume(int hundredthsOfDecibel) = 0;
 };
 
-// Takes the device; an installed device turns soundDeviceOn on. Null removes it.
-void InstallDevice(std::unique_ptr<SoundDevice> device);
-
-// Start-up: everything on, the paths, the device (when none is installed yet) and the tune.
-void StartSound();
-
 // A path below the common sound folder beside the program's folder, e.g. "pk/sys020.wav".
 QString CommonSoundPath(QStringView relative);
 
@@ -65,14 +39,64 @@ QString CommonSoundPath(QStringView relative);
 // key always names a file inside the voice folder.
 QString VoiceKey(const game::PlayerRecord& player);
 
-// One sound at a time: the playing one stops. Silent without a device.
-void PlaySound(const QString& path, bool loop = false);
-void StopSound();
-// 0 (30 dB down) .. 3000 (full volume); other values are ignored.
-void SetSoundVolume(int volume);
+class VosSet;
 
-// Plays pendingEffect once, at full volume, 500 ms from now (TimerMusic).
-void PlayEffectLater();
+// The one channel of the process and the user's settings for it. The Qt device it opens must go
+// before the Qt application does: its owner releases it in time.
+class SoundChannel {
+public:
+    SoundChannel();
+    ~SoundChannel();
+    SoundChannel(const SoundChannel&) = delete;
+    SoundChannel& operator=(const SoundChannel&) = delete;
+
+    // The device works (the user can also switch it as the voice setting).
+    bool soundDeviceOn = false;
+    // The user's settings.
+    bool effectsOn = false;
+    bool musicOn = false;
+    // The blue table picture is painted into the table area instead of the green one.
+    bool tableBackground = false;
+
+    // "<program folder>/../common/qmxpa/": the combination voices and their effects.
+    QString voiceDir;
+    // The looping start-up tune and the warning tick of the own turn's last seconds.
+    QString startupTune;
+    QString warningTick;
+    // The effect TimerMusic plays after a combination voice.
+    QString pendingEffect;
+
+    // Takes the device; an installed device turns soundDeviceOn on. Null removes it.
+    void InstallDevice(std::unique_ptr<SoundDevice> device);
+
+    // Start-up: everything on, the paths, the device (when none is installed yet) and the tune.
+    void StartSound();
+
+    // One sound at a time: the playing one stops. Silent without a device.
+    void PlaySound(const QString& path, bool loop = false);
+    void StopSound();
+    // 0 (30 dB down) .. 3000 (full volume); other values are ignored.
+    void SetSoundVolume(int volume);
+
+    // Plays pendingEffect once, at full volume, 500 ms from now (TimerMusic).
+    void PlayEffectLater();
+
+    // The settings dialog once the settings button has first opened it; null before.
+    VosSet* SettingsDialog() const { return settings_.get(); }
+    // The settings button: hides the dialog when it is visible, otherwise shows it centred over
+    // the table window (made on first use).
+    void ToggleSoundSettings();
+    void HideSoundSettings();
+
+private:
+    // A failing device is given up until the settings switch it on again.
+    void DeviceFailed();
+    QTimer& TimerMusic();
+
+    std::unique_ptr<SoundDevice> device_;
+    QPointer<QTimer> timerMusic_;
+    std::unique_ptr<VosSet> settings_;
+};
 
 // ---- the Qt Multimedia device -----------------------------------------------------------------
 

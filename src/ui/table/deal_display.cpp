@@ -56,9 +56,9 @@ void TablePresentation::stepShuffleCaption() {
 void TablePresentation::showDeal(const game::TableState& state,
                                  const std::array<bool, 4>& receivers, bool fromReport,
                                  bool firstStep) {
-    if (sound::effectsOn) {
-        sound::PlaySound(sound::CommonSoundPath(u"voices/sys010.wav"));
-        sound::SetSoundVolume(sound::kFullVolume);
+    if (sound_.effectsOn) {
+        sound_.PlaySound(sound::CommonSoundPath(u"voices/sys010.wav"));
+        sound_.SetSoundVolume(sound::kFullVolume);
     }
     if (receivers[0]) {
         layOutOwnHand(state.seats[0]);

@@ -58,11 +58,11 @@ bool isPicture(std::int16_t slot) {
 }
 
 // Voices for bombs and the rocket in the player's own voice, a click for anything else.
-void playSounds(const game::PlayerRecord& player, int kind) {
+void playSounds(sound::SoundChannel& sound, const game::PlayerRecord& player, int kind) {
     if (kind <= 9) {
-        if (sound::effectsOn) {
-            sound::PlaySound(sound::voiceDir + QStringLiteral("sys070.wav"));
-            sound::SetSoundVolume(sound::kFullVolume);
+        if (sound.effectsOn) {
+            sound.PlaySound(sound.voiceDir + QStringLiteral("sys070.wav"));
+            sound.SetSoundVolume(sound::kFullVolume);
         }
         return;
     }
@@ -70,7 +70,7 @@ void playSounds(const game::PlayerRecord& player, int kind) {
     std::mt19937 random(static_cast<std::mt19937::result_type>(
         std::chrono::steady_clock::now().time_since_epoch().count()));
     const bool first = std::uniform_int_distribution<int>(0, 1)(random) == 0;
-    if (!sound::soundDeviceOn) return;
+    if (!sound.soundDeviceOn) return;
     struct Voice {
         const char* ending;
         const char* effect;
@@ -81,14 +81,14 @@ void playSounds(const game::PlayerRecord& player, int kind) {
     static constexpr Voice kRocket{"07.wav", "sys060.wav", "sys060.wav"};
     const Voice& voice = kind == 10 ? kSoftBomb : kind == 11 ? kHardBomb : kRocket;
     const QString voiceFile =
-        sound::voiceDir + sound::VoiceKey(player) + QString::fromLatin1(voice.ending);
-    if (!sound::effectsOn) return;
-    sound::pendingEffect =
-        sound::voiceDir + QString::fromLatin1(first ? voice.effect : voice.otherEffect);
+        sound.voiceDir + sound::VoiceKey(player) + QString::fromLatin1(voice.ending);
+    if (!sound.effectsOn) return;
+    sound.pendingEffect =
+        sound.voiceDir + QString::fromLatin1(first ? voice.effect : voice.otherEffect);
     // The voice first; the effect follows from TimerMusic once the voice has been heard.
-    sound::PlaySound(voiceFile);
-    sound::SetSoundVolume(sound::kFullVolume);
-    sound::PlayEffectLater();
+    sound.PlaySound(voiceFile);
+    sound.SetSoundVolume(sound::kFullVolume);
+    sound.PlayEffectLater();
 }
 
 } // namespace
@@ -253,7 +253,7 @@ QTimer* TablePresentation::Timerformer() {
 
 void TablePresentation::showPlay(int position, int kind, const std::vector<wire::CardWord>& cards,
                                  int cardsLeft, const game::PlayerRecord& player) {
-    playSounds(player, kind);
+    playSounds(sound_, player, kind);
     if (position == 0) return;
     clearPlayArea(position);
     if (position != lastBubblePos && lastBubblePos >= 0) Speak[std::size_t(lastBubblePos)]->hide();

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "protocol/wire/server_messages.h"
 #include "rules/card.h"
+#include "ui/sound/sound.h"
 #include "ui/table/select_form.h"
 #include "ui/widgets/image_catalogue.h"
 
@@ -78,12 +79,14 @@ void showWildFrame(QLabel* frame, const QRect& card, int standsFor);
 
 class TablePresentation {
 public:
-    explicit TablePresentation(ui::MainForm& form);
+    TablePresentation(ui::MainForm& form, sound::SoundChannel& sound);
     ~TablePresentation();
     TablePresentation(const TablePresentation&) = delete;
     TablePresentation& operator=(const TablePresentation&) = delete;
 
     ui::MainForm& form() const { return form_; }
+    // The table's sounds: its deal and plays, and the view's effects and voices.
+    sound::SoundChannel& sound() const { return sound_; }
 
     // ---- the controls, by their design names -------------------------------------------------
     // Element 0 of each array and the single controls belong to the window's design and are made
@@ -308,6 +311,7 @@ private:
     void showAdvertPane(platform::WebPane& pane);
     void showRuleBook();
     ui::MainForm& form_;
+    sound::SoundChannel& sound_;
     // Which current pictures were on show when the previous-round view began.
     std::array<std::array<bool, kPlaySlots>, 4> shownBeforeView_{};
     QPointer<QTimer> timerFormer_;

@@ -10,7 +10,8 @@
 
 namespace vantrel::table {
 
-TablePresentation::TablePresentation(ui::MainForm& form) : form_(form) {}
+TablePresentation::TablePresentation(ui::MainForm& form, sound::SoundChannel& sound)
+    : form_(form), sound_(sound) {}
 
 TablePresentation::~TablePresentation() {
     // The window may outlive the presentation for a moment: what it still holds stops calling

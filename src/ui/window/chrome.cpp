@@ -96,9 +96,9 @@ void ShowLook(std::array<QPointer<QLabel>, 4>& button, Look look) {
 }
 
 void BothNormal() {
-    buttonsNormal = true;
-    ShowLook(chrome.ImgClose, kNormal);
-    ShowLook(chrome.ImgMin, kNormal);
+    mainForm->buttonsNormal = true;
+    ShowLook(mainForm->chrome.ImgClose, kNormal);
+    ShowLook(mainForm->chrome.ImgMin, kNormal);
 }
 
 class ChromeInput : public QObject {
@@ -108,7 +108,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == mainForm.get() && event->type() == QEvent::WindowTitleChange) {
-            if (chrome.lcaption) chrome.lcaption->setText(mainForm->windowTitle());
+            if (mainForm->chrome.lcaption)
+                mainForm->chrome.lcaption->setText(mainForm->windowTitle());
             return false;
         }
         const auto type = event->type();
@@ -118,19 +119,20 @@ protected:
         const auto* mouse = static_cast<const QMouseEvent*>(event);
         // The chrome's own events end here: passed on to the form, a move over a button would
         // count as a move over the frame.
-        if (watched == chrome.ImgClose[0].data()) {
-            Button(chrome.ImgClose, type, *mouse, ToggleExitDialog);
+        if (watched == mainForm->chrome.ImgClose[0].data()) {
+            Button(mainForm->chrome.ImgClose, type, *mouse, ToggleExitDialog);
             return true;
         }
-        if (watched == chrome.ImgMin[0].data()) {
-            Button(chrome.ImgMin, type, *mouse, MinimiseTableWindow);
+        if (watched == mainForm->chrome.ImgMin[0].data()) {
+            Button(mainForm->chrome.ImgMin, type, *mouse, MinimiseTableWindow);
             return true;
         }
-        if (watched == chrome.LbMove.data()) {
+        if (watched == mainForm->chrome.LbMove.data()) {
             MoveArea(type, *mouse);
             return true;
         }
-        if (watched == mainForm.get() && type == QEvent::MouseMove && !buttonsNormal) BothNormal();
+        if (watched == mainForm.get() && type == QEvent::MouseMove && !mainForm->buttonsNormal)
+            BothNormal();
         return false;
     }
 
@@ -138,9 +140,9 @@ private:
     static void Button(std::array<QPointer<QLabel>, 4>& button, QEvent::Type type,
                        const QMouseEvent& mouse, void (*click)()) {
         if (type == QEvent::MouseMove) {
-            if (!buttonsNormal) return;
+            if (!mainForm->buttonsNormal) return;
             ShowLook(button, kHover);
-            buttonsNormal = false;
+            mainForm->buttonsNormal = false;
         } else if (type == QEvent::MouseButtonPress) {
             ShowLook(button, kPressed);
         } else {
@@ -152,8 +154,8 @@ private:
     }
 
     static void MoveArea(QEvent::Type type, const QMouseEvent& mouse) {
-        QLabel& area = *chrome.LbMove;
-        if (type == QEvent::MouseMove && !buttonsNormal) {
+        QLabel& area = *mainForm->chrome.LbMove;
+        if (type == QEvent::MouseMove && !mainForm->buttonsNormal) {
             BothNormal();
             area.setCursor(Qt::ArrowCursor);
         } else if (type == QEvent::MouseButtonPress && mouse.button() == Qt::LeftButton) {
@@ -168,38 +170,38 @@ private:
 } // namespace
 
 void PaintWindowChrome(bool painted) {
-    buttonsNormal = true;
+    mainForm->buttonsNormal = true;
     if (!painted || !mainForm) return;
     MainForm& form = *mainForm;
     const QSize size = form.size();
     const int innerWidth = size.width() * kTwipsPerPixel;
 
-    QLabel* skin = MakeLabel(chrome.Skin, QStringLiteral("Skin"));
+    QLabel* skin = MakeLabel(mainForm->chrome.Skin, QStringLiteral("Skin"));
     skin->setGeometry(QRect(QPoint(0, 0), size));
     skin->setPixmap(PaintSkin(size));
     skin->lower();
 
     if (const QIcon icon = form.windowIcon(); !icon.isNull()) {
-        QLabel* image = MakeLabel(chrome.ImgIcon, QStringLiteral("ImgIcon"));
+        QLabel* image = MakeLabel(mainForm->chrome.ImgIcon, QStringLiteral("ImgIcon"));
         image->setScaledContents(true);
         image->setGeometry(ToPixels(kIconPlace));
         image->setPixmap(icon.pixmap(image->size()));
     }
 
-    MakeChromeButton(chrome.ImgClose, QStringLiteral("ImgClose"));
-    MakeChromeButton(chrome.ImgMin, QStringLiteral("ImgMin"));
-    QLabel& close = *chrome.ImgClose[0];
-    QLabel& minimise = *chrome.ImgMin[0];
+    MakeChromeButton(mainForm->chrome.ImgClose, QStringLiteral("ImgClose"));
+    MakeChromeButton(mainForm->chrome.ImgMin, QStringLiteral("ImgMin"));
+    QLabel& close = *mainForm->chrome.ImgClose[0];
+    QLabel& minimise = *mainForm->chrome.ImgMin[0];
     const int closeLeft = innerWidth - close.width() * kTwipsPerPixel - kCloseRightMargin;
     close.move(Px(closeLeft), Px(kButtonTop));
     minimise.move(Px(closeLeft - minimise.width() * kTwipsPerPixel - kMinGap), Px(kButtonTop));
 
-    QLabel* move = MakeLabel(chrome.LbMove, QStringLiteral("LbMove"));
+    QLabel* move = MakeLabel(mainForm->chrome.LbMove, QStringLiteral("LbMove"));
     move->setGeometry(Px(kMoveLeft), 0, minimise.x() - Px(kMoveLeft),
                       close.height() + Px(kMoveExtraHeight));
     move->setMouseTracking(true);
 
-    QLabel* caption = MakeLabel(chrome.lcaption, QStringLiteral("lcaption"));
+    QLabel* caption = MakeLabel(mainForm->chrome.lcaption, QStringLiteral("lcaption"));
     caption->move(Px(kCaptionAt.x()), Px(kCaptionAt.y()));
     caption->resize(move->width() - (caption->x() - move->x()), close.height());
     caption->setStyleSheet(QStringLiteral("QLabel { color: #ffffff; background: transparent; }"));

@@ -129,26 +129,28 @@ bool OtherExitForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 ExitForm& ExitDialog() {
-    if (!frmExit) frmExit = std::make_unique<ExitForm>().release(); // the table window owns it
-    return *frmExit;
+    if (!mainForm->frmExit)
+        mainForm->frmExit = std::make_unique<ExitForm>().release(); // the table window owns it
+    return *mainForm->frmExit;
 }
 
 OtherExitForm& OtherExitDialog() {
-    if (!frmOtherExit) frmOtherExit = std::make_unique<OtherExitForm>().release();
-    return *frmOtherExit;
+    if (!mainForm->frmOtherExit)
+        mainForm->frmOtherExit = std::make_unique<OtherExitForm>().release();
+    return *mainForm->frmOtherExit;
 }
 
 void CloseExitDialog() {
-    Unload(frmExit);
+    Unload(mainForm->frmExit);
 }
 
 void CloseOtherExitDialog() {
-    Unload(frmOtherExit);
+    Unload(mainForm->frmOtherExit);
 }
 
 void ToggleExitDialog() {
-    if (frmExit && frmExit->isVisible()) {
-        frmExit->hide();
+    if (mainForm->frmExit && mainForm->frmExit->isVisible()) {
+        mainForm->frmExit->hide();
         return;
     }
     ExitForm& dialog = ExitDialog();

@@ -54,6 +54,21 @@ TableGeometry ComputeTableGeometry(int screenWidthPixels, int screenHeightPixels
 
 // ---- the window -------------------------------------------------------------------------------
 
+class ExitForm;
+class OtherExitForm;
+
+// The frame of the table window on a screen larger than the table: the Skin border, the icon,
+// the caption, the drag area and the close and minimise buttons. Index 0 of ImgClose and ImgMin
+// is the button shown; 1, 2, 3 hold its normal, hover and pressed pictures.
+struct WindowChrome {
+    QPointer<QLabel> Skin; // the border, painted once for the window's size
+    QPointer<QLabel> ImgIcon;
+    QPointer<QLabel> LbMove;
+    QPointer<QLabel> lcaption;
+    std::array<QPointer<QLabel>, 4> ImgClose;
+    std::array<QPointer<QLabel>, 4> ImgMin;
+};
+
 class MainForm : public QWidget {
     Q_OBJECT
 
@@ -68,6 +83,16 @@ public:
 
     // Takes the keyboard whenever the window becomes active: the table's chat input.
     QPointer<QWidget> keyboardInput;
+
+    // The exit dialogs: loaded on first use, owned by the window, unloaded by their buttons and
+    // the leave procedure.
+    QPointer<ExitForm> frmExit;
+    QPointer<OtherExitForm> frmOtherExit;
+
+    // The frame painted on a large screen, and whether both of its buttons show their normal
+    // pictures.
+    WindowChrome chrome;
+    bool buttonsNormal = true;
 
     QLabel Pic1{this};
     QLabel Pic2{this};
@@ -145,10 +170,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// Loaded on first use, owned by the table window, unloaded by their buttons and the leave
-// procedure.
-inline QPointer<ExitForm> frmExit;
-inline QPointer<OtherExitForm> frmOtherExit;
 ExitForm& ExitDialog();
 OtherExitForm& OtherExitDialog();
 void CloseExitDialog();
@@ -161,19 +182,6 @@ void ShowOtherExit();
 
 // ---- the window's own frame -------------------------------------------------------------------
 
-// The frame of the table window on a screen larger than the table: the Skin border, the icon,
-// the caption, the drag area and the close and minimise buttons. Index 0 of ImgClose and ImgMin
-// is the button shown; 1, 2, 3 hold its normal, hover and pressed pictures.
-struct WindowChrome {
-    QPointer<QLabel> Skin; // the border, painted once for the window's size
-    QPointer<QLabel> ImgIcon;
-    QPointer<QLabel> LbMove;
-    QPointer<QLabel> lcaption;
-    std::array<QPointer<QLabel>, 4> ImgClose;
-    std::array<QPointer<QLabel>, 4> ImgMin;
-};
-inline WindowChrome chrome;
-inline bool buttonsNormal = true;
 // Paints the frame and places its controls (true), or takes them away (false).
 void PaintWindowChrome(bool painted);
 
