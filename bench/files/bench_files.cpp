@@ -2,6 +2,7 @@
 // its size limit, and the quick phrases read from a 20 MB phrase file. Each first the way it was
 // done before (a whole-file rewrite, a whole-file read per key) with the same profile calls, then
 // through the client's own procedures.
+#include "app/app.h"
 #include "platform/platform.h"
 #include "profile/profile.h"
 #include "ui/chat/chat.h"
@@ -73,11 +74,13 @@ void BM_RecordWriteBefore(benchmark::State& state) {
 BENCHMARK(BM_RecordWriteBefore)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void BM_RecordWrite(benchmark::State& state) {
+    app::TableWindowHost host;
+    ui::MainForm window(host);
     for (auto _ : state) {
         state.PauseTiming();
         WriteFile(InFolder("info.qv"), Games(2, kLeftRecords));
         state.ResumeTiming();
-        results::writeGameRecord(1, {});
+        benchmark::DoNotOptimize(results::writeGameRecord(window, 1, {}));
     }
 }
 BENCHMARK(BM_RecordWrite)->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -94,10 +97,12 @@ void BM_ShowGameBefore(benchmark::State& state) {
 BENCHMARK(BM_ShowGameBefore)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void BM_ShowGame(benchmark::State& state) {
+    app::TableWindowHost host;
+    ui::MainForm window(host);
     WriteFile(InFolder("info.qv"), Games(2, kFullRecords - (64 << 10)));
-    results::writeGameRecord(1, {});
+    if (!results::writeGameRecord(window, 1, {})) state.SkipWithError("the record was not written");
     for (auto _ : state)
-        results::readGameRecord(1);
+        results::readGameRecord(window, 1);
 }
 BENCHMARK(BM_ShowGame)->Unit(benchmark::kMillisecond);
 

@@ -88,6 +88,9 @@ bool LobbyExists();
 // ends the process (second copy, no command line, a line that cannot be read).
 void StartUp(const std::string& commandLine);
 
+// The table window, made anew by each start-up.
+inline std::unique_ptr<ui::MainForm> mainForm;
+
 // The table window's controls and what they show, made by start-up with each table window and
 // released before it.
 inline std::unique_ptr<table::TablePresentation> tablePresentation;

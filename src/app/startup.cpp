@@ -48,8 +48,8 @@ QString RuntimeFolderSentence(const platform::FolderCheck& check) {
 // What a table window does with the messages its own procedure passes on.
 std::int64_t DefaultTableProcedure(const platform::WindowMessage& message) {
     if (message.number != platform::kSysCommand) return 0;
-    if (message.wParam == platform::kScRestore) ui::mainForm->showNormal();
-    if (message.wParam == platform::kScMinimize) ui::mainForm->showMinimized();
+    if (message.wParam == platform::kScRestore) mainForm->showNormal();
+    if (message.wParam == platform::kScMinimize) mainForm->showMinimized();
     return 0;
 }
 
@@ -70,7 +70,7 @@ void ReleaseTableWindow() {
     tableClient.reset();
     tablePresentation.reset();
     tableWindow.reset();
-    ui::mainForm.reset();
+    mainForm.reset();
 }
 
 void TableWindowHost::windowRestored() {
@@ -123,18 +123,18 @@ void StartUp(const std::string& commandLine) {
     // 3. Start values.
     lobbyTitle.clear();
     // The table window is made anew by each load, like a form loaded fresh.
-    if (!ui::mainForm) qAddPostRoutine(ReleaseTableWindow);
+    if (!mainForm) qAddPostRoutine(ReleaseTableWindow);
     if (tableWindow) tableWindow->Unregister();
     tableClient.reset();
     tablePresentation.reset();
     // Holds no state: one for the process serves every window start-up makes.
     static TableWindowHost windowHost;
-    ui::mainForm = std::make_unique<ui::MainForm>(windowHost);
-    tablePresentation = std::make_unique<table::TablePresentation>(*ui::mainForm, Sound());
+    mainForm = std::make_unique<ui::MainForm>(windowHost);
+    tablePresentation = std::make_unique<table::TablePresentation>(*mainForm, Sound());
     tablePresentation->WebBrowser2()->hide();
     // 4, 5. Window size and layout scale from the screen.
     const QSize screen = platform::ScreenSizePixels();
-    ui::ApplyTableGeometry(ui::ComputeTableGeometry(screen.width(), screen.height()));
+    mainForm->ApplyTableGeometry(ui::ComputeTableGeometry(screen.width(), screen.height()));
     // 6. Per-run state of the table's presentation.
     tablePresentation->ResetTablePresentation();
     // 7, 8. Sound, pictures and layout.
@@ -150,10 +150,10 @@ void StartUp(const std::string& commandLine) {
     if (!parsed) ErrorExit("the launch line cannot be read");
     launch = *parsed;
     if (launch.hostedMode) lobbyTitle = QString::fromStdString(launch.lobbyTitle);
-    ui::SetLocationCaption(QString::fromStdString(launch.roomTitle));
+    mainForm->SetLocationCaption(QString::fromStdString(launch.roomTitle));
     // 10.
-    ui::ClearSysmsg(0);
-    ui::AddSysmsg(0, QStringLiteral("正在连接服务器..."));
+    mainForm->ClearSysmsg(0);
+    mainForm->AddSysmsg(0, QStringLiteral("正在连接服务器..."));
     // 12. Only the login frame keeps the password.
     TableClientSettings settings;
     settings.loginFrame = wire::Encode(wire::Login{launch.account, launch.password});
@@ -174,7 +174,7 @@ void StartUp(const std::string& commandLine) {
     launch.proxyPassword.clear();
     // 14. Hosted mode.
     if (launch.hostedMode)
-        ui::mainForm->setWindowTitle(QString::fromStdString(launch.windowCaption));
+        mainForm->setWindowTitle(QString::fromStdString(launch.windowCaption));
     else
         lobbyTitle = QStringLiteral("Halvorn");
     // 15.
@@ -182,7 +182,7 @@ void StartUp(const std::string& commandLine) {
         viewAudit = std::make_unique<ViewAudit>(audit);
         settings.game.reportFrames = true;
     }
-    ui::mainForm->show();
+    mainForm->show();
     tablePresentation->layoutTableArea();
     // 13. The connection, once the table can show what comes of it. Other connect modes make no
     // connection.
@@ -190,7 +190,7 @@ void StartUp(const std::string& commandLine) {
     if (launch.connectMode == 0 || launch.connectMode == 5) tableClient->connect();
     // 16. The window procedure, reachable by the lobby under the window's caption.
     if (!tableWindow) tableWindow = std::make_unique<platform::WindowEndpoint>();
-    tableWindow->Register(ui::mainForm->windowTitle());
+    tableWindow->Register(mainForm->windowTitle());
     tableWindow->SetProcedure(DefaultTableProcedure);
     previousProcedure = tableWindow->SetProcedure(WindowProcedure);
 }

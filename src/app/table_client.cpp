@@ -17,7 +17,7 @@ namespace vantrel::app {
 
 namespace {
 
-constexpr std::size_t kStartFace = 4; // entry of buttonPictureIds
+constexpr std::size_t kStartFace = 4; // entry of the button picture ids
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -81,7 +81,7 @@ void TableClient::pump() {
 
 bool TableClient::handle(const game::Event& event) {
     if (const auto* ended = std::get_if<game::Ended>(&event)) {
-        if (ended->hideTable && ui::mainForm) ui::mainForm->hide();
+        if (ended->hideTable && mainForm) mainForm->hide();
         if (ended->restoreLobby) RestoreLobby();
         EndProcess(ended->status, ended->reason);
     }
@@ -138,8 +138,8 @@ void TableClient::channelConnected() {
     readyNoticeSent_ = true;
     PostToLobby(kReadyNotice);
     if (settings_.channel.proxy) {
-        ui::ClearSysmsg(0);
-        ui::AddSysmsg(0, QStringLiteral("连接代理服务器成功！"));
+        mainForm->ClearSysmsg(0);
+        mainForm->AddSysmsg(0, QStringLiteral("连接代理服务器成功！"));
     }
     channel_.sendNow(firstFrame_);
     watching_ = true;
@@ -187,14 +187,15 @@ void TableClient::rejoinStep() {
         leaveLostTable();
         // A later loss, after the lobby has connected the table again, starts a fresh series.
         stopRejoin();
-        ui::OtherExitDialog().Label1.setText(QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
-        ui::ShowOtherExit();
+        mainForm->OtherExitDialog().Label1.setText(
+            QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
+        mainForm->ShowOtherExit();
         return;
     }
     ++rejoinAttempts_;
-    ui::ClearSysmsg(0);
-    ui::ClearSysmsg(1);
-    ui::AddSysmsg(0, QStringLiteral("正在重新连接服务器..."));
+    mainForm->ClearSysmsg(0);
+    mainForm->ClearSysmsg(1);
+    mainForm->AddSysmsg(0, QStringLiteral("正在重新连接服务器..."));
     // The connection rejoins the game the lost one was playing, also when it comes up only after
     // the series has seen it up and ended.
     firstFrame_ = session_.rejoinFrame(settings_.loginFrame);
@@ -208,13 +209,13 @@ void TableClient::stopRejoin() {
 
 void TableClient::connectionDead() {
     if (!LobbyExists()) EndProcess(kExitLobbyGone, "the lobby window is gone");
-    ui::ClearSysmsg(0);
-    ui::AddSysmsg(0, QStringLiteral("已经与服务器断开连接，请重新入座！"));
+    mainForm->ClearSysmsg(0);
+    mainForm->AddSysmsg(0, QStringLiteral("已经与服务器断开连接，请重新入座！"));
     leaveLostTable();
 }
 
 void TableClient::leaveLostTable() {
-    ui::MinimiseTableWindow();
+    mainForm->MinimiseTableWindow();
     RestoreLobby();
     session_.forgetRound();
     leaveProcedure();
@@ -231,24 +232,24 @@ void TableClient::leaveProcedure() {
     stopRejoin();
     watching_ = false;
     connectDeadline_.stop();
-    ui::ClearSysmsg(0);
-    ui::ClearSysmsg(1);
+    mainForm->ClearSysmsg(0);
+    mainForm->ClearSysmsg(1);
     channel_.close();
     readyNoticeSent_ = false;
     for (std::size_t p = 0; p < game::kPositions; ++p) {
         for (QLabel* caption : {table_.Tou[p], table_.Nid[p], table_.Cash[p], table_.Level[p]})
             caption->clear();
     }
-    results::ClearBoards();
+    results::ClearBoards(table_.form());
     for (QLabel* bubble : table_.Speak)
         bubble->hide();
     for (QLabel* mark : table_.OK)
         mark->hide();
-    chat::ClearChatHistory();
+    chat::ClearChatHistory(table_.form());
     channel_.emptyQueues();
-    ui::CloseOtherExitDialog();
-    ui::CloseExitDialog();
-    table::loadResourcePicture(std::int16_t(table::buttonPictureIds[kStartFace]), u"GIF",
+    mainForm->CloseOtherExitDialog();
+    mainForm->CloseExitDialog();
+    table::loadResourcePicture(std::int16_t(table_.pictureIds().button[kStartFace]), u"GIF",
                                table_.AnNiu[2]);
     table_.Imgwealth->hide();
     table_.lbwealth->hide();
@@ -279,25 +280,25 @@ void TableClient::leaveTable() {
     leaving_ = false;
     table_.resetTable();
     if (!LobbyExists()) EndProcess(kExitLobbyGone, "the lobby window is gone");
-    ui::MinimiseTableWindow();
+    mainForm->MinimiseTableWindow();
     RestoreLobby();
 }
 
 void TableClient::bringTableUp() {
-    ui::mainForm->showNormal();
+    mainForm->showNormal();
     MinimiseLobby();
-    ui::mainForm->activateWindow();
+    mainForm->activateWindow();
 }
 
 void TableClient::hideTable() {
     session_.hideTable();
-    results::HideBoards();
-    chat::HideTalk();
-    chat::HideHuifu();
+    results::HideBoards(table_.form());
+    chat::HideTalk(table_.form());
+    chat::HideHuifu(table_.form());
     table_.sound().HideSoundSettings();
-    if (ui::mainForm->frmExit) ui::mainForm->frmExit->hide();
+    if (mainForm->frmExit) mainForm->frmExit->hide();
     table_.hideRuleNotice();
-    ui::MinimiseTableWindow();
+    mainForm->MinimiseTableWindow();
     MinimiseLobby();
     pump();
 }

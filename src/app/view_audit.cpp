@@ -106,7 +106,7 @@ QJsonArray OperationButtons() {
 
 QJsonArray SystemLines() {
     QJsonArray lines;
-    const QListWidget& list = *ui::mainForm->Sysmsg[0];
+    const QListWidget& list = *mainForm->Sysmsg[0];
     for (int i = 0; i < list.count(); ++i)
         lines.append(list.item(i)->text());
     return lines;
@@ -131,7 +131,7 @@ ViewAudit::ViewAudit(const QString& path) : file_(path) {
 }
 
 void ViewAudit::Record(const game::FrameHandled& frame) {
-    if (!file_.isOpen() || !ui::mainForm || tablePresentation->Operation[0] == nullptr) return;
+    if (!file_.isOpen() || !mainForm || tablePresentation->Operation[0] == nullptr) return;
     const std::string_view command =
         wire::CommandName(wire::Direction::ServerToClient, frame.command);
     const QJsonObject line{
@@ -143,7 +143,7 @@ void ViewAudit::Record(const game::FrameHandled& frame) {
         {"operations", OperationButtons()},
         {"buttons", Buttons(tablePresentation->AnNiu)},
         {"lines", SystemLines()},
-        {"table", RectOf(ui::mainForm->frameGeometry())},
+        {"table", RectOf(mainForm->frameGeometry())},
         {"windows", Windows()},
     };
     file_.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');

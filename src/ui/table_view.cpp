@@ -37,7 +37,7 @@ constexpr int kGreen = 65280;
 constexpr int kRed = 255;
 constexpr int kBlack = 0;
 
-// Entries of buttonPictureIds for the start button's two faces, each normal then hover.
+// Entries of the button picture ids for the start button's two faces, each normal then hover.
 constexpr std::size_t kStartFace = 4;
 constexpr std::size_t kContinueFace = 6;
 
@@ -95,8 +95,8 @@ void playEffect(table::TablePresentation& table, const std::string& file) {
     table.sound().SetSoundVolume(sound::kFullVolume);
 }
 
-bool tableMinimised() {
-    return ui::mainForm && ui::mainForm->isMinimized();
+bool tableMinimised(const table::TablePresentation& table) {
+    return table.form().isMinimized();
 }
 
 // "h:m:s" of the current time, each a plain number.
@@ -123,10 +123,10 @@ void fillSeatPanel(table::TablePresentation& table, const game::SeatFilled& e,
         label->raise();
     const QString name = Text(player.nickname);
     const std::string avatar = std::to_string(e.avatar);
-    results::Score().ID[at]->setText(name);
-    results::ShowAvatar(results::Score().Tou[at], avatar);
-    results::Hero().ID[at]->setText(name);
-    results::ShowAvatar(results::Hero().Tou[at], avatar);
+    results::Score(table.form()).ID[at]->setText(name);
+    results::ShowAvatar(results::Score(table.form()).Tou[at], avatar);
+    results::Hero(table.form()).ID[at]->setText(name);
+    results::ShowAvatar(results::Hero(table.form()).Tou[at], avatar);
 }
 
 void emptySeatPanel(table::TablePresentation& table, int position, bool captions) {
@@ -138,27 +138,27 @@ void emptySeatPanel(table::TablePresentation& table, int position, bool captions
         caption->clear();
 }
 
-void clearBoardPosition(int position) {
+void clearBoardPosition(table::TablePresentation& table, int position) {
     const auto p = std::size_t(position);
-    if (results::HeroLoaded()) {
-        results::Hero().Tou[p]->clear();
-        results::Hero().ID[p]->clear();
+    if (results::HeroLoaded(table.form())) {
+        results::Hero(table.form()).Tou[p]->clear();
+        results::Hero(table.form()).ID[p]->clear();
     }
-    if (results::ScoreLoaded()) {
-        results::Score().Tou[p]->clear();
-        results::Score().ID[p]->clear();
+    if (results::ScoreLoaded(table.form())) {
+        results::Score(table.form()).Tou[p]->clear();
+        results::Score(table.form()).ID[p]->clear();
     }
 }
 
 void setStartFace(table::TablePresentation& table, std::size_t face) {
-    loadPicture(table::buttonPictureIds[face], table.AnNiu[kStartButton]);
+    loadPicture(table.pictureIds().button[face], table.AnNiu[kStartButton]);
 }
 
 // lbwealth shows the value in the font size and place the wealth label's rule gives it.
 void setWealthLabel(table::TablePresentation& table, std::int32_t value) {
     QLabel* label = table.lbwealth;
     label->setText(QString::number(value));
-    const double s = ui::mainForm->layoutScaleX;
+    const double s = table.form().layoutScaleX;
     const double b = table.wealthBase;
     // Up to two digits in large type; three and more smaller, a little to the left and lower.
     const bool twoDigits = value < 100;
@@ -189,7 +189,7 @@ void showWealth(table::TablePresentation& table, const game::WealthShown& e) {
 
 // The clock, the shuffle display and its pane stand beside the wealth mark during the wait.
 void placeWaitDisplay(table::TablePresentation& table) {
-    const double s = ui::mainForm->layoutScaleX;
+    const double s = table.form().layoutScaleX;
     QLabel* clock = table.Time_Img;
     const QLabel* wealth = table.Imgwealth;
     clock->move(wealth->x() + wealth->width() - Round(50 * s), wealth->y() - Round(120 * s));
@@ -225,10 +225,10 @@ void placeStock(table::TablePresentation& table) {
     stock->hide();
     stock->setScaledContents(false);
     loadPicture(table::stockPictureIds[0], stock);
-    const double s = ui::mainForm->layoutScaleX;
+    const double s = table.form().layoutScaleX;
     stock->resize(Round(stock->width() * s), Round(stock->height() * s));
     stock->setScaledContents(true);
-    const QLabel& area = ui::mainForm->Pic1;
+    const QLabel& area = table.form().Pic1;
     stock->move((area.width() - stock->width()) / 2 - Round(10 * s),
                 (area.height() - stock->height()) / 2);
     showInFront(stock);
@@ -236,20 +236,20 @@ void placeStock(table::TablePresentation& table) {
 
 // A game's first deal: the ready marks and the wait's prompts go, the stock is laid out.
 void openGame(table::TablePresentation& table) {
-    ui::CloseExitDialog();
+    table.form().CloseExitDialog();
     for (QLabel* mark : table.OK)
         mark->hide();
     placeStock(table);
     table.AnNiu[kStartButton]->hide();
     for (int list = 0; list < 2; ++list)
         for (const char* prompt : kWaitPrompts)
-            ui::RemoveSysmsg(list, QString::fromUtf8(prompt));
+            table.form().RemoveSysmsg(list, QString::fromUtf8(prompt));
 }
 
 // Pass, hint, play from the left.
 void followLayout(table::TablePresentation& table) {
-    const double s = ui::mainForm->layoutScaleX;
-    table.Operation[2]->move(Round(400 * s), Round(470 * ui::mainForm->layoutScaleY));
+    const double s = table.form().layoutScaleX;
+    table.Operation[2]->move(Round(400 * s), Round(470 * table.form().layoutScaleY));
     table.Operation[1]->move(Round(table.Operation[2]->x() + 1.3 * table.Operation[0]->width()),
                              table.Operation[2]->y());
     table.Operation[0]->move(Round(table.Operation[1]->x() + 1.3 * table.Operation[0]->width()),
@@ -258,8 +258,8 @@ void followLayout(table::TablePresentation& table) {
 
 // Hint, play from the left, where pass and hint stand in the follow layout.
 void leadLayout(table::TablePresentation& table) {
-    table.Operation[1]->move(Round(400 * ui::mainForm->layoutScaleX),
-                             Round(470 * ui::mainForm->layoutScaleY));
+    table.Operation[1]->move(Round(400 * table.form().layoutScaleX),
+                             Round(470 * table.form().layoutScaleY));
     table.Operation[0]->move(Round(table.Operation[1]->x() + 1.3 * table.Operation[0]->width()),
                              table.Operation[1]->y());
 }
@@ -277,7 +277,7 @@ void openOwnTurnButtons(table::TablePresentation& table, bool lead) {
 }
 
 void placeClock(table::TablePresentation& table, int position) {
-    const double s = ui::mainForm->layoutScaleX;
+    const double s = table.form().layoutScaleX;
     const double w = table.Time_Img->width();
     const std::array<QPoint, 4> places = {{
         {Round(800 * s), Round(550 * s)},
@@ -339,8 +339,8 @@ void revealHand(table::TablePresentation& table, int position, const game::SeatR
         if (slot < 0 || slot >= table::kCardPictureSlots) continue;
         QLabel* picture = table.cardImage[p][std::size_t(slot)];
         picture->setScaledContents(true);
-        picture->resize(Round(80 * ui::mainForm->layoutScaleX),
-                        Round(108 * ui::mainForm->layoutScaleY));
+        picture->resize(Round(80 * table.form().layoutScaleX),
+                        Round(108 * table.form().layoutScaleY));
         showInFront(picture);
     }
     table.arrangeOtherHand(position, seat);
@@ -369,8 +369,8 @@ void layOutOwnHandForSettlement(table::TablePresentation& table, const game::Tab
 void showSettlement(table::TablePresentation& table, const game::GameSettled& e,
                     const game::TableState& state) {
     const game::Settlement& s = e.settlement;
-    results::ScoreForm& score = results::Score();
-    results::HeroForm& hero = results::Hero();
+    results::ScoreForm& score = results::Score(table.form());
+    results::HeroForm& hero = results::Hero(table.form());
     for (QLabel* fan : table.shanImage)
         fan->hide();
     for (QLabel* total : hero.sunScore)
@@ -398,17 +398,18 @@ void showSettlement(table::TablePresentation& table, const game::GameSettled& e,
     for (QLabel* frame : table.imgLzkuang)
         frame->hide();
     hero.Num->addItem(QStringLiteral("%1").arg(s.gameCount, 12));
-    if (e.showWindow) table::showCentredOverTable(score);
+    if (e.showWindow) table::showCentredOverTable(score, &table.form());
     if (!state.watchMode) table.lblBeishu->hide();
     playEffect(table, s.ownWin ? "pk/sys121.wav" : "pk/sys150.wav");
-    results::writeGameRecord(std::int16_t(s.gameCount), state.boardPlayers);
+    if (!results::writeGameRecord(table.form(), std::int16_t(s.gameCount), state.boardPlayers))
+        table.form().AddSysmsg(0, QStringLiteral("战绩记录无法保存！"));
     results::PublishSettlement(table, s.gameCount);
 }
 
-void showBoards(const game::BoardsShown& e) {
-    if (e.unlessMinimised && tableMinimised()) return;
-    if (e.scoreboard) table::showCentredOverTable(results::Hero());
-    if (e.settlement) table::showCentredOverTable(results::Score());
+void showBoards(table::TablePresentation& table, const game::BoardsShown& e) {
+    if (e.unlessMinimised && tableMinimised(table)) return;
+    if (e.scoreboard) table::showCentredOverTable(results::Hero(table.form()), &table.form());
+    if (e.settlement) table::showCentredOverTable(results::Score(table.form()), &table.form());
 }
 
 // ---- the chooser --------------------------------------------------------------------------------
@@ -471,7 +472,7 @@ void showOwnPlay(table::TablePresentation& table, const game::OwnPlayShown& e,
     }
     table.currentPlay[0].count = static_cast<std::int16_t>(std::min(n, table::kPlaySlots));
     // The cards left close up around the hand anchor; their tops stay.
-    const double step = ui::mainForm->layoutScaleX == 1.0 ? 0.22 : 0.26;
+    const double step = table.form().layoutScaleX == 1.0 ? 0.22 : 0.26;
     const double handStart = table.cardRowStart(table.anchors[0].handX, own.cardCount);
     for (int j = 0; j < own.cardCount; ++j) {
         const std::int16_t slot = own.cards[std::size_t(j)].pictureSlot;
@@ -529,16 +530,16 @@ struct Apply {
         table.buttonPressed[std::size_t(e.index)] = false;
     }
     void operator()(const game::TableCleared&) const {
-        chat::HideTalk();
+        chat::HideTalk(table.form());
         table.resetTable();
     }
     void operator()(const game::TableBroughtUp&) const { host.bringTableUp(); }
-    void operator()(const game::SystemLinesCleared& e) const { ui::ClearSysmsg(e.list); }
+    void operator()(const game::SystemLinesCleared& e) const { table.form().ClearSysmsg(e.list); }
     void operator()(const game::SystemLineAdded& e) const {
-        ui::AddSysmsg(e.list, Text(e.text) + (e.timed ? clockText() : QString()));
+        table.form().AddSysmsg(e.list, Text(e.text) + (e.timed ? clockText() : QString()));
     }
     void operator()(const game::SystemLineRemoved& e) const {
-        ui::RemoveSysmsg(e.list, Text(e.text));
+        table.form().RemoveSysmsg(e.list, Text(e.text));
     }
     void operator()(const game::WealthShown& e) const { showWealth(table, e); }
     void operator()(const game::WealthHidden&) const {
@@ -562,14 +563,16 @@ struct Apply {
     }
     void operator()(const game::ChatShown& e) const {
         const QString text = Text(e.text);
-        chat::AddHistoryLine(text);
-        chat::AddTickerLine(text.left(chat::kTickerCharacters));
+        chat::AddHistoryLine(table.form(), text);
+        chat::AddTickerLine(table.form(), text.left(chat::kTickerCharacters));
     }
-    void operator()(const game::ChatHistoryAdded& e) const { chat::AddHistoryLine(Text(e.text)); }
+    void operator()(const game::ChatHistoryAdded& e) const {
+        chat::AddHistoryLine(table.form(), Text(e.text));
+    }
     void operator()(const game::ChatInputSet& e) const { setChatInput(table, e); }
     void operator()(const game::ChatButtonLit& e) const { chat::ShowChatButton(table, e.lit); }
     void operator()(const game::VoicePlayed& e) const { showVoice(table, e.file); }
-    void operator()(const game::QuickPhrasesHidden&) const { chat::HideHuifu(); }
+    void operator()(const game::QuickPhrasesHidden&) const { chat::HideHuifu(table.form()); }
     void operator()(const game::AdvertLoaded& e) const {
         table.WebBrowser1->Navigate(Text(e.address));
         // Just outside the visible screen: the page loads without being seen.
@@ -578,7 +581,7 @@ struct Apply {
         showInFront(table.WebBrowser1);
     }
     void operator()(const game::GameOpened& e) const {
-        if (e.bringUp && ui::mainForm->windowState() != Qt::WindowNoState) host.bringTableUp();
+        if (e.bringUp && table.form().windowState() != Qt::WindowNoState) host.bringTableUp();
         openGame(table);
     }
     void operator()(const game::HandsDealt& e) const {
@@ -649,21 +652,23 @@ struct Apply {
             bubble->clear();
             bubble->hide();
         }
-        for (QListWidget* list : results::Score().State)
+        for (QListWidget* list : results::Score(table.form()).State)
             list->clear();
     }
     void operator()(const game::GameSettled& e) const { showSettlement(table, e, state); }
     void operator()(const game::ExitNoticeText& e) const {
-        ui::OtherExitDialog().Label1.setText(Text(e.text));
+        table.form().OtherExitDialog().Label1.setText(Text(e.text));
     }
     void operator()(const game::ExitNoticeFontSize& e) const {
-        setPointSize(&ui::OtherExitDialog().Label1, e.pointSize);
+        setPointSize(&table.form().OtherExitDialog().Label1, e.pointSize);
     }
     void operator()(const game::ExitNoticeShown& e) const {
-        if (!e.unlessMinimised || !tableMinimised()) ui::ShowOtherExit();
+        if (!e.unlessMinimised || !tableMinimised(table)) table.form().ShowOtherExit();
     }
-    void operator()(const game::BoardsShown& e) const { showBoards(e); }
-    void operator()(const game::BoardPositionCleared& e) const { clearBoardPosition(e.position); }
+    void operator()(const game::BoardsShown& e) const { showBoards(table, e); }
+    void operator()(const game::BoardPositionCleared& e) const {
+        clearBoardPosition(table, e.position);
+    }
     // What the program does with these the owner of the session does.
     void operator()(const game::QueuesEmptied&) const {}
     void operator()(const game::LobbyNotified&) const {}
@@ -728,32 +733,32 @@ void clearTableButtonHover(table::TablePresentation& table, const Session& sessi
     for (int i = 0; i < int(table.AnNiu.size()); ++i) {
         if (!table.buttonHover[std::size_t(i)]) continue;
         table.buttonHover[std::size_t(i)] = false;
-        loadPicture(table::buttonPictureIds[tableButtonFace(i, session)],
+        loadPicture(table.pictureIds().button[tableButtonFace(i, session)],
                     table.AnNiu[std::size_t(i)]);
     }
 }
 
-void toggleCentred(QWidget& window) {
+void toggleCentred(table::TablePresentation& table, QWidget& window) {
     if (window.isVisible())
         window.hide();
     else
-        table::showCentredOverTable(window);
+        table::showCentredOverTable(window, &table.form());
 }
 
 // The settlement window with the last game's report from the records.
-void showLastResult(int games) {
-    results::ScoreForm& score = results::Score();
+void showLastResult(table::TablePresentation& table, int games) {
+    results::ScoreForm& score = results::Score(table.form());
     if (score.isVisible()) return score.hide();
-    results::readGameRecord(std::int16_t(games));
+    results::readGameRecord(table.form(), std::int16_t(games));
     for (std::size_t i = 0; i < score.ID.size(); ++i) {
         int colour = results::kYellow;
         if (games > 0) {
-            const QListWidgetItem* line = results::Hero().Grade[i]->item(games - 1);
+            const QListWidgetItem* line = results::Hero(table.form()).Grade[i]->item(games - 1);
             if (line != nullptr && results::NumberValue(line->text()) > 0) colour = results::kRed;
         }
         results::SetForeColour(score.ID[i], colour);
     }
-    table::showCentredOverTable(score);
+    table::showCentredOverTable(score, &table.form());
 }
 
 } // namespace
@@ -768,9 +773,9 @@ TableView::TableView(TableHost& host, table::TablePresentation& table)
         for (QLabel* bubble : table_.Speak)
             if (bubble != nullptr) bubble->clear();
     });
-    connect(&table_.form(), &MainForm::moveStarted, this, [] {
-        chat::HideTalk();
-        chat::HideHuifu();
+    connect(&table_.form(), &MainForm::moveStarted, this, [this] {
+        chat::HideTalk(table_.form());
+        chat::HideHuifu(table_.form());
     });
 }
 
@@ -780,7 +785,7 @@ void TableView::apply(const game::Event& event) {
     if (const auto* opened = std::get_if<game::ChooserOpened>(&event)) {
         closeChooser(table_);
         // The table window owns it.
-        table_.frmSelect = new table::SelectForm(ui::mainForm.get(), opened->readingCount);
+        table_.frmSelect = new table::SelectForm(&table_.form(), opened->readingCount);
         table::SelectForm& form = *table_.frmSelect;
         for (int k = 0; k < table::SelectForm::kLabels; ++k) {
             table::ClickLabel* label = form.lbSelect[std::size_t(k)];
@@ -791,18 +796,18 @@ void TableView::apply(const game::Event& event) {
             label->setVisible(firstPage);
             label->onClick = [this, k] {
                 // The table takes the keyboard back from the chooser.
-                ui::mainForm->raise();
-                ui::mainForm->activateWindow();
+                table_.form().raise();
+                table_.form().activateWindow();
                 act([k](Session& session) { session.chooseListedReading(k); });
             };
         }
         form.lbNext.setEnabled(opened->readings.size() >= 5);
         form.lbNext.onClick = [this] { act([](Session& session) { session.turnChooserPage(); }); };
         form.lbCancel.onClick = [this] {
-            if (!ui::mainForm->isEnabled()) ui::mainForm->setEnabled(true);
+            if (!table_.form().isEnabled()) table_.form().setEnabled(true);
             act([](Session& session) { session.closeChooser(); });
         };
-        table::showOverTable(form);
+        table::showOverTable(form, &table_.form());
     }
 }
 
@@ -812,7 +817,7 @@ template <class Call> void TableView::act(Call&& call) {
 }
 
 void TableView::watchControls() {
-    ui::MainForm& form = *ui::mainForm;
+    ui::MainForm& form = table_.form();
     const auto watch = [this](QWidget* control) {
         control->setMouseTracking(true);
         control->installEventFilter(this);
@@ -843,9 +848,10 @@ void TableView::watchControls() {
 // Mouse moves over the strips along the bottom and the top give pictures back and put the
 // player's information away; over the wealth mark they say what it means.
 bool TableView::stripMove(QObject* watched) {
-    const ui::MainForm& form = *ui::mainForm;
-    const auto hideInformation = [] {
-        if (results::Information().isVisible()) results::Information().hide();
+    const ui::MainForm& form = table_.form();
+    const auto hideInformation = [this] {
+        if (results::Information(table_.form()).isVisible())
+            results::Information(table_.form()).hide();
     };
     if (watched == &form.imgDilan) {
         clearTableButtonHover(table_, host_.session());
@@ -884,7 +890,7 @@ bool TableView::eventFilter(QObject* watched, QEvent* event) {
     }
     if (const int position = indexIn(table_.Tou, watched); position >= 0) {
         if (type == QEvent::Enter)
-            results::OpenInformation(position,
+            results::OpenInformation(table_.form(), position,
                                      host_.session().table().players[std::size_t(position)]);
         if (position > 0 && isClick(watched, event)) {
             const std::string input = table_.Chat->text().toStdString();
@@ -902,7 +908,7 @@ bool TableView::eventFilter(QObject* watched, QEvent* event) {
         if (type == QEvent::MouseMove) chat::OnPhraseButtonHover(table_, button);
         if (isClick(watched, event)) {
             chat::OpenQuickPhrases(table_, button);
-            QObject::connect(&chat::huifu().List1, &QListWidget::itemClicked, this,
+            QObject::connect(&chat::huifu(table_.form()).List1, &QListWidget::itemClicked, this,
                              &TableView::quickPhraseClicked, Qt::UniqueConnection);
         }
         return false;
@@ -914,14 +920,14 @@ bool TableView::eventFilter(QObject* watched, QEvent* event) {
     if (const int i = indexIn(table_.AnNiu, watched); i >= 0) {
         if (type == QEvent::MouseMove && !table_.buttonHover[std::size_t(i)]) {
             table_.buttonHover[std::size_t(i)] = true;
-            loadPicture(table::buttonPictureIds[tableButtonFace(i, host_.session()) + 1],
+            loadPicture(table_.pictureIds().button[tableButtonFace(i, host_.session()) + 1],
                         table_.AnNiu[std::size_t(i)]);
         }
         if (isClick(watched, event)) tableButtonClicked(i);
         return false;
     }
     if (type == QEvent::KeyPress) {
-        const ui::MainForm& form = *ui::mainForm;
+        const ui::MainForm& form = table_.form();
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (watched == &form.Pic1) tableKey(key);
         if (watched == &form.Pic2 && key == Qt::Key_F1) host_.hideTable();
@@ -937,7 +943,7 @@ bool TableView::tableMouse(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     const auto* mouse = static_cast<const QMouseEvent*>(event);
     const bool press = type == QEvent::MouseButtonPress;
-    const ui::MainForm& form = *ui::mainForm;
+    const ui::MainForm& form = table_.form();
     if (const int slot = indexIn(table_.cardImage[0], watched); slot >= 0) {
         if (!press) return false;
         if (mouse->button() == Qt::RightButton) {
@@ -966,16 +972,16 @@ bool TableView::tableMouse(QObject* watched, QEvent* event) {
             clearTableButtonHover(table_, host_.session());
         }
         if (!press) return false;
-        chat::HideHuifu();
-        chat::HideTalk();
+        chat::HideHuifu(table_.form());
+        chat::HideTalk(table_.form());
         if (mouse->button() == Qt::RightButton) {
             act([](Session& session) { session.rightClicked(); });
         } else {
             table_.hideRuleNotice();
             act([](Session& session) { session.userActed(); });
         }
-        if (results::ScoreLoaded()) results::Score().hide();
-        if (results::HeroLoaded()) results::Hero().hide();
+        if (results::ScoreLoaded(table_.form())) results::Score(table_.form()).hide();
+        if (results::HeroLoaded(table_.form())) results::Hero(table_.form()).hide();
     } else if (watched == &form.Pic2 && press && mouse->button() == Qt::RightButton) {
         act([](Session& session) { session.rightClicked(); });
     }
@@ -994,7 +1000,7 @@ void TableView::tableKey(int key) {
     default:
         altMark_ = false;
         letterMark_ = false;
-        if (key == Qt::Key_Escape) ui::ToggleExitDialog();
+        if (key == Qt::Key_Escape) table_.form().ToggleExitDialog();
         if (key == Qt::Key_F1) host_.hideTable();
         for (const HandButtonKey& entry : kHandButtonKeys)
             if (key == entry.key && !table_.Operation[std::size_t(entry.index)]->isHidden())
@@ -1012,9 +1018,9 @@ void TableView::tableKey(int key) {
 // see the key.
 bool TableView::chatKey(QEvent* event) {
     const auto& key = *static_cast<const QKeyEvent*>(event);
-    if (!key.text().isEmpty() && chat::TalkLoaded() &&
-        chat::Talk().Text1.count() > chat::kHistoryLimit)
-        chat::Talk().Text1.clear();
+    if (!key.text().isEmpty() && chat::TalkLoaded(table_.form()) &&
+        chat::Talk(table_.form()).Text1.count() > chat::kHistoryLimit)
+        chat::Talk(table_.form()).Text1.clear();
     const std::string input = table_.Chat->text().toStdString();
     switch (key.key()) {
     case Qt::Key_Return:
@@ -1066,21 +1072,21 @@ void TableView::tableButtonClicked(int index) {
         if (!table_.AnNiu[kStartButton]->isEnabled()) return;
         return act([](Session& session) { session.declareReady(); });
     case kSettings:
-        return table_.sound().ToggleSoundSettings();
+        return table_.sound().ToggleSoundSettings(table_.form());
     case kHide:
-        ui::MinimiseTableWindow();
-        if (results::HeroLoaded()) results::Hero().hide();
-        if (results::ScoreLoaded()) results::Score().hide();
-        chat::HideTalk();
+        table_.form().MinimiseTableWindow();
+        if (results::HeroLoaded(table_.form())) results::Hero(table_.form()).hide();
+        if (results::ScoreLoaded(table_.form())) results::Score(table_.form()).hide();
+        chat::HideTalk(table_.form());
         return table_.sound().HideSoundSettings();
     case kResult:
-        return showLastResult(host_.session().gameCount());
+        return showLastResult(table_, host_.session().gameCount());
     case kHistory:
-        return toggleCentred(results::Hero());
+        return toggleCentred(table_, results::Hero(table_.form()));
     case kRules:
         return table_.openGameInfo();
     case kExit:
-        return ui::ToggleExitDialog();
+        return table_.form().ToggleExitDialog();
     default:
         return;
     }

@@ -27,10 +27,10 @@ protected:
 };
 
 TEST_F(BorderedTable, PaintsTheSkinAndPlacesTheControls) {
-    const ui::WindowChrome& chrome = vantrel::ui::mainForm->chrome;
+    const ui::WindowChrome& chrome = vantrel::app::mainForm->chrome;
     ASSERT_TRUE(chrome.Skin && chrome.ImgClose[0] && chrome.ImgMin[0] && chrome.LbMove &&
                 chrome.lcaption);
-    EXPECT_EQ(ui::mainForm->size(), QSize(1040, 796));
+    EXPECT_EQ(app::mainForm->size(), QSize(1040, 796));
     EXPECT_EQ(chrome.Skin->geometry(), QRect(0, 0, 1040, 796));
     // Corners keep the Skin's corners; the edges are stretched from its middle strips.
     const QImage skin = table::windowPicture(QStringLiteral("Skin")).toImage();
@@ -45,7 +45,7 @@ TEST_F(BorderedTable, PaintsTheSkinAndPlacesTheControls) {
     EXPECT_EQ(chrome.ImgMin[0]->geometry(), QRect(981, 2, 26, 17));
     EXPECT_EQ(chrome.LbMove->geometry(), QRect(19, 0, 962, 20));
     EXPECT_EQ(chrome.lcaption->pos(), QPoint(20, 2));
-    EXPECT_EQ(chrome.lcaption->text(), ui::mainForm->windowTitle());
+    EXPECT_EQ(chrome.lcaption->text(), app::mainForm->windowTitle());
     for (std::size_t k = 1; k < 4; ++k) {
         EXPECT_TRUE(chrome.ImgClose[k]->isHidden()) << k;
         EXPECT_TRUE(chrome.ImgMin[k]->isHidden()) << k;
@@ -54,43 +54,43 @@ TEST_F(BorderedTable, PaintsTheSkinAndPlacesTheControls) {
 }
 
 TEST_F(BorderedTable, ButtonsShowHoverAndPressedPicturesAndAct) {
-    ui::WindowChrome& chrome = vantrel::ui::mainForm->chrome;
+    ui::WindowChrome& chrome = vantrel::app::mainForm->chrome;
     QLabel* close = chrome.ImgClose[0];
     QLabel* minimise = chrome.ImgMin[0];
 
     Move(close);
-    EXPECT_FALSE(vantrel::ui::mainForm->buttonsNormal);
+    EXPECT_FALSE(vantrel::app::mainForm->buttonsNormal);
     EXPECT_EQ(Shown(close), Look(chrome.ImgClose, 2));
     // Only the first button the mouse reaches lights up until the mouse is back on the frame.
     Move(minimise);
     EXPECT_EQ(Shown(minimise), Look(chrome.ImgMin, 1));
     Move(chrome.LbMove);
-    EXPECT_TRUE(vantrel::ui::mainForm->buttonsNormal);
+    EXPECT_TRUE(vantrel::app::mainForm->buttonsNormal);
     EXPECT_EQ(Shown(close), Look(chrome.ImgClose, 1));
 
     Mouse(close, QEvent::MouseButtonPress);
     EXPECT_EQ(Shown(close), Look(chrome.ImgClose, 3));
     Mouse(close, QEvent::MouseButtonRelease);
     EXPECT_EQ(Shown(close), Look(chrome.ImgClose, 2));
-    ASSERT_TRUE(vantrel::ui::mainForm->frmExit);
-    EXPECT_TRUE(vantrel::ui::mainForm->frmExit->isVisible());
+    ASSERT_TRUE(vantrel::app::mainForm->frmExit);
+    EXPECT_TRUE(vantrel::app::mainForm->frmExit->isVisible());
     Click(close);
-    EXPECT_FALSE(vantrel::ui::mainForm->frmExit->isVisible());
+    EXPECT_FALSE(vantrel::app::mainForm->frmExit->isVisible());
 
     chat::ShowTalk(*vantrel::app::tablePresentation);
     chat::OpenQuickPhrases(*vantrel::app::tablePresentation, chat::kTextPhrases);
     Mouse(chrome.LbMove, QEvent::MouseButtonPress);
-    EXPECT_FALSE(chat::Talk().isVisible());
-    EXPECT_FALSE(chat::huifu().isVisible());
+    EXPECT_FALSE(chat::Talk(*vantrel::app::mainForm).isVisible());
+    EXPECT_FALSE(chat::huifu(*vantrel::app::mainForm).isVisible());
     EXPECT_EQ(chrome.LbMove->cursor().shape(), Qt::SizeAllCursor);
 
     Click(minimise);
-    EXPECT_TRUE(ui::mainForm->isMinimized());
+    EXPECT_TRUE(app::mainForm->isMinimized());
 }
 
 TEST_F(ConnectedTable, AScreenTheTableFillsHasNoFrame) {
-    EXPECT_FALSE(vantrel::ui::mainForm->chrome.Skin);
-    EXPECT_FALSE(vantrel::ui::mainForm->chrome.ImgClose[0]);
+    EXPECT_FALSE(vantrel::app::mainForm->chrome.Skin);
+    EXPECT_FALSE(vantrel::app::mainForm->chrome.ImgClose[0]);
 }
 
 } // namespace

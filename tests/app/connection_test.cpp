@@ -85,7 +85,7 @@ TEST_P(RealProxy, LogsInOrTellsWhyNot) {
     ASSERT_TRUE(server.WaitForBytes(272));
     EXPECT_EQ(FrameOf(server.Received()), ExpectedLoginFrame());
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral(" 0x303")));
-    EXPECT_EQ(ui::mainForm->Sysmsg[0]->item(0)->text(), QStringLiteral("连接代理服务器成功！"));
+    EXPECT_EQ(app::mainForm->Sysmsg[0]->item(0)->text(), QStringLiteral("连接代理服务器成功！"));
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(' ').toStdString();
 }
 
@@ -154,7 +154,7 @@ TEST_F(Rejoin, ALostConnectionIsRejoinedWithTheKeyOfTheGame) {
     EXPECT_EQ(rejoin[261], 0x12);
     EXPECT_EQ((std::vector<int>{rejoin[268], rejoin[269], rejoin[270], rejoin[271]}),
               (std::vector<int>{0x80, 0x57, 0x34, 0x12}));
-    EXPECT_EQ(ui::mainForm->Sysmsg[0]->item(0)->text(), QStringLiteral("正在重新连接服务器..."));
+    EXPECT_EQ(app::mainForm->Sysmsg[0]->item(0)->text(), QStringLiteral("正在重新连接服务器..."));
     // The next attempt finds the connection up and ends the series.
     EXPECT_TRUE(WaitFor([] { return !app::tableClient->rejoining(); }));
     Pump(300);
@@ -173,15 +173,15 @@ TEST_F(Rejoin, AfterEveryAttemptFailedTheTableIsHandedBackWithANotice) {
     server.reset(); // the game server is gone for good
     ASSERT_TRUE(WaitFor([] { return app::tableClient->rejoining(); }));
     ASSERT_TRUE(WaitFor([] {
-        return vantrel::ui::mainForm->frmOtherExit &&
-               vantrel::ui::mainForm->frmOtherExit->isVisible();
+        return vantrel::app::mainForm->frmOtherExit &&
+               vantrel::app::mainForm->frmOtherExit->isVisible();
     }));
     EXPECT_FALSE(app::tableClient->rejoining());
-    EXPECT_EQ(vantrel::ui::mainForm->frmOtherExit->Label1.text(),
+    EXPECT_EQ(vantrel::app::mainForm->frmOtherExit->Label1.text(),
               QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
     EXPECT_FALSE(Session().table().gameInProgress);
     EXPECT_TRUE(Session().table().seats[0].account.empty()) << "the table was left";
-    EXPECT_TRUE(ui::mainForm->isMinimized());
+    EXPECT_TRUE(app::mainForm->isMinimized());
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf120")));
     EXPECT_TRUE(boxes.texts.isEmpty()) << "no box per failed attempt";
 

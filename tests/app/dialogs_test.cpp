@@ -11,7 +11,7 @@ namespace {
 
 // Centred over the table window, to the pixel the halving rounds to.
 void ExpectCentred(const QWidget& dialog) {
-    const QRect frame = ui::mainForm->frameGeometry();
+    const QRect frame = app::mainForm->frameGeometry();
     EXPECT_LE(std::abs(dialog.x() - (frame.x() + (frame.width() - dialog.width()) / 2)), 1);
     EXPECT_LE(std::abs(dialog.y() - (frame.y() + (frame.height() - dialog.height()) / 2)), 1);
 }
@@ -30,8 +30,8 @@ TEST_P(ExitQuestion, TheExitButtonAndEscapeToggleItWithTheWarningOnlyInAGame) {
     vantrel::app::tablePresentation->Speak[1]->setPixmap(QPixmap(8, 8));
 
     Click(vantrel::app::tablePresentation->AnNiu[8]);
-    ASSERT_TRUE(vantrel::ui::mainForm->frmExit);
-    const ui::ExitForm& dialog = *vantrel::ui::mainForm->frmExit;
+    ASSERT_TRUE(vantrel::app::mainForm->frmExit);
+    const ui::ExitForm& dialog = *vantrel::app::mainForm->frmExit;
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.Label1.text(), QStringLiteral("您真的要退出吗？"));
     EXPECT_EQ(dialog.Label2.text(), QStringLiteral("游戏正在进行，逃跑会扣分！"));
@@ -46,19 +46,19 @@ TEST_P(ExitQuestion, TheExitButtonAndEscapeToggleItWithTheWarningOnlyInAGame) {
 
     Click(vantrel::app::tablePresentation->AnNiu[8]);
     EXPECT_FALSE(dialog.isVisible());
-    Key(&ui::mainForm->Pic1, Qt::Key_Escape);
+    Key(&app::mainForm->Pic1, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible());
-    Key(&ui::mainForm->Pic1, Qt::Key_Escape);
+    Key(&app::mainForm->Pic1, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
     // Opened, the question holds the keyboard: Escape there hides it too.
-    Key(&ui::mainForm->Pic1, Qt::Key_Escape);
-    Key(vantrel::ui::mainForm->frmExit, Qt::Key_Escape);
+    Key(&app::mainForm->Pic1, Qt::Key_Escape);
+    Key(vantrel::app::mainForm->frmExit, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
 
     // Cancel unloads it; nothing else happens.
     Click(vantrel::app::tablePresentation->AnNiu[8]);
-    Click(&vantrel::ui::mainForm->frmExit->pbCancel);
-    EXPECT_FALSE(vantrel::ui::mainForm->frmExit);
+    Click(&vantrel::app::mainForm->frmExit->pbCancel);
+    EXPECT_FALSE(vantrel::app::mainForm->frmExit);
     EXPECT_TRUE(app::tableClient->connected());
 }
 
@@ -68,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(States, ExitQuestion,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectedTable, TheDealClosesTheExitQuestion) {
-    ui::ToggleExitDialog();
-    ASSERT_TRUE(vantrel::ui::mainForm->frmExit);
+    app::mainForm->ToggleExitDialog();
+    ASSERT_TRUE(vantrel::app::mainForm->frmExit);
     Deal();
-    EXPECT_FALSE(vantrel::ui::mainForm->frmExit);
+    EXPECT_FALSE(vantrel::app::mainForm->frmExit);
 }
 
 TEST_F(ConnectedTable, ADepartureShowsTheEndNoticeTopmostAndCentred) {
@@ -81,10 +81,10 @@ TEST_F(ConnectedTable, ADepartureShowsTheEndNoticeTopmostAndCentred) {
     Serve(departures);
     // The boards are seen first, then the notice.
     ASSERT_TRUE(WaitFor([] {
-        return vantrel::ui::mainForm->frmOtherExit &&
-               vantrel::ui::mainForm->frmOtherExit->isVisible();
+        return vantrel::app::mainForm->frmOtherExit &&
+               vantrel::app::mainForm->frmOtherExit->isVisible();
     }));
-    const ui::OtherExitForm& notice = *vantrel::ui::mainForm->frmOtherExit;
+    const ui::OtherExitForm& notice = *vantrel::app::mainForm->frmOtherExit;
     EXPECT_TRUE(notice.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(notice.Label1.text(), QStringLiteral("玩家left退出了游戏！游戏结束！"));
     EXPECT_EQ(notice.Label1.font().pointSize(), 14);

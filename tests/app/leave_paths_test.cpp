@@ -86,9 +86,9 @@ TEST_F(ConnectedTable, LeaveProcedureEmptiesTheTable) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[juNum:1]\n");
     file.close();
-    results::Hero().Grade[1]->addItem(QStringLiteral("12"));
-    results::Score().ID[2]->setText(QStringLiteral("top"));
-    chat::AddHistoryLine(QStringLiteral("你好"));
+    results::Hero(*vantrel::app::mainForm).Grade[1]->addItem(QStringLiteral("12"));
+    results::Score(*vantrel::app::mainForm).ID[2]->setText(QStringLiteral("top"));
+    chat::AddHistoryLine(*vantrel::app::mainForm, QStringLiteral("你好"));
     chat::OnPhraseButtonHover(*vantrel::app::tablePresentation, 0);
     Deal();
     wire::GameResult result;
@@ -99,9 +99,9 @@ TEST_F(ConnectedTable, LeaveProcedureEmptiesTheTable) {
          {vantrel::app::tablePresentation->OK[1], vantrel::app::tablePresentation->Speak[3],
           vantrel::app::tablePresentation->Imgwealth, vantrel::app::tablePresentation->lbwealth})
         mark->show();
-    ui::ToggleExitDialog();
-    ui::ShowOtherExit();
-    ui::AddSysmsg(1, QStringLiteral("line"));
+    app::mainForm->ToggleExitDialog();
+    app::mainForm->ShowOtherExit();
+    app::mainForm->AddSysmsg(1, QStringLiteral("line"));
     app::tableClient->channelLost(); // an outage under way
     ASSERT_TRUE(app::tableClient->rejoining());
 
@@ -125,18 +125,19 @@ TEST_F(ConnectedTable, LeaveProcedureEmptiesTheTable) {
         EXPECT_TRUE(vantrel::app::tablePresentation->Speak[p]->isHidden()) << p;
         EXPECT_EQ(Table().seatWealth[p], 0) << p;
     }
-    EXPECT_EQ(results::Hero().Grade[1]->count(), 0);
-    EXPECT_TRUE(results::Score().ID[2]->text().isEmpty());
+    EXPECT_EQ(results::Hero(*vantrel::app::mainForm).Grade[1]->count(), 0);
+    EXPECT_TRUE(results::Score(*vantrel::app::mainForm).ID[2]->text().isEmpty());
     EXPECT_FALSE(std::filesystem::exists(records));
-    EXPECT_EQ(ui::mainForm->Sysmsg[1]->count(), 0);
-    EXPECT_EQ(chat::Talk().Text1.count(), 0);
+    EXPECT_EQ(app::mainForm->Sysmsg[1]->count(), 0);
+    EXPECT_EQ(chat::Talk(*vantrel::app::mainForm).Text1.count(), 0);
     EXPECT_FALSE(vantrel::app::tablePresentation->phraseHover[0]);
     EXPECT_TRUE(vantrel::app::tablePresentation->Imgwealth->isHidden());
     EXPECT_TRUE(vantrel::app::tablePresentation->lbwealth->isHidden());
-    EXPECT_FALSE(vantrel::ui::mainForm->frmExit);
-    EXPECT_FALSE(vantrel::ui::mainForm->frmOtherExit);
+    EXPECT_FALSE(vantrel::app::mainForm->frmExit);
+    EXPECT_FALSE(vantrel::app::mainForm->frmOtherExit);
     EXPECT_FALSE(vantrel::app::tablePresentation->AnNiu[2]->isEnabled());
-    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[2]), table::buttonPictureIds[4]);
+    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[2]),
+              vantrel::app::tablePresentation->pictureIds().button[4]);
     EXPECT_TRUE(Session().startButtonShowsStart());
 
     // The start button stays off until the lobby asks for a new connection.
@@ -151,32 +152,34 @@ TEST_F(ConnectedTable, LeaveProcedureEmptiesTheTable) {
 
 TEST_F(ConnectedTable, ExitQuestionOkLeavesAndHandsBackToTheLobby) {
     Deal();
-    ui::ToggleExitDialog();
-    ASSERT_TRUE(vantrel::ui::mainForm->frmExit);
-    EXPECT_TRUE(vantrel::ui::mainForm->frmExit->Label2.isVisibleTo(vantrel::ui::mainForm->frmExit))
+    app::mainForm->ToggleExitDialog();
+    ASSERT_TRUE(vantrel::app::mainForm->frmExit);
+    EXPECT_TRUE(
+        vantrel::app::mainForm->frmExit->Label2.isVisibleTo(vantrel::app::mainForm->frmExit))
         << "the warning during a game";
 
-    Click(&vantrel::ui::mainForm->frmExit->pbCloseMe);
+    Click(&vantrel::app::mainForm->frmExit->pbCloseMe);
 
     EXPECT_EQ(ReadyOrLeave(), std::vector<std::uint8_t>{0});
     EXPECT_FALSE(app::tableClient->connected());
     EXPECT_TRUE(Table().seats[2].account.empty());
     EXPECT_FALSE(Table().roundResetDone);
-    EXPECT_TRUE(ui::mainForm->isMinimized());
+    EXPECT_TRUE(app::mainForm->isMinimized());
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf120")));
-    EXPECT_FALSE(vantrel::ui::mainForm->frmExit);
+    EXPECT_FALSE(vantrel::app::mainForm->frmExit);
 }
 
 TEST_F(ConnectedTable, NoticeOkLeavesAndCancelOnlyCloses) {
-    ui::ShowOtherExit();
-    Click(&vantrel::ui::mainForm->frmOtherExit->imgCancel);
-    EXPECT_FALSE(vantrel::ui::mainForm->frmOtherExit);
+    app::mainForm->ShowOtherExit();
+    Click(&vantrel::app::mainForm->frmOtherExit->imgCancel);
+    EXPECT_FALSE(vantrel::app::mainForm->frmOtherExit);
     EXPECT_TRUE(app::tableClient->connected());
 
-    ui::OtherExitDialog().Label1.setText(QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
-    ui::ShowOtherExit();
-    Click(&vantrel::ui::mainForm->frmOtherExit->imgOK);
-    EXPECT_FALSE(vantrel::ui::mainForm->frmOtherExit);
+    app::mainForm->OtherExitDialog().Label1.setText(
+        QStringLiteral("网络已断开,请退出大厅重新登陆游戏"));
+    app::mainForm->ShowOtherExit();
+    Click(&vantrel::app::mainForm->frmOtherExit->imgOK);
+    EXPECT_FALSE(vantrel::app::mainForm->frmOtherExit);
     EXPECT_FALSE(app::tableClient->connected());
     EXPECT_TRUE(Table().seats[0].account.empty());
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf120")));
@@ -188,32 +191,33 @@ TEST_F(ConnectedTableDeathTest, LeavingWithoutTheLobbyEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     lobby.process.kill();
     ASSERT_TRUE(WaitFor([] { return !app::LobbyExists(); }));
-    ui::ToggleExitDialog();
-    EXPECT_EXIT(Click(&vantrel::ui::mainForm->frmExit->pbCloseMe),
+    app::mainForm->ToggleExitDialog();
+    EXPECT_EXIT(Click(&vantrel::app::mainForm->frmExit->pbCloseMe),
                 ::testing::ExitedWithCode(app::kExitLobbyGone), "");
 }
 
 // ---- the hide key -------------------------------------------------------------------------------
 
 TEST_F(ConnectedTable, TheHideKeyHidesTheDialogsTheTableAndTheLobby) {
-    ui::ToggleExitDialog();
-    results::Score().show();
-    results::Hero().show();
+    app::mainForm->ToggleExitDialog();
+    results::Score(*vantrel::app::mainForm).show();
+    results::Hero(*vantrel::app::mainForm).show();
     vantrel::app::tablePresentation->showRuleNotice(QString());
     chat::ShowTalk(*vantrel::app::tablePresentation);
     chat::OpenQuickPhrases(*vantrel::app::tablePresentation, chat::kTextPhrases);
-    vantrel::app::Sound().ToggleSoundSettings();
+    vantrel::app::Sound().ToggleSoundSettings(*vantrel::app::mainForm);
 
-    Key(&ui::mainForm->Pic1, Qt::Key_F1);
+    Key(&app::mainForm->Pic1, Qt::Key_F1);
 
     const std::vector<QWidget*> dialogs = {
-        vantrel::ui::mainForm->frmExit.data(),          &results::Score(), &results::Hero(),
-        vantrel::app::tablePresentation->ChuPai.data(), &chat::Talk(),     &chat::huifu()};
+        vantrel::app::mainForm->frmExit.data(),  &results::Score(*vantrel::app::mainForm),
+        &results::Hero(*vantrel::app::mainForm), vantrel::app::tablePresentation->ChuPai.data(),
+        &chat::Talk(*vantrel::app::mainForm),    &chat::huifu(*vantrel::app::mainForm)};
     for (const QWidget* window : dialogs)
         EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
     ASSERT_NE(vantrel::app::Sound().SettingsDialog(), nullptr);
     EXPECT_FALSE(vantrel::app::Sound().SettingsDialog()->isVisible());
-    EXPECT_TRUE(ui::mainForm->isMinimized());
+    EXPECT_TRUE(app::mainForm->isMinimized());
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf020")));
 }
 

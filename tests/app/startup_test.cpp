@@ -34,15 +34,15 @@ TEST(Startup, SizesTheTableWindowFromTheScreen) {
     for (const ScreenRow& row : kScreens) {
         qputenv("VANTREL_SCREEN_SIZE", row.screen);
         app::StartUp(LaunchLine(fields));
-        const ui::MainForm& form = *ui::mainForm;
+        const ui::MainForm& form = *app::mainForm;
         EXPECT_EQ(form.width() * 15, row.width) << row.screen;
         EXPECT_EQ(form.height() * 15, row.height) << row.screen;
         EXPECT_EQ(form.pos(), QPoint(0, 0)) << row.screen;
         EXPECT_EQ(form.Pic1.geometry(), QRect(row.pic1Left / 15, row.pic1Top / 15,
                                               row.pic1Width / 15, row.pic1Height / 15))
             << row.screen;
-        EXPECT_EQ(ui::mainForm->layoutScaleX, row.scale) << row.screen;
-        EXPECT_EQ(ui::mainForm->layoutScaleY, row.scale) << row.screen;
+        EXPECT_EQ(app::mainForm->layoutScaleX, row.scale) << row.screen;
+        EXPECT_EQ(app::mainForm->layoutScaleY, row.scale) << row.screen;
         EXPECT_EQ(ui::ComputeTableGeometry(row.screenWidth, row.screenHeight).paintedBorder,
                   row.border)
             << row.screen;
@@ -80,7 +80,7 @@ TEST(Startup, HostedModeUsesTheLineTitlesOtherwiseHalvorn) {
         fields.caption = "桌子 3";
         app::StartUp(LaunchLine(fields));
         EXPECT_EQ(app::lobbyTitle, row.expectLobby) << row.name;
-        EXPECT_EQ(ui::mainForm->windowTitle(), row.expectCaption) << row.name;
+        EXPECT_EQ(app::mainForm->windowTitle(), row.expectCaption) << row.name;
         // Showing the table minimises the lobby it belongs to.
         LobbyProcess& expected = row.hosted ? other : halvorn;
         EXPECT_TRUE(expected.WaitForLine(QStringLiteral("0x112 0xf020"))) << row.name;
@@ -95,7 +95,7 @@ TEST(Startup, ConnectMode3StartsNoConnection) {
     fields.port = peer.Port();
     fields.connectMode = 3;
     app::StartUp(LaunchLine(fields));
-    const QListWidget& list = *ui::mainForm->Sysmsg[0];
+    const QListWidget& list = *app::mainForm->Sysmsg[0];
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.item(0)->text(), QStringLiteral("正在连接服务器..."));
     EXPECT_FALSE(peer.WaitForClient(500));
@@ -149,11 +149,11 @@ TEST_F(ConnectedTable, ShowingTheHiddenTableUndoesTheHideKey) {
         return Session().turnCountdown().value_or(-1);
     };
     const auto minimised = lobby.Messages(QStringLiteral("0x112")).size();
-    Key(&ui::mainForm->Pic1, Qt::Key_F1);
-    EXPECT_TRUE(WaitFor([] { return ui::mainForm->isMinimized(); }));
+    Key(&app::mainForm->Pic1, Qt::Key_F1);
+    EXPECT_TRUE(WaitFor([] { return app::mainForm->isMinimized(); }));
     EXPECT_EQ(ownTurnSeconds(), 1) << "a hidden table plays the turn at once";
-    ui::mainForm->showNormal();
-    ASSERT_TRUE(WaitFor([] { return !ui::mainForm->isMinimized(); }));
+    app::mainForm->showNormal();
+    ASSERT_TRUE(WaitFor([] { return !app::mainForm->isMinimized(); }));
     EXPECT_EQ(ownTurnSeconds(), 15);
     EXPECT_TRUE(
         WaitFor([&] { return lobby.Messages(QStringLiteral("0x112")).size() > minimised; }));

@@ -28,7 +28,8 @@ TEST_F(TableButtons, TwoQuickStartClicksSendOneReadyFrame) {
     EXPECT_EQ(ReadyOrLeave(), std::vector<std::uint8_t>{1});
     EXPECT_TRUE(vantrel::app::tablePresentation->buttonPressed[2]);
     EXPECT_FALSE(Session().startButtonShowsStart());
-    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[2]), table::buttonPictureIds[6]);
+    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[2]),
+              vantrel::app::tablePresentation->pictureIds().button[6]);
     EXPECT_FALSE(vantrel::app::tablePresentation->OK[0]->isHidden());
     EXPECT_TRUE(Table().continueRequested);
     EXPECT_TRUE(Table().roundResetDone);
@@ -61,7 +62,7 @@ protected:
             Serve(result);
         }
         ASSERT_TRUE(WaitFor([] { return Session().gameCount() == 1; }));
-        results::Score().hide();
+        results::Score(*vantrel::app::mainForm).hide();
     }
 };
 
@@ -70,7 +71,7 @@ TEST_F(ResultButton, ColoursTheNamesByTheLastGame) {
     constexpr int Y = results::kYellow;
     const auto coloursShown = [] {
         Click(vantrel::app::tablePresentation->AnNiu[5]);
-        const results::ScoreForm& score = results::Score();
+        const results::ScoreForm& score = results::Score(*vantrel::app::mainForm);
         EXPECT_TRUE(score.isVisible());
         std::array<int, 4> colours{};
         for (std::size_t i = 0; i < 4; ++i)
@@ -91,16 +92,17 @@ TEST_F(TableButtons, TheStartButtonsHoverShowsTheFaceOfTheWait) {
         const int hover = PictureId(vantrel::app::tablePresentation->AnNiu[2]);
         Move(vantrel::app::tablePresentation->AnNiu[7]);
         EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[7]),
-                  table::buttonPictureIds[17]);
-        Move(&ui::mainForm->Pic1);
+                  vantrel::app::tablePresentation->pictureIds().button[17]);
+        Move(&app::mainForm->Pic1);
         EXPECT_FALSE(vantrel::app::tablePresentation->buttonHover[2]);
         EXPECT_FALSE(vantrel::app::tablePresentation->buttonHover[7]);
         EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[7]),
-                  table::buttonPictureIds[16]);
+                  vantrel::app::tablePresentation->pictureIds().button[16]);
         return std::pair{PictureId(vantrel::app::tablePresentation->AnNiu[2]), hover};
     };
     const auto ids = [](std::size_t normal, std::size_t hover) {
-        return std::pair{int(table::buttonPictureIds[normal]), int(table::buttonPictureIds[hover])};
+        return std::pair{int(vantrel::app::tablePresentation->pictureIds().button[normal]),
+                         int(vantrel::app::tablePresentation->pictureIds().button[hover])};
     };
     EXPECT_EQ(faces(), ids(4, 5)) << "before the first game: start";
     Deal();
@@ -114,38 +116,40 @@ TEST_F(TableButtons, SendChatAndSettingsReachTheirWindows) {
     ASSERT_TRUE(peer.WaitForBytes(sentBase + 272));
     EXPECT_EQ(Sent().front()[3], static_cast<std::uint8_t>(wire::ClientCommand::ChatSend));
     Click(vantrel::app::tablePresentation->AnNiu[1]);
-    EXPECT_TRUE(chat::Talk().isVisible());
+    EXPECT_TRUE(chat::Talk(*vantrel::app::mainForm).isVisible());
     Click(vantrel::app::tablePresentation->AnNiu[3]);
     ASSERT_NE(vantrel::app::Sound().SettingsDialog(), nullptr);
     EXPECT_TRUE(vantrel::app::Sound().SettingsDialog()->isVisible());
 }
 
 TEST_F(TableButtons, HideMinimisesTheTableAndHidesTheBoards) {
-    results::Hero().show();
-    results::Score().show();
+    results::Hero(*vantrel::app::mainForm).show();
+    results::Score(*vantrel::app::mainForm).show();
     chat::ShowTalk(*vantrel::app::tablePresentation);
     Click(vantrel::app::tablePresentation->AnNiu[4]);
-    EXPECT_TRUE(ui::mainForm->isMinimized());
-    EXPECT_FALSE(results::Hero().isVisible());
-    EXPECT_FALSE(results::Score().isVisible());
-    EXPECT_FALSE(chat::Talk().isVisible());
+    EXPECT_TRUE(app::mainForm->isMinimized());
+    EXPECT_FALSE(results::Hero(*vantrel::app::mainForm).isVisible());
+    EXPECT_FALSE(results::Score(*vantrel::app::mainForm).isVisible());
+    EXPECT_FALSE(chat::Talk(*vantrel::app::mainForm).isVisible());
 }
 
 TEST_F(TableButtons, HistoryTogglesTheScoreboard) {
-    results::Hero().hide();
+    results::Hero(*vantrel::app::mainForm).hide();
     Click(vantrel::app::tablePresentation->AnNiu[6]);
-    EXPECT_TRUE(results::Hero().isVisible());
+    EXPECT_TRUE(results::Hero(*vantrel::app::mainForm).isVisible());
     Click(vantrel::app::tablePresentation->AnNiu[6]);
-    EXPECT_FALSE(results::Hero().isVisible());
+    EXPECT_FALSE(results::Hero(*vantrel::app::mainForm).isVisible());
 }
 
 TEST_F(TableButtons, AButtonLeftByTheMouseGivesItsNormalPictureBack) {
     QEvent leave(QEvent::Leave);
     Move(vantrel::app::tablePresentation->AnNiu[6]);
-    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[6]), table::buttonPictureIds[15]);
+    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[6]),
+              vantrel::app::tablePresentation->pictureIds().button[15]);
     QCoreApplication::sendEvent(vantrel::app::tablePresentation->AnNiu[6], &leave);
     EXPECT_FALSE(vantrel::app::tablePresentation->buttonHover[6]);
-    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[6]), table::buttonPictureIds[14]);
+    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[6]),
+              vantrel::app::tablePresentation->pictureIds().button[14]);
 
     QLabel* hint = vantrel::app::tablePresentation->Operation[1];
     hint->setEnabled(true);

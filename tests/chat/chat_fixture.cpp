@@ -55,7 +55,7 @@ void ChatTable::SetUp() {
     // Hosted mode with our lobby's title, connected directly to the peer.
     vt::app::StartUp("tester$secret$127.0.0.1$" + std::to_string(server_->Port()) +
                      "$测试房间$0$$0$$$1$" + kLobbyTitle + "$Vantrel$");
-    ASSERT_TRUE(vt::ui::mainForm != nullptr);
+    ASSERT_TRUE(vt::app::mainForm != nullptr);
     ASSERT_TRUE(server_->WaitForBytes(qsizetype(vt::wire::kFrameSize))) << "the login";
 
     vt::wire::LoginReply login;
@@ -130,13 +130,15 @@ QStringList ChatTable::Lines(const QListWidget& list) {
 
 QStringList ChatTable::Ticker() {
     QStringList lines;
-    for (const QListWidget* list : vantrel::ui::mainForm->Sysmsg)
+    for (const QListWidget* list : vantrel::app::mainForm->Sysmsg)
         lines << Lines(*list).join(QLatin1Char('|'));
     return lines;
 }
 
 QStringList ChatTable::History() {
-    return vantrel::chat::TalkLoaded() ? Lines(vantrel::chat::Talk().Text1) : QStringList();
+    return vantrel::chat::TalkLoaded(*vantrel::app::mainForm)
+               ? Lines(vantrel::chat::Talk(*vantrel::app::mainForm).Text1)
+               : QStringList();
 }
 
 void ChatTable::Receive(const vantrel::wire::Frame& frame) {

@@ -28,11 +28,11 @@ int PictureId(const QLabel* label) {
 
 TEST_F(ChatDialogs, LbchatTogglesTalkAtItsPlace) {
     Click(vantrel::app::tablePresentation->Lbchat);
-    ASSERT_TRUE(chat::TalkLoaded());
-    const chat::TalkForm& talk = chat::Talk();
+    ASSERT_TRUE(chat::TalkLoaded(*vantrel::app::mainForm));
+    const chat::TalkForm& talk = chat::Talk(*vantrel::app::mainForm);
     EXPECT_TRUE(talk.isVisible());
     EXPECT_TRUE(talk.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    const QWidget& form = *ui::mainForm;
+    const QWidget& form = *app::mainForm;
     EXPECT_EQ(talk.pos(), form.pos() + QPoint(int(0.3 * form.width()), int(0.66 * form.height())));
     Click(vantrel::app::tablePresentation->Lbchat);
     EXPECT_FALSE(talk.isVisible());
@@ -42,7 +42,7 @@ TEST_F(ChatDialogs, LbchatTogglesTalkAtItsPlace) {
 
 TEST_F(ChatDialogs, TalkHidesByItsLabelAndByAltThenC) {
     chat::ShowTalk(*vantrel::app::tablePresentation);
-    chat::TalkForm& talk = chat::Talk();
+    chat::TalkForm& talk = chat::Talk(*vantrel::app::mainForm);
     Click(&talk.Label1);
     EXPECT_FALSE(talk.isVisible());
 
@@ -57,25 +57,26 @@ TEST_F(ChatDialogs, TalkHidesByItsLabelAndByAltThenC) {
 }
 
 TEST_F(ChatDialogs, AltThenCOnTheTableOpensTalk) {
-    QWidget* picture = &ui::mainForm->Pic1;
+    QWidget* picture = &app::mainForm->Pic1;
     Key(picture, Qt::Key_Alt, {}, Qt::AltModifier);
     Key(picture, Qt::Key_C, u"c"_qs, Qt::AltModifier);
-    ASSERT_TRUE(chat::TalkLoaded());
-    EXPECT_TRUE(chat::Talk().isVisible());
+    ASSERT_TRUE(chat::TalkLoaded(*vantrel::app::mainForm));
+    EXPECT_TRUE(chat::Talk(*vantrel::app::mainForm).isVisible());
     Click(picture);
-    EXPECT_FALSE(chat::Talk().isVisible()) << "a click on the table hides it";
+    EXPECT_FALSE(chat::Talk(*vantrel::app::mainForm).isVisible())
+        << "a click on the table hides it";
 }
 
 TEST_F(ChatDialogs, EscapeAndAltCWorkWhileTheChatBoxHoldsTheKeyboard) {
     vantrel::app::tablePresentation->Chat->setFocus();
     Key(vantrel::app::tablePresentation->Chat, Qt::Key_Escape);
-    ASSERT_TRUE(vantrel::ui::mainForm->frmExit);
-    EXPECT_TRUE(vantrel::ui::mainForm->frmExit->isVisible()) << "the exit question";
-    ui::CloseExitDialog();
+    ASSERT_TRUE(vantrel::app::mainForm->frmExit);
+    EXPECT_TRUE(vantrel::app::mainForm->frmExit->isVisible()) << "the exit question";
+    app::mainForm->CloseExitDialog();
     Key(vantrel::app::tablePresentation->Chat, Qt::Key_Alt, {}, Qt::AltModifier);
     Key(vantrel::app::tablePresentation->Chat, Qt::Key_C, u"c"_qs, Qt::AltModifier);
-    ASSERT_TRUE(chat::TalkLoaded());
-    EXPECT_TRUE(chat::Talk().isVisible());
+    ASSERT_TRUE(chat::TalkLoaded(*vantrel::app::mainForm));
+    EXPECT_TRUE(chat::Talk(*vantrel::app::mainForm).isVisible());
     EXPECT_TRUE(vantrel::app::tablePresentation->Chat->text().isEmpty());
     Type(u"c"_qs);
     EXPECT_EQ(vantrel::app::tablePresentation->Chat->text(), u"c"_qs) << "a plain c is typed";
@@ -107,10 +108,10 @@ TEST_P(TalkOnTheOwnTurn, HistoryOpensClearOfTheOwnCardsAndTurnButtons) {
         needed.push_back(vantrel::app::tablePresentation->Operation[i]);
     }
     Click(vantrel::app::tablePresentation->Lbchat);
-    const chat::TalkForm& talk = chat::Talk();
+    const chat::TalkForm& talk = chat::Talk(*vantrel::app::mainForm);
     ASSERT_TRUE(talk.isVisible());
     const QRect history = talk.geometry();
-    EXPECT_TRUE(ui::mainForm->geometry().contains(history)) << "on the table";
+    EXPECT_TRUE(app::mainForm->geometry().contains(history)) << "on the table";
     for (const QWidget* control : needed)
         EXPECT_FALSE(history.intersects(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())))
             << control->objectName().toStdString();
@@ -128,9 +129,10 @@ TEST_F(ChatDialogs, QuickPhrasesFromTheProgramFolder) {
                     u"[voice]\r\nnum=1\r\n1=你的牌打得太好了！\r\n"_qs);
     chat::ShowTalk(*vantrel::app::tablePresentation);
     Click(vantrel::app::tablePresentation->imgword1);
-    EXPECT_FALSE(chat::Talk().isVisible()) << "the phrase buttons hide the history";
-    ASSERT_TRUE(chat::HuifuLoaded());
-    chat::HuifuForm& dialog = chat::huifu();
+    EXPECT_FALSE(chat::Talk(*vantrel::app::mainForm).isVisible())
+        << "the phrase buttons hide the history";
+    ASSERT_TRUE(chat::HuifuLoaded(*vantrel::app::mainForm));
+    chat::HuifuForm& dialog = chat::huifu(*vantrel::app::mainForm);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(Lines(dialog.List1),
               (QStringList{u"大家好"_qs, u"快点吧，我等到花儿都谢了"_qs, u"再见"_qs}));
@@ -180,8 +182,8 @@ TEST_F(ChatDialogs, PhraseFileMissingOrUnreadableGivesNoPhrases) {
         EXPECT_TRUE(lists[chat::kTextPhrases].isEmpty()) << row.name;
     }
     chat::OpenQuickPhrases(*vantrel::app::tablePresentation, chat::kTextPhrases);
-    EXPECT_TRUE(chat::huifu().isVisible());
-    EXPECT_EQ(chat::huifu().List1.count(), 0);
+    EXPECT_TRUE(chat::huifu(*vantrel::app::mainForm).isVisible());
+    EXPECT_EQ(chat::huifu(*vantrel::app::mainForm).List1.count(), 0);
 }
 
 // How often a file has been opened since the last count, from the kernel's file events. Closes
@@ -218,13 +220,14 @@ TEST_F(ChatDialogs, ThePhraseFileIsReadOnceForBothLists) {
     chat::OpenQuickPhrases(*vantrel::app::tablePresentation, chat::kTextPhrases);
     chat::OpenQuickPhrases(*vantrel::app::tablePresentation, chat::kVoicePhrases);
     EXPECT_EQ(opens.Count(), 1);
-    EXPECT_EQ(Lines(chat::huifu().List1), QStringList{u"快点吧"_qs});
+    EXPECT_EQ(Lines(chat::huifu(*vantrel::app::mainForm).List1), QStringList{u"快点吧"_qs});
 
     // A file changed afterwards changes nothing for the rest of the run.
     WritePhraseFile(u"[chat]\nnum=1\n1=新的\n"_qs);
-    chat::HideHuifu();
+    chat::HideHuifu(*vantrel::app::mainForm);
     chat::OpenQuickPhrases(*vantrel::app::tablePresentation, chat::kTextPhrases);
-    EXPECT_EQ(Lines(chat::huifu().List1), (QStringList{u"大家好"_qs, u"再见"_qs}));
+    EXPECT_EQ(Lines(chat::huifu(*vantrel::app::mainForm).List1),
+              (QStringList{u"大家好"_qs, u"再见"_qs}));
 }
 
 TEST_F(ChatDialogs, AHugePhraseFileIsReadOnlyUpToItsBound) {
@@ -241,10 +244,11 @@ TEST_F(ChatDialogs, AHugePhraseFileIsReadOnlyUpToItsBound) {
     const std::uint64_t before = BytesReadByThisProcess();
     chat::OpenQuickPhrases(*vantrel::app::tablePresentation, chat::kTextPhrases);
     EXPECT_LT(BytesReadByThisProcess() - before, std::uint64_t(4 << 20));
-    EXPECT_EQ(Lines(chat::huifu().List1), (QStringList{u"hello"_qs, u"bye"_qs}));
+    EXPECT_EQ(Lines(chat::huifu(*vantrel::app::mainForm).List1),
+              (QStringList{u"hello"_qs, u"bye"_qs}));
     chat::OpenQuickPhrases(*vantrel::app::tablePresentation,
                            chat::kVoicePhrases); // its phrases lie past what is read
-    EXPECT_EQ(chat::huifu().List1.count(), 0);
+    EXPECT_EQ(chat::huifu(*vantrel::app::mainForm).List1.count(), 0);
 }
 
 TEST_F(ChatDialogs, PhraseButtonsHoverUntilTheLocationStrip) {
@@ -261,26 +265,28 @@ TEST_F(ChatDialogs, PhraseButtonsHoverUntilTheLocationStrip) {
 
 TEST_F(ChatDialogs, ChatButtonBlinkPictures) {
     chat::ShowChatButton(*vantrel::app::tablePresentation, true);
-    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[1]), table::buttonPictureIds[3]);
+    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[1]),
+              vantrel::app::tablePresentation->pictureIds().button[3]);
     chat::ShowChatButton(*vantrel::app::tablePresentation, false);
-    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[1]), table::buttonPictureIds[2]);
+    EXPECT_EQ(PictureId(vantrel::app::tablePresentation->AnNiu[1]),
+              vantrel::app::tablePresentation->pictureIds().button[2]);
 }
 
 TEST_F(ChatDialogs, ClearAndHide) {
-    chat::AddHistoryLine(u"x"_qs);
+    chat::AddHistoryLine(*vantrel::app::mainForm, u"x"_qs);
     chat::ShowTalk(*vantrel::app::tablePresentation);
     chat::OpenQuickPhrases(*vantrel::app::tablePresentation, chat::kVoicePhrases);
-    chat::ClearChatHistory();
-    chat::HideTalk();
-    chat::HideHuifu();
+    chat::ClearChatHistory(*vantrel::app::mainForm);
+    chat::HideTalk(*vantrel::app::mainForm);
+    chat::HideHuifu(*vantrel::app::mainForm);
     EXPECT_TRUE(History().isEmpty());
-    EXPECT_FALSE(chat::Talk().isVisible());
-    EXPECT_FALSE(chat::huifu().isVisible());
+    EXPECT_FALSE(chat::Talk(*vantrel::app::mainForm).isVisible());
+    EXPECT_FALSE(chat::huifu(*vantrel::app::mainForm).isVisible());
 }
 
 // The table with the history open over it, saved for a look: /tmp/chat_table_talk.png.
 TEST_F(ChatDialogs, Screenshot) {
-    ui::ClearSysmsg(0);
+    app::mainForm->ClearSysmsg(0);
     for (const wire::ChatLine& line :
          {wire::ChatLine{2, 0, 0, 0, 0, "乙说道： 大家好，今天手气不错"},
           wire::ChatLine{4, 0, 1, 0, 0, "出牌快一点啊，等得花儿都谢了，再不出牌我就要睡着了"},
@@ -290,12 +296,12 @@ TEST_F(ChatDialogs, Screenshot) {
     Click(vantrel::app::tablePresentation->Tou[2]);
     vantrel::app::tablePresentation->Chat->insert(u"好的"_qs);
     chat::ShowTalk(*vantrel::app::tablePresentation);
-    QImage picture = ui::mainForm->grab().toImage();
+    QImage picture = app::mainForm->grab().toImage();
     {
         QPainter painter(&picture);
-        chat::TalkForm& talk = chat::Talk();
+        chat::TalkForm& talk = chat::Talk(*vantrel::app::mainForm);
         painter.setOpacity(talk.windowOpacity());
-        painter.drawPixmap(talk.pos() - ui::mainForm->pos(), talk.grab());
+        painter.drawPixmap(talk.pos() - app::mainForm->pos(), talk.grab());
     }
     EXPECT_TRUE(picture.save(u"/tmp/chat_table_talk.png"_qs));
 }

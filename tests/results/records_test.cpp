@@ -67,8 +67,8 @@ protected:
         qputenv("VANTREL_PROGRAM_DIR", programDir_.path().toUtf8());
         window_ = std::make_unique<TableWindow>(QSize(1024, 768));
         ASSERT_TRUE(window_->started());
-        results::ClearBoards();
-        results::HideBoards();
+        results::ClearBoards(*vantrel::app::mainForm);
+        results::HideBoards(*vantrel::app::mainForm);
         wire::LoginReply login;
         login.result = wire::sub::loginAccepted;
         Receive(login);
@@ -76,7 +76,7 @@ protected:
             Receive(InfoOf(p));
     }
     void TearDown() override {
-        results::HideBoards();
+        results::HideBoards(*vantrel::app::mainForm);
         window_.reset();
         qunsetenv("VANTREL_PROGRAM_DIR");
     }
@@ -101,7 +101,7 @@ protected:
         std::array<int, 4> listColours;
     };
     static Snapshot Take() {
-        results::ScoreForm& score = results::Score();
+        results::ScoreForm& score = results::Score(*vantrel::app::mainForm);
         Snapshot s;
         for (std::size_t j = 0; j < 8; ++j)
             s.lists[j] = Lines(score.State[j]);
@@ -114,7 +114,7 @@ protected:
     }
     // Other content in every part of Score: 15 lines in list 0, names, colours.
     static void Scribble() {
-        results::ScoreForm& score = results::Score();
+        results::ScoreForm& score = results::Score(*vantrel::app::mainForm);
         for (QListWidget* list : score.State) {
             list->clear();
             for (int k = 0; k < 15; ++k)
@@ -174,8 +174,8 @@ TEST_F(RecordsInFolder, ABigFileIsMovedAsideWholeAndTheNextWritesLeaveItAlone) {
     EXPECT_EQ(ReadBytes(RecordsPath(QStringLiteral(".1"))), left);
     EXPECT_EQ(Key(RecordsPath(), "juNum:2", "name( 0 )"), "甲");
     Scribble();
-    results::readGameRecord(1);
-    EXPECT_EQ(results::Score().ID[0]->text(), "甲");
+    results::readGameRecord(*vantrel::app::mainForm, 1);
+    EXPECT_EQ(results::Score(*vantrel::app::mainForm).ID[0]->text(), "甲");
 }
 
 TEST_F(RecordsInFolder, ShowingAGameReadsTheFileOnceAndKeepsTheOtherGames) {
@@ -188,9 +188,9 @@ TEST_F(RecordsInFolder, ShowingAGameReadsTheFileOnceAndKeepsTheOtherGames) {
 
     Scribble();
     const std::uint64_t before = BytesReadByThisProcess();
-    results::readGameRecord(1);
+    results::readGameRecord(*vantrel::app::mainForm, 1);
     EXPECT_LT(BytesReadByThisProcess() - before, std::uint64_t(2 * size));
-    EXPECT_EQ(results::Score().ID[1]->text(), "乙");
+    EXPECT_EQ(results::Score(*vantrel::app::mainForm).ID[1]->text(), "乙");
 }
 
 TEST_F(RecordsInFolder, ALinkInPlaceOfTheFileIsReplacedNotFollowed) {
@@ -201,8 +201,9 @@ TEST_F(RecordsInFolder, ALinkInPlaceOfTheFileIsReplacedNotFollowed) {
     ASSERT_TRUE(QFile::link(target, RecordsPath()));
 
     Scribble();
-    results::readGameRecord(1);
-    EXPECT_EQ(results::Score().ID[0]->text(), ""); // the link is not read through
+    results::readGameRecord(*vantrel::app::mainForm, 1);
+    EXPECT_EQ(results::Score(*vantrel::app::mainForm).ID[0]->text(),
+              ""); // the link is not read through
 
     PlayGoldenGame();
     EXPECT_EQ(ReadBytes(target), outside);
@@ -228,7 +229,7 @@ TEST_F(Records, SettlementWritesTheGameAndReadingBringsItBack) {
     EXPECT_EQ(ini.GetIniKey("juNum:1", "count( 1 )ID ForeColor"), "65535");
 
     Scribble();
-    results::readGameRecord(1);
+    results::readGameRecord(*vantrel::app::mainForm, 1);
     const Snapshot read = Take();
     for (std::size_t j = 0; j < 8; ++j) {
         QStringList expected = written.lists[j];
@@ -243,14 +244,14 @@ TEST_F(Records, SettlementWritesTheGameAndReadingBringsItBack) {
     // A game that was never written: only the names go.
     Scribble();
     const Snapshot before = Take();
-    results::readGameRecord(5);
+    results::readGameRecord(*vantrel::app::mainForm, 5);
     const Snapshot missing = Take();
     EXPECT_EQ(missing.lists, before.lists);
     EXPECT_EQ(missing.idColours, before.idColours);
     for (const QString& name : missing.names)
         EXPECT_EQ(name, "");
 
-    results::readGameRecord(0); // nothing at all
+    results::readGameRecord(*vantrel::app::mainForm, 0); // nothing at all
     EXPECT_EQ(Take().lists, before.lists);
 }
 
@@ -261,19 +262,19 @@ TEST_F(Records, ThreeGamesAreThreeSectionsAndLeavingDeletesThem) {
     ini.INIFileName = results::RecordsFile().string();
     for (const char* section : {"juNum:1", "juNum:2", "juNum:3"})
         EXPECT_EQ(ini.GetIniKey(section, "name( 1 )"), "乙");
-    EXPECT_EQ(results::Hero().Num->count(), 3);
-    EXPECT_EQ(results::Hero().sunScore[0]->text(), "1800");
+    EXPECT_EQ(results::Hero(*vantrel::app::mainForm).Num->count(), 3);
+    EXPECT_EQ(results::Hero(*vantrel::app::mainForm).sunScore[0]->text(), "1800");
 
-    results::ClearBoards();
+    results::ClearBoards(*vantrel::app::mainForm);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(results::RecordsFile().string())));
-    EXPECT_EQ(results::Hero().Num->count(), 0);
+    EXPECT_EQ(results::Hero(*vantrel::app::mainForm).Num->count(), 0);
 }
 
 TEST_F(Records, HeroClicksKeepTheListsTogetherAndDoubleClickOpensTheGame) {
     PlayGoldenGame();
     PlayGoldenGame();
-    results::HeroForm& hero = results::Hero();
-    results::ScoreForm& score = results::Score();
+    results::HeroForm& hero = results::Hero(*vantrel::app::mainForm);
+    results::ScoreForm& score = results::Score(*vantrel::app::mainForm);
     score.hide();
 
     hero.Grade[2]->setCurrentRow(1);
@@ -305,7 +306,7 @@ TEST_F(Records, InformationOpensOverAnAvatarWithAName) {
     third.scorePoints = 1250; // the wire carries whole amounts
     third.wins = 7;
     Receive(third);
-    results::InformationForm& information = results::Information();
+    results::InformationForm& information = results::Information(*vantrel::app::mainForm);
     information.hide();
 
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
@@ -325,7 +326,7 @@ TEST_F(Records, InformationOpensOverAnAvatarWithAName) {
 
     // An empty seat shows nothing.
     information.hide();
-    results::OpenInformation(1, vantrel::game::PlayerRecord{});
+    results::OpenInformation(*vantrel::app::mainForm, 1, vantrel::game::PlayerRecord{});
     EXPECT_TRUE(information.isHidden());
 }
 

@@ -26,7 +26,7 @@ int PictureId(const QWidget* control) {
 }
 
 QImage TablePicture() {
-    return ui::mainForm->Pic1.pixmap().toImage();
+    return app::mainForm->Pic1.pixmap().toImage();
 }
 
 QImage WindowPicture(const char* name) {
@@ -36,7 +36,7 @@ QImage WindowPicture(const char* name) {
 class SettingsTest : public SoundTest {
 protected:
     void Open() {
-        vantrel::app::Sound().ToggleSoundSettings();
+        vantrel::app::Sound().ToggleSoundSettings(*vantrel::app::mainForm);
         ASSERT_NE(vantrel::app::Sound().SettingsDialog(), nullptr);
         ASSERT_TRUE(vantrel::app::Sound().SettingsDialog()->isVisible());
     }
@@ -54,7 +54,7 @@ TEST_F(SettingsTest, TheSettingsButtonShowsTheDialogCentredOverTheTableAndHidesI
     // Borderless like the other dialogs: no window-manager frame, so no maximise button.
     EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowTitleHint));
-    EXPECT_LE((dialog.frameGeometry().center() - ui::mainForm->frameGeometry().center())
+    EXPECT_LE((dialog.frameGeometry().center() - app::mainForm->frameGeometry().center())
                   .manhattanLength(),
               2);
     for (std::size_t row = 0; row < 3; ++row)
@@ -63,7 +63,7 @@ TEST_F(SettingsTest, TheSettingsButtonShowsTheDialogCentredOverTheTableAndHidesI
     EXPECT_EQ(dialog.Command1[0]->size(), QSize(65, 30));
     EXPECT_EQ(PictureId(dialog.Command1[0]), table::dialogPictureIds[0]);
     EXPECT_EQ(PictureId(dialog.Command1[1]), table::dialogPictureIds[2]);
-    vantrel::app::Sound().ToggleSoundSettings();
+    vantrel::app::Sound().ToggleSoundSettings(*vantrel::app::mainForm);
     EXPECT_FALSE(dialog.isVisible());
     Open();
     vantrel::app::Sound().HideSoundSettings();

@@ -50,7 +50,7 @@ protected:
     }
 
     static QString SystemLine(int list) {
-        const QListWidget& lines = *ui::mainForm->Sysmsg[std::size_t(list)];
+        const QListWidget& lines = *app::mainForm->Sysmsg[std::size_t(list)];
         return lines.count() == 0 ? QString() : lines.item(lines.count() - 1)->text();
     }
 

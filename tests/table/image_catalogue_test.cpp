@@ -63,8 +63,14 @@ std::optional<QSize> loadedSize(int id) {
 
 class ImageCatalogueTest : public testing::Test {
 protected:
-    void buildAt(double scale) { table::buildImageCatalogue(scale); }
-    void TearDown() override { buildAt(1.0); }
+    // The id tables of a layout scale, which the table window (when there is one) takes too.
+    void atScale(double scale) {
+        ids = &table::PictureIdsFor(scale);
+        if (app::mainForm) app::mainForm->layoutScaleX = app::mainForm->layoutScaleY = scale;
+    }
+    void TearDown() override { atScale(1.0); }
+
+    const table::ScaledPictureIds* ids = &table::PictureIdsFor(1.0);
 };
 
 TEST_F(ImageCatalogueTest, EveryListedPictureLoadsAtItsSize) {
@@ -93,23 +99,24 @@ TEST_F(ImageCatalogueTest, FansGrowFromOneCardToTheFullestFan) {
 
 TEST_F(ImageCatalogueTest, EveryTableEntryLoadsAtBothScales) {
     for (const double scale : {1.0, 800.0 / 1024.0}) {
-        buildAt(scale);
-        std::vector<int> ids;
+        atScale(scale);
+        std::vector<int> listed;
         for (int suit = 0; suit < 4; ++suit)
             for (int rank = 3; rank <= 15; ++rank)
-                ids.push_back(table::cardPictureIds[16 * suit + rank]);
+                listed.push_back(ids->card[16 * suit + rank]);
         for (const int index : {16, 17, 18, 80, 81, 82})
-            ids.push_back(table::cardPictureIds[index]);
+            listed.push_back(ids->card[index]);
         for (int position = 1; position <= 3; ++position)
-            ids.insert(ids.end(), table::fanPictureIds[position].begin(),
-                       table::fanPictureIds[position].end());
-        for (const auto* run : {&table::buttonPictureIds, &table::avatarPictureIds})
-            ids.insert(ids.end(), run->begin(), run->end());
-        ids.insert(ids.end(), table::dialogPictureIds.begin(), table::dialogPictureIds.end());
-        ids.insert(ids.end(), table::operationPictureIds.begin(), table::operationPictureIds.end());
-        ids.insert(ids.end(), table::readyPictureIds.begin(), table::readyPictureIds.end());
-        ids.insert(ids.end(), table::stockPictureIds.begin(), table::stockPictureIds.end());
-        for (const int id : ids) {
+            listed.insert(listed.end(), table::fanPictureIds[position].begin(),
+                          table::fanPictureIds[position].end());
+        for (const auto* run : {&ids->button, &table::avatarPictureIds})
+            listed.insert(listed.end(), run->begin(), run->end());
+        listed.insert(listed.end(), table::dialogPictureIds.begin(), table::dialogPictureIds.end());
+        listed.insert(listed.end(), table::operationPictureIds.begin(),
+                      table::operationPictureIds.end());
+        listed.insert(listed.end(), table::readyPictureIds.begin(), table::readyPictureIds.end());
+        listed.insert(listed.end(), table::stockPictureIds.begin(), table::stockPictureIds.end());
+        for (const int id : listed) {
             const std::optional<QSize> size = loadedSize(id);
             ASSERT_TRUE(size.has_value()) << "picture " << id << " at scale " << scale;
             if (const auto expected = fixedSize(id)) {
@@ -139,22 +146,22 @@ TEST_F(ImageCatalogueTest, CardIndexesMapToTheirPictureAtEachScale) {
         {"stock", 81, 81, 81},
     };
     for (const CardRow& row : rows) {
-        buildAt(1.0);
-        EXPECT_EQ(table::cardPictureIds[row.index], row.fullId) << row.name;
-        buildAt(0.78125);
-        EXPECT_EQ(table::cardPictureIds[row.index], row.reducedId) << row.name;
+        atScale(1.0);
+        EXPECT_EQ(ids->card[row.index], row.fullId) << row.name;
+        atScale(0.78125);
+        EXPECT_EQ(ids->card[row.index], row.reducedId) << row.name;
     }
 }
 
 TEST_F(ImageCatalogueTest, ReducedScreenKeepsOnlyTheSendPairFullSize) {
-    buildAt(0.78125);
-    EXPECT_EQ(table::buttonPictureIds[0], 150);
-    EXPECT_EQ(table::buttonPictureIds[1], 151);
-    for (std::size_t i = 2; i < table::buttonPictureIds.size(); ++i)
-        EXPECT_EQ(table::buttonPictureIds[i], 281 + i) << "entry " << i;
-    buildAt(1.0);
-    for (std::size_t i = 0; i < table::buttonPictureIds.size(); ++i)
-        EXPECT_EQ(table::buttonPictureIds[i], 150 + i) << "entry " << i;
+    atScale(0.78125);
+    EXPECT_EQ(ids->button[0], 150);
+    EXPECT_EQ(ids->button[1], 151);
+    for (std::size_t i = 2; i < ids->button.size(); ++i)
+        EXPECT_EQ(ids->button[i], 281 + i) << "entry " << i;
+    atScale(1.0);
+    for (std::size_t i = 0; i < ids->button.size(); ++i)
+        EXPECT_EQ(ids->button[i], 150 + i) << "entry " << i;
     EXPECT_EQ(table::readyPictureIds, (std::array<std::uint16_t, 4>{280, 281, 282, 280}));
     EXPECT_EQ(table::fanPictureIds[2][13], 273);
 }
@@ -219,21 +226,21 @@ protected:
         app::lobbyTitle = QStringLiteral("Halvorn catalogue test");
         lobby = std::make_unique<LobbyStandIn>(app::lobbyTitle);
         ASSERT_TRUE(lobby->registered());
-        ui::mainForm = std::make_unique<ui::MainForm>(host);
-        presentation = std::make_unique<table::TablePresentation>(*ui::mainForm, app::Sound());
+        app::mainForm = std::make_unique<ui::MainForm>(host);
+        presentation = std::make_unique<table::TablePresentation>(*app::mainForm, app::Sound());
         for (int position = 0; position < 4; ++position)
             for (int slot = 0; slot < table::kCardPictureSlots; ++slot) {
-                pictures.push_back(std::make_unique<QLabel>(ui::mainForm.get()));
+                pictures.push_back(std::make_unique<QLabel>(app::mainForm.get()));
                 presentation->cardImage[position][slot] = pictures.back().get();
             }
-        buildAt(1.0);
+        atScale(1.0);
     }
     void TearDown() override {
         for (auto& row : presentation->cardImage)
             row.fill(nullptr);
         pictures.clear();
         presentation.reset();
-        ui::mainForm.reset();
+        app::mainForm.reset();
         lobby.reset();
         app::lobbyTitle.clear();
         ImageCatalogueTest::TearDown();
@@ -258,12 +265,12 @@ TEST_F(CardPictureTest, AcceptedIndexesShowTheirPicture) {
         presentation->setCardPicture(2, 5, static_cast<std::int16_t>(row.index));
         EXPECT_EQ(shownId(2, 5), QVariant(row.index)) << row.name;
     }
-    EXPECT_FALSE(ui::mainForm->isMinimized());
+    EXPECT_FALSE(app::mainForm->isMinimized());
     EXPECT_EQ(lobby->restores(), 0);
 }
 
 TEST_F(CardPictureTest, ReducedScreenShowsTheSmallCard) {
-    buildAt(0.78125);
+    atScale(0.78125);
     presentation->setCardPicture(0, 13, 14);
     EXPECT_EQ(shownId(0, 13), QVariant(301));
     EXPECT_EQ(presentation->cardImage[0][13]->pixmap().size(), QSize(72, 95));
@@ -277,9 +284,9 @@ TEST_F(CardPictureTest, RefusedIndexMinimisesTheTableAndRestoresTheLobby) {
     int restores = 0;
     for (const Row& row : {Row{"low bits 0", 32}, Row{"above 127", 128}, Row{"low bits 2", 50},
                            Row{"low bits 1 past the stock", 97}, Row{"negative", -3}}) {
-        ui::mainForm->showNormal();
+        app::mainForm->showNormal();
         presentation->setCardPicture(1, 0, static_cast<std::int16_t>(row.index));
-        EXPECT_TRUE(ui::mainForm->isMinimized()) << row.name;
+        EXPECT_TRUE(app::mainForm->isMinimized()) << row.name;
         EXPECT_EQ(lobby->restores(), ++restores) << row.name;
         EXPECT_FALSE(shownId(1, 0).isValid()) << row.name;
     }

@@ -133,11 +133,11 @@ const std::vector<Place>& places() {
         {"right alarm above the right bubble", [] { return app::tablePresentation->Speak[6]; },
          at(885, 174), at(692, 136)},
         {"first system line",
-         [] { return ui::mainForm->Sysmsg[0]; },
+         [] { return app::mainForm->Sysmsg[0]; },
          {312, 696, 281, 13},
          {244, 542, 220, 12}},
         {"second system line",
-         [] { return ui::mainForm->Sysmsg[1]; },
+         [] { return app::mainForm->Sysmsg[1]; },
          {312, 709, 281, 13},
          {244, 554, 220, 12}},
         {"chat box",
@@ -178,13 +178,13 @@ void expectPlaces(bool reduced) {
 
 TEST_F(LayoutTest, FullScreenUsesEveryDesignPlaceUnchanged) {
     start(kFullScreen);
-    EXPECT_EQ(ui::mainForm->layoutScaleX, 1.0);
+    EXPECT_EQ(app::mainForm->layoutScaleX, 1.0);
     expectPlaces(false);
 }
 
 TEST_F(LayoutTest, ReducedScreenScalesEveryPlace) {
     start(kSmallScreen);
-    EXPECT_EQ(ui::mainForm->layoutScaleX, 0.78125);
+    EXPECT_EQ(app::mainForm->layoutScaleX, 0.78125);
     expectPlaces(true);
 }
 
@@ -236,7 +236,7 @@ TEST_F(LayoutTest, EveryControlArrayHasItsElements) {
             ASSERT_NE(array.elements[i], nullptr) << array.name << i;
             EXPECT_EQ(array.elements[i]->objectName(),
                       QStringLiteral("%1(%2)").arg(array.name).arg(i));
-            EXPECT_EQ(array.elements[i]->parentWidget(), ui::mainForm.get()) << array.name << i;
+            EXPECT_EQ(array.elements[i]->parentWidget(), app::mainForm.get()) << array.name << i;
         }
     EXPECT_EQ(app::tablePresentation->cardImage[0][13]->size(), QSize(90, 120));
     EXPECT_EQ(app::tablePresentation->cardImage[2][13]->size(), QSize(80, 108));
@@ -313,7 +313,7 @@ struct Snapshot {
 
 Snapshot snapshot() {
     Snapshot shot;
-    for (const QWidget* control : ui::mainForm->findChildren<QWidget*>()) {
+    for (const QWidget* control : app::mainForm->findChildren<QWidget*>()) {
         const auto* label = qobject_cast<const QLabel*>(control);
         shot.controls.push_back(
             control->objectName().toStdString() + (control->isHidden() ? " hidden " : " shown ") +
@@ -414,11 +414,11 @@ TEST_F(LayoutTest, LocationStripShowsWholeInsideTheTableArea) {
     for (const QSize screen : {kFullScreen, kSmallScreen}) {
         start(screen);
         const QRect strip = vantrel::app::tablePresentation->imgLocation->geometry();
-        EXPECT_TRUE(ui::mainForm->Pic1.geometry().contains(strip)) << screen.width();
+        EXPECT_TRUE(app::mainForm->Pic1.geometry().contains(strip)) << screen.width();
         for (const QWidget* part :
              {static_cast<QWidget*>(vantrel::app::tablePresentation->imgword1),
               static_cast<QWidget*>(vantrel::app::tablePresentation->imgword2),
-              static_cast<QWidget*>(&ui::mainForm->Location)})
+              static_cast<QWidget*>(&app::mainForm->Location)})
             EXPECT_TRUE(strip.contains(part->geometry()))
                 << screen.width() << " " << part->objectName().toStdString();
     }
@@ -458,7 +458,7 @@ TEST_F(LayoutTest, APlayStaysInFrontOfItsSeatsFan) {
         if (overlap.isEmpty()) continue;
         ++covered;
         // The cards overlap each other too: what shows there is one of the played cards.
-        const QWidget* seen = ui::mainForm->childAt(overlap.center());
+        const QWidget* seen = app::mainForm->childAt(overlap.center());
         EXPECT_NE(std::find(vantrel::app::tablePresentation->cardImage[2].begin(),
                             vantrel::app::tablePresentation->cardImage[2].end(), seen),
                   vantrel::app::tablePresentation->cardImage[2].end())

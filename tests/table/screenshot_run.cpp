@@ -22,7 +22,7 @@ bool writeScreenshot(QSize screen, const QDir& folder, const char* prefix,
                                              .arg(QString::fromUtf8(prefix))
                                              .arg(screen.width())
                                              .arg(screen.height()));
-    const bool saved = ui::mainForm->grab().save(path);
+    const bool saved = app::mainForm->grab().save(path);
     std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
     return saved;
 }

@@ -71,7 +71,7 @@ void dealOwnHand() {
         own.cards[j] = {cards[j], static_cast<std::int16_t>(j)};
     rules::arrangeHand(own.cards, own.cardCount);
     // The own row: one card width of 0.22 per card at full scale, 0.26 on a reduced screen.
-    const double step = ui::mainForm->layoutScaleX < 1.0 ? 0.26 : 0.22;
+    const double step = app::mainForm->layoutScaleX < 1.0 ? 0.26 : 0.22;
     const double start = vantrel::app::tablePresentation->cardRowStart(
         vantrel::app::tablePresentation->anchors[0].handX, own.cardCount);
     for (int j = 0; j < own.cardCount; ++j) {
@@ -81,7 +81,7 @@ void dealOwnHand() {
         vantrel::app::tablePresentation->setCardPicture(
             0, card.pictureSlot, static_cast<std::int16_t>(table::cardPictureIndex(card.code)));
         const int left = static_cast<int>(
-            std::lround(start + j * step * picture->width() * ui::mainForm->layoutScaleX));
+            std::lround(start + j * step * picture->width() * app::mainForm->layoutScaleX));
         const bool raised = j == 6 || j == 7;
         picture->move(left, raised
                                 ? vantrel::app::tablePresentation->ownRowTop - picture->height() / 5
@@ -92,7 +92,7 @@ void dealOwnHand() {
     // As after a deal, the location strip and its buttons stay in front of the hand.
     for (QLabel* strip :
          {vantrel::app::tablePresentation->imgLocation, vantrel::app::tablePresentation->imgword1,
-          vantrel::app::tablePresentation->imgword2, &ui::mainForm->Location})
+          vantrel::app::tablePresentation->imgword2, &app::mainForm->Location})
         strip->raise();
 }
 
@@ -143,7 +143,7 @@ void showTurnDisplays() {
         button->raise();
     }
     // The own turn: the clock stands at the own seat's place.
-    const double s = ui::mainForm->layoutScaleX;
+    const double s = app::mainForm->layoutScaleX;
     vantrel::app::tablePresentation->Time_Img->move(static_cast<int>(800 * s),
                                                     static_cast<int>(550 * s));
     vantrel::app::tablePresentation->Number->move(
@@ -167,9 +167,9 @@ void showTurnDisplays() {
         multiplier->show();
         multiplier->raise();
     }
-    ui::ClearSysmsg(0);
-    ui::AddSysmsg(0, QStringLiteral("铁算盘 出了 顺子，倍数 4"));
-    ui::AddSysmsg(1, QStringLiteral("云中月 不出"));
+    app::mainForm->ClearSysmsg(0);
+    app::mainForm->AddSysmsg(0, QStringLiteral("铁算盘 出了 顺子，倍数 4"));
+    app::mainForm->AddSysmsg(1, QStringLiteral("云中月 不出"));
     vantrel::app::tablePresentation->Chat->setText(QStringLiteral("大家好，快点出牌吧！"));
 }
 

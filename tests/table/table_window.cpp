@@ -26,7 +26,7 @@ TableWindow::TableWindow(QSize screen) {
     vantrel::app::ReleaseTableWindow();
     vantrel::app::StartUp(launchLine());
     QCoreApplication::processEvents();
-    started_ = vantrel::ui::mainForm != nullptr;
+    started_ = vantrel::app::mainForm != nullptr;
 }
 
 TableWindow::~TableWindow() {

@@ -197,15 +197,15 @@ TEST_F(WebPanes, TheBottomStripGivesTheButtonsTheirPicturesBackAndHidesTheInform
     ASSERT_TRUE(vantrel::app::tablePresentation->operationHover[0]);
     const QVariant hoverPicture =
         vantrel::app::tablePresentation->Operation[0]->property("pictureId");
-    results::Information().show();
-    MoveOver(&ui::mainForm->imgDinglan);
-    EXPECT_FALSE(results::Information().isVisible());
+    results::Information(*vantrel::app::mainForm).show();
+    MoveOver(&app::mainForm->imgDinglan);
+    EXPECT_FALSE(results::Information(*vantrel::app::mainForm).isVisible());
 
-    results::Information().show();
-    MoveOver(&ui::mainForm->imgDilan);
+    results::Information(*vantrel::app::mainForm).show();
+    MoveOver(&app::mainForm->imgDilan);
     EXPECT_FALSE(vantrel::app::tablePresentation->operationHover[0]);
     EXPECT_NE(vantrel::app::tablePresentation->Operation[0]->property("pictureId"), hoverPicture);
-    EXPECT_FALSE(results::Information().isVisible());
+    EXPECT_FALSE(results::Information(*vantrel::app::mainForm).isVisible());
 }
 
 TEST_F(WebPanes, TheStartButtonGetsTheFaceOfItsMarkBackOnTheStrip) {
@@ -228,11 +228,11 @@ TEST_F(WebPanes, TheStartButtonGetsTheFaceOfItsMarkBackOnTheStrip) {
         }
         MoveOver(vantrel::app::tablePresentation->AnNiu[2]);
         EXPECT_NE(vantrel::app::tablePresentation->AnNiu[2]->property("pictureId").toInt(),
-                  table::buttonPictureIds[c.normal]);
-        MoveOver(&ui::mainForm->imgDilan);
+                  vantrel::app::tablePresentation->pictureIds().button[c.normal]);
+        MoveOver(&app::mainForm->imgDilan);
         EXPECT_FALSE(vantrel::app::tablePresentation->buttonHover[2]);
         EXPECT_EQ(vantrel::app::tablePresentation->AnNiu[2]->property("pictureId").toInt(),
-                  table::buttonPictureIds[c.normal]);
+                  vantrel::app::tablePresentation->pictureIds().button[c.normal]);
     }
 }
 

@@ -185,16 +185,18 @@ TEST_F(TableViewTest, SeatedPlayersFillTheirPanelsAndTheBoards) {
         EXPECT_EQ(PictureOf(vantrel::app::tablePresentation->OK[at]),
                   table::readyPictureIds[std::size_t(game::ReadyLevel(seat.coins))]);
         EXPECT_EQ(Shown(vantrel::app::tablePresentation->OK[at]), seat.ready);
-        EXPECT_EQ(results::Score().ID[at]->text().toStdString(), seat.account + "昵称");
-        EXPECT_EQ(results::Hero().ID[at]->text().toStdString(), seat.account + "昵称");
+        EXPECT_EQ(results::Score(*vantrel::app::mainForm).ID[at]->text().toStdString(),
+                  seat.account + "昵称");
+        EXPECT_EQ(results::Hero(*vantrel::app::mainForm).ID[at]->text().toStdString(),
+                  seat.account + "昵称");
     }
 }
 
 TEST_F(TableViewTest, TheTableClearedForTheNextGamePutsTheChatWindowAway) {
     chat::ShowTalk(*vantrel::app::tablePresentation);
-    ASSERT_TRUE(Shown(&chat::Talk()));
+    ASSERT_TRUE(Shown(&chat::Talk(*vantrel::app::mainForm)));
     Seat(); // the fourth seat filled clears the table
-    EXPECT_FALSE(Shown(&chat::Talk()));
+    EXPECT_FALSE(Shown(&chat::Talk(*vantrel::app::mainForm)));
 }
 
 TEST_F(TableViewTest, TheFirstDealLaysOutTheOwnRowInHandOrderAndTheOthersFans) {
@@ -218,8 +220,8 @@ TEST_F(TableViewTest, TheFirstDealLaysOutTheOwnRowInHandOrderAndTheOthersFans) {
         EXPECT_GT(picture->x(), left);
         left = picture->x();
         EXPECT_EQ(picture->y(), vantrel::app::tablePresentation->ownRowTop);
-        EXPECT_EQ(PictureOf(picture),
-                  table::cardPictureIds[std::size_t(table::cardPictureIndex(card.code))]);
+        EXPECT_EQ(PictureOf(picture), vantrel::app::tablePresentation->pictureIds()
+                                          .card[std::size_t(table::cardPictureIndex(card.code))]);
     }
     for (const QLabel* fan : vantrel::app::tablePresentation->shanImage)
         EXPECT_TRUE(Shown(fan));
@@ -269,7 +271,7 @@ TEST_F(TableViewTest, ABombsBubbleItsOneCardAlarmAndItsCardsKeepClearOfEachOther
     for (const char* screen : {"1024x768", "800x600"}) {
         Start(screen);
         SeatAndDeal();
-        const QRect area = ui::mainForm->Pic1.geometry();
+        const QRect area = app::mainForm->Pic1.geometry();
         for (int p = 1; p <= 3; ++p) {
             SCOPED_TRACE(std::string(screen) + " position " + std::to_string(p));
             wire::PlayReport bomb;
@@ -416,7 +418,7 @@ TEST_F(TableViewTest, FourResultsFillTheSettlementWindowInTheirColours) {
         result.remainingCount = std::uint8_t(result.remaining.size());
         Receive(result);
     }
-    const results::ScoreForm& score = results::Score();
+    const results::ScoreForm& score = results::Score(*vantrel::app::mainForm);
     EXPECT_TRUE(Shown(&score));
     for (int p = 0; p < 4; ++p) {
         SCOPED_TRACE(p);
@@ -430,7 +432,7 @@ TEST_F(TableViewTest, FourResultsFillTheSettlementWindowInTheirColours) {
         ASSERT_EQ(score.State[at + 4]->count(), 1);
         EXPECT_TRUE(score.State[at + 4]->item(0)->text().startsWith(
             row.won ? QStringLiteral("最终分：") : QStringLiteral("总分：- ")));
-        EXPECT_EQ(results::Hero().Grade[at]->count(), 1);
+        EXPECT_EQ(results::Hero(*vantrel::app::mainForm).Grade[at]->count(), 1);
         if (p == 0) continue;
         // Another seat's cards left are turned face up.
         int faceUp = 0;

@@ -19,6 +19,10 @@ namespace vantrel::table {
 class TablePresentation;
 }
 
+namespace vantrel::ui {
+class MainForm;
+}
+
 namespace vantrel::chat {
 
 // ---- state ------------------------------------------------------------------------------------
@@ -73,10 +77,10 @@ private:
 };
 
 // Created on first use, as children of the table window, and gone with it.
-TalkForm& Talk();
-HuifuForm& huifu();
-bool TalkLoaded();
-bool HuifuLoaded();
+TalkForm& Talk(ui::MainForm& window);
+HuifuForm& huifu(ui::MainForm& window);
+bool TalkLoaded(const ui::MainForm& window);
+bool HuifuLoaded(const ui::MainForm& window);
 
 // ---- procedures -------------------------------------------------------------------------------
 
@@ -84,21 +88,21 @@ bool HuifuLoaded();
 // The history opens where it hides none of the table's own-turn controls.
 void ToggleTalk(table::TablePresentation& table); // Lbchat and the chat button
 void ShowTalk(table::TablePresentation& table);   // Alt then C on the table picture
-void HideTalk();
-void HideHuifu();
+void HideTalk(ui::MainForm& window);
+void HideHuifu(ui::MainForm& window);
 // A click on imgword1 (kTextPhrases) or imgword2 (kVoicePhrases): its list, in the dialog that
 // opens when hidden.
 void OpenQuickPhrases(table::TablePresentation& table, int list);
-void ClearChatHistory();
+void ClearChatHistory(ui::MainForm& window);
 // The hover pictures of the quick-phrase buttons, kept in the table's phraseHover.
 void OnPhraseButtonHover(table::TablePresentation& table, int button); // 0 imgword1, 1 imgword2
 void ClearPhraseButtonHover(table::TablePresentation& table);          // the mouse over imgLocation
 void ShowChatButton(const table::TablePresentation& table, bool highlighted); // AnNiu(1), blinking
 
 // One line at the bottom of the two-line ticker.
-void AddTickerLine(const QString& line);
+void AddTickerLine(ui::MainForm& window, const QString& line);
 // One line into the history, wrapped, scrolled to the end.
-void AddHistoryLine(const QString& line);
+void AddHistoryLine(ui::MainForm& window, const QString& line);
 
 // Both phrase lists (kTextPhrases, kVoicePhrases) in one read of the phrase file: each section's
 // "num" phrases; none when the file is missing, "num" is no number, or is not positive.

@@ -5,6 +5,7 @@
 #include "ui/chat/chat.h"
 #include "ui/table/table.h"
 #include "ui/widgets/image_catalogue.h"
+#include "ui/widgets/widget_helpers.h"
 #include "ui/window/dialog_place.h"
 #include "ui/window/main_form.h"
 
@@ -33,21 +34,6 @@ constexpr std::array<std::int16_t, 2> kPhraseButtonNormal = {506, 507};
 constexpr std::array<std::int16_t, 2> kPhraseButtonHover = {508, 509};
 constexpr std::array<const char*, 2> kPhraseCaptions = {"快捷短语（单击即发送）",
                                                         "语音短语（单击即发送）"};
-
-// The dialog of this kind the table window holds, if it holds one: the window owns the dialogs,
-// so they go with it and nothing else keeps them.
-template <class Form> Form* Loaded() {
-    if (!ui::mainForm) return nullptr;
-    for (QObject* child : ui::mainForm->children())
-        if (auto* form = dynamic_cast<Form*>(child)) return form;
-    return nullptr;
-}
-
-// Made on first use as a child of the table window.
-template <class Form> Form& LoadedOrMade() {
-    if (Form* form = Loaded<Form>()) return *form;
-    return *std::make_unique<Form>(ui::mainForm.get()).release();
-}
 
 // A small dialog over the table: tool window, topmost, translucent where the system composes.
 void PrepareDialog(QWidget& dialog, const QString& name, QSize size) {
@@ -137,7 +123,7 @@ QPoint TalkPlace(const table::TablePresentation& table, const TalkForm& dialog) 
 // The phrase list opens just above the quick-phrase buttons.
 QPoint HuifuPlace(const table::TablePresentation& table, const HuifuForm& dialog) {
     const QPoint corner = table.imgword1->mapToGlobal(QPoint(0, 0));
-    return {corner.x(), std::max(ui::mainForm->y(), corner.y() - dialog.height() - 4)};
+    return {corner.x(), std::max(table.form().y(), corner.y() - dialog.height() - 4)};
 }
 
 void SetPhraseButton(table::TablePresentation& table, int button,
@@ -196,60 +182,60 @@ void HuifuForm::ShowList(int list) {
 }
 
 // The history is placed each time it is shown.
-TalkForm& Talk() {
-    return LoadedOrMade<TalkForm>();
+TalkForm& Talk(ui::MainForm& window) {
+    return ui::childWindowOrMade<TalkForm>(window);
 }
 
-HuifuForm& huifu() {
-    return LoadedOrMade<HuifuForm>();
+HuifuForm& huifu(ui::MainForm& window) {
+    return ui::childWindowOrMade<HuifuForm>(window);
 }
 
-bool TalkLoaded() {
-    return Loaded<TalkForm>() != nullptr;
+bool TalkLoaded(const ui::MainForm& window) {
+    return ui::childWindow<TalkForm>(window) != nullptr;
 }
-bool HuifuLoaded() {
-    return Loaded<HuifuForm>() != nullptr;
+bool HuifuLoaded(const ui::MainForm& window) {
+    return ui::childWindow<HuifuForm>(window) != nullptr;
 }
 
 void ShowTalk(table::TablePresentation& table) {
-    TalkForm& dialog = Talk();
+    TalkForm& dialog = Talk(table.form());
     table::placeOnScreen(dialog, TalkPlace(table, dialog));
     // The chat box keeps the keyboard, so the player reads and types at once.
-    table::showOverTable(dialog, false);
+    table::showOverTable(dialog, &table.form(), false);
 }
 
 void ToggleTalk(table::TablePresentation& table) {
-    if (TalkLoaded() && Talk().isVisible())
-        Talk().hide();
+    if (TalkLoaded(table.form()) && Talk(table.form()).isVisible())
+        Talk(table.form()).hide();
     else
         ShowTalk(table);
 }
 
-void HideTalk() {
-    if (TalkLoaded()) Talk().hide();
+void HideTalk(ui::MainForm& window) {
+    if (TalkLoaded(window)) Talk(window).hide();
 }
 
-void HideHuifu() {
-    if (HuifuLoaded()) huifu().hide();
+void HideHuifu(ui::MainForm& window) {
+    if (HuifuLoaded(window)) huifu(window).hide();
 }
 
 void OpenQuickPhrases(table::TablePresentation& table, int list) {
-    HideTalk();
-    HuifuForm& dialog = huifu();
+    HideTalk(table.form());
+    HuifuForm& dialog = huifu(table.form());
     // The other button's list takes the place of the one shown.
     if (dialog.ShownList() != list) dialog.ShowList(list);
     if (!dialog.isHidden()) return;
     if (table.imgword1 != nullptr) table::placeOnScreen(dialog, HuifuPlace(table, dialog));
     // The chat box keeps the keyboard: the list is used with the mouse.
-    table::showOverTable(dialog, false);
+    table::showOverTable(dialog, &table.form(), false);
 }
 
-void ClearChatHistory() {
-    if (TalkLoaded()) Talk().Text1.clear();
+void ClearChatHistory(ui::MainForm& window) {
+    if (TalkLoaded(window)) Talk(window).Text1.clear();
 }
 
-void AddHistoryLine(const QString& line) {
-    QListWidget& history = Talk().Text1;
+void AddHistoryLine(ui::MainForm& window, const QString& line) {
+    QListWidget& history = Talk(window).Text1;
     history.addItems(WrapForHistory(line));
     history.scrollToBottom();
 }
@@ -270,7 +256,7 @@ void ClearPhraseButtonHover(table::TablePresentation& table) {
 
 void ShowChatButton(const table::TablePresentation& table, bool highlighted) {
     if (table.AnNiu[1] != nullptr)
-        table::loadResourcePicture(table::buttonPictureIds[highlighted ? 3 : 2], u"GIF",
+        table::loadResourcePicture(table.pictureIds().button[highlighted ? 3 : 2], u"GIF",
                                    table.AnNiu[1]);
 }
 

@@ -6,24 +6,24 @@ namespace vantrel::chat {
 
 namespace {
 
-bool HoldsLine(int list) {
-    return ui::mainForm->Sysmsg[std::size_t(list)]->count() > 0;
+bool HoldsLine(const ui::MainForm& window, int list) {
+    return window.Sysmsg[std::size_t(list)]->count() > 0;
 }
 
-void SetTickerLine(int list, const QString& line) {
-    ui::ClearSysmsg(list);
-    ui::AddSysmsg(list, line);
+void SetTickerLine(ui::MainForm& window, int list, const QString& line) {
+    window.ClearSysmsg(list);
+    window.AddSysmsg(list, line);
 }
 
 } // namespace
 
-void AddTickerLine(const QString& line) {
+void AddTickerLine(ui::MainForm& window, const QString& line) {
     // Newest at the bottom: the lower line moves up when both are taken.
-    if (HoldsLine(1)) {
-        SetTickerLine(0, ui::mainForm->Sysmsg[1]->item(0)->text());
-        SetTickerLine(1, line);
+    if (HoldsLine(window, 1)) {
+        SetTickerLine(window, 0, window.Sysmsg[1]->item(0)->text());
+        SetTickerLine(window, 1, line);
     } else {
-        SetTickerLine(HoldsLine(0) ? 1 : 0, line);
+        SetTickerLine(window, HoldsLine(window, 0) ? 1 : 0, line);
     }
 }
 

@@ -7,20 +7,20 @@
 
 namespace vantrel::results {
 
-void OpenInformation(int position, const game::PlayerRecord& player) {
-    if (position < 0 || position > 3 || !ui::mainForm) return;
-    InformationForm& window = Information();
+void OpenInformation(ui::MainForm& table, int position, const game::PlayerRecord& player) {
+    if (position < 0 || position > 3) return;
+    InformationForm& window = Information(table);
     if (!window.isHidden() || player.nickname.empty()) return;
 
     // In the table window's twips, as the places were designed.
-    const ui::MainForm& form = *ui::mainForm;
+    const ui::MainForm& form = table;
     const int twips = ui::kTwipsPerPixel;
     const double width = form.Pic1.width() * twips;
     const double height = form.Pic1.height() * twips;
     const double x = (form.x() + form.Pic1.x()) * twips;
     const double y = (form.y() + form.Pic1.y()) * twips;
     double left = x;
-    double top = y + (ui::mainForm->layoutScaleY < 1 ? 0.3 : 0.42) * height;
+    double top = y + (form.layoutScaleY < 1 ? 0.3 : 0.42) * height;
     if (position > 0) {
         left = x + double((position - 1) * std::lround(width) / 3); // integer division
         top = y + 0.11 * height;
@@ -41,7 +41,7 @@ void OpenInformation(int position, const game::PlayerRecord& player) {
     for (std::size_t i = 0; i < values.size(); ++i)
         window.Inf[i]->setText(values[i]);
     // Shown while the mouse rests on an avatar: the keyboard stays where it was.
-    table::showOverTable(window, false);
+    table::showOverTable(window, &table, false);
 }
 
 } // namespace vantrel::results

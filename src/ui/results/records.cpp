@@ -97,8 +97,7 @@ std::string StateColourKey(int k) {
 }
 
 std::vector<std::pair<std::string, std::string>>
-ScoreContent(const std::array<game::BoardPlayer, 4>& players) {
-    const ScoreForm& score = Score();
+ScoreContent(const ScoreForm& score, const std::array<game::BoardPlayer, 4>& players) {
     std::vector<std::pair<std::string, std::string>> keys;
     for (int i = 0; i < 4; ++i) {
         const game::BoardPlayer& player = players[std::size_t(i)];
@@ -137,20 +136,20 @@ std::filesystem::path RecordsFile() {
     return DataFolder() / kRecordsName;
 }
 
-void writeGameRecord(std::int16_t game, const std::array<game::BoardPlayer, 4>& players) {
-    const auto keys = ScoreContent(players);
-    if (WriteRecord(Section(game), keys)) return;
+bool writeGameRecord(ui::MainForm& table, std::int16_t game,
+                     const std::array<game::BoardPlayer, 4>& players) {
+    const auto keys = ScoreContent(Score(table), players);
+    if (WriteRecord(Section(game), keys)) return true;
     // The program's folder took nothing: keep this and the later records in the data folder.
     recordsInDataFolder = true;
-    if (WriteRecord(Section(game), keys)) return;
-    if (ui::mainForm) ui::AddSysmsg(0, QStringLiteral("战绩记录无法保存！"));
+    return WriteRecord(Section(game), keys);
 }
 
-void readGameRecord(std::int16_t game) {
+void readGameRecord(ui::MainForm& table, std::int16_t game) {
     if (game == 0) return;
     const std::string section = Section(game);
     const profile::IniSections ini = ReadRecord(section);
-    ScoreForm& score = Score();
+    ScoreForm& score = Score(table);
     for (int i = 0; i < 4; ++i) {
         score.ID[std::size_t(i)]->setText(
             QString::fromStdString(ini.GetIniKey(section, NameKey(i))));
@@ -180,9 +179,9 @@ void readGameRecord(std::int16_t game) {
     }
 }
 
-void ClearBoards() {
-    if (ScoreLoaded()) {
-        ScoreForm& score = Score();
+void ClearBoards(ui::MainForm& table) {
+    if (ScoreLoaded(table)) {
+        ScoreForm& score = Score(table);
         for (std::size_t p = 0; p < 4; ++p) {
             score.ID[p]->clear();
             score.Tou[p]->clear();
@@ -190,8 +189,8 @@ void ClearBoards() {
         for (QListWidget* list : score.State)
             list->clear();
     }
-    if (HeroLoaded()) {
-        HeroForm& hero = Hero();
+    if (HeroLoaded(table)) {
+        HeroForm& hero = Hero(table);
         hero.Num->clear();
         for (std::size_t p = 0; p < 4; ++p) {
             hero.ID[p]->clear();

@@ -9,7 +9,7 @@
 namespace vantrel::results {
 
 void PublishSettlement(const table::TablePresentation& table, int game) {
-    ScoreForm& score = Score();
+    ScoreForm& score = Score(table.form());
     if (const char* print = std::getenv("VANTREL_SETTLEMENT_PRINT");
         print != nullptr && *print == '1') {
         std::printf("战绩板 %d\n", game);

@@ -5,13 +5,15 @@
 // What others may call:
 //   - writeGameRecord / readGameRecord: the settlement, Hero and the record button.
 //   - ClearBoards: the leave procedure (names, pictures, lists, the records file).
-//   - HideBoards: the hide key. Score(), Hero(), Information(): the windows, made on first use.
+//   - HideBoards: the hide key. Score(), Hero(), Information(): the windows, children of the table
+//     window made on first use.
 #pragma once
 
 #include "game/table_state.h"
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -22,6 +24,10 @@
 
 namespace vantrel::table {
 class TablePresentation;
+}
+
+namespace vantrel::ui {
+class MainForm;
 }
 
 namespace vantrel::results {
@@ -44,7 +50,7 @@ int ForeColour(const QWidget* control);
 // their final-score lines. Pressing the mouse anywhere on it drags it; Image1 hides it.
 class ScoreForm : public QWidget {
 public:
-    ScoreForm();
+    explicit ScoreForm(QWidget* table);
     std::array<QListWidget*, 8> State{};
     std::array<QLabel*, 4> ID{};
     std::array<QLabel*, 4> Tou{};
@@ -57,7 +63,7 @@ protected:
 // The scoreboard: one line per game in Num and in each position's Grade list, running totals.
 class HeroForm : public QWidget {
 public:
-    HeroForm();
+    explicit HeroForm(QWidget* table);
     QListWidget* Num = nullptr;
     std::array<QListWidget*, 4> Grade{};
     std::array<QLabel*, 4> sunScore{};
@@ -69,15 +75,15 @@ public:
 // A player's profile: nine captions and the value labels Inf(0..8).
 class InformationForm : public QWidget {
 public:
-    InformationForm();
+    explicit InformationForm(QWidget* table);
     std::array<QLabel*, 9> Inf{};
 };
 
-ScoreForm& Score();
-HeroForm& Hero();
-InformationForm& Information();
-bool ScoreLoaded();
-bool HeroLoaded();
+ScoreForm& Score(ui::MainForm& table);
+HeroForm& Hero(ui::MainForm& table);
+InformationForm& Information(ui::MainForm& table);
+bool ScoreLoaded(const ui::MainForm& table);
+bool HeroLoaded(const ui::MainForm& table);
 
 // ---- settlement ------------------------------------------------------------------------------
 
@@ -102,17 +108,19 @@ void PublishSettlement(const table::TablePresentation& table, int game);
 // program's folder cannot be written. A file grown past its size limit is moved aside whole to
 // info.qv.1 before the next game is written; a game not in info.qv is looked for there.
 std::filesystem::path RecordsFile();
-void writeGameRecord(std::int16_t game, const std::array<game::BoardPlayer, 4>& players);
-void readGameRecord(std::int16_t game);
+// False when neither folder took the record.
+[[nodiscard]] bool writeGameRecord(ui::MainForm& table, std::int16_t game,
+                                   const std::array<game::BoardPlayer, 4>& players);
+void readGameRecord(ui::MainForm& table, std::int16_t game);
 
 // ---- information window -----------------------------------------------------------------------
 
 // Mouse over the table avatar Tou(position) of `player`.
-void OpenInformation(int position, const game::PlayerRecord& player);
+void OpenInformation(ui::MainForm& table, int position, const game::PlayerRecord& player);
 
 // ---- the leave paths and the hide key ---------------------------------------------------------
 
-void ClearBoards();
-void HideBoards();
+void ClearBoards(ui::MainForm& table);
+void HideBoards(const ui::MainForm& table);
 
 } // namespace vantrel::results

@@ -1,5 +1,6 @@
 #include "ui/results/results.h"
 #include "ui/widgets/image_catalogue.h"
+#include "ui/widgets/widget_helpers.h"
 #include "ui/window/dialog_place.h"
 #include "ui/window/main_form.h"
 
@@ -14,22 +15,6 @@ namespace vantrel::results {
 namespace {
 
 constexpr double kDialogOpacity = 200.0 / 255.0;
-
-std::unique_ptr<ScoreForm> scoreForm;
-std::unique_ptr<HeroForm> heroForm;
-std::unique_ptr<InformationForm> informationForm;
-
-void ReleaseQtObjects() {
-    scoreForm.reset();
-    heroForm.reset();
-    informationForm.reset();
-}
-
-void ReleaseWithApplication() {
-    static bool registered = false;
-    if (!registered) qAddPostRoutine(ReleaseQtObjects);
-    registered = true;
-}
 
 // The close picture of a small window: a click hides the window it sits on.
 class ClosePicture : public QLabel {
@@ -87,24 +72,24 @@ void Follow(const QListWidget& source, QListWidget& target) {
     target.verticalScrollBar()->setValue(source.verticalScrollBar()->value());
 }
 
-void FollowList(const QListWidget* source) {
-    HeroForm& hero = Hero();
+void FollowList(HeroForm& hero, const QListWidget* source) {
     if (source != hero.Num) Follow(*source, *hero.Num);
     for (QListWidget* grade : hero.Grade) {
         if (grade != source) Follow(*source, *grade);
     }
 }
 
-void OpenGame(int row) {
-    readGameRecord(static_cast<std::int16_t>(row + 1));
-    ScoreForm& score = Score();
-    HeroForm& hero = Hero();
+void OpenGame(HeroForm& hero, int row) {
+    auto* table = dynamic_cast<ui::MainForm*>(hero.parentWidget());
+    if (table == nullptr) return;
+    readGameRecord(*table, static_cast<std::int16_t>(row + 1));
+    ScoreForm& score = Score(*table);
     for (std::size_t i = 0; i < 4; ++i) {
         const QListWidgetItem* line = hero.Grade[i]->item(row);
         const bool gained = line != nullptr && line->text().trimmed().toDouble() > 0;
         SetForeColour(score.ID[i], gained ? kRed : kYellow);
     }
-    table::showCentredOverTable(score);
+    table::showCentredOverTable(score, table);
 }
 
 } // namespace
@@ -122,7 +107,7 @@ int ForeColour(const QWidget* control) {
     return control == nullptr ? kBlack : control->property("foreColor").toInt();
 }
 
-ScoreForm::ScoreForm() {
+ScoreForm::ScoreForm(QWidget* table) : QWidget(table) {
     PrepareSmallWindow(*this, QStringLiteral("战绩板"), {600, 430});
     Caption(this, QStringLiteral("战绩板"), {12, 8, 200, 22});
     for (std::size_t p = 0; p < 4; ++p) {
@@ -142,7 +127,7 @@ void ScoreForm::mousePressEvent(QMouseEvent* event) {
         windowHandle()->startSystemMove();
 }
 
-HeroForm::HeroForm() {
+HeroForm::HeroForm(QWidget* table) : QWidget(table) {
     PrepareSmallWindow(*this, QStringLiteral("Hero"), {500, 360});
     Caption(this, QStringLiteral("局 数"), {12, 64, 76, 20});
     Caption(this, QStringLiteral("输赢总分："), {12, 326, 76, 22});
@@ -155,10 +140,11 @@ HeroForm::HeroForm() {
         sunScore[p] = Caption(this, QString(), {left, 326, 94, 22});
         sunScore[p]->hide();
     }
-    const auto follow = [](QListWidget* list) {
-        QObject::connect(list, &QListWidget::itemClicked, list, [list] { FollowList(list); });
+    const auto follow = [this](QListWidget* list) {
+        QObject::connect(list, &QListWidget::itemClicked, list,
+                         [this, list] { FollowList(*this, list); });
         QObject::connect(list, &QListWidget::itemDoubleClicked, list,
-                         [list](QListWidgetItem* item) { OpenGame(list->row(item)); });
+                         [this, list](QListWidgetItem* item) { OpenGame(*this, list->row(item)); });
     };
     follow(Num);
     for (QListWidget* grade : Grade)
@@ -166,7 +152,7 @@ HeroForm::HeroForm() {
     PlaceClose(*this, Image1);
 }
 
-InformationForm::InformationForm() {
+InformationForm::InformationForm(QWidget* table) : QWidget(table) {
     PrepareSmallWindow(*this, QStringLiteral("Information"), {220, 250});
     static const std::array<const char*, 9> kCaptions = {"玩家昵称", "性    别", "所 在 地",
                                                          "积    分", "信 用 度", "登录次数",
@@ -181,41 +167,29 @@ InformationForm::InformationForm() {
     }
 }
 
-ScoreForm& Score() {
-    if (!scoreForm) {
-        ReleaseWithApplication();
-        scoreForm = std::make_unique<ScoreForm>();
-    }
-    return *scoreForm;
+ScoreForm& Score(ui::MainForm& table) {
+    return ui::childWindowOrMade<ScoreForm>(table);
 }
 
-HeroForm& Hero() {
-    if (!heroForm) {
-        ReleaseWithApplication();
-        heroForm = std::make_unique<HeroForm>();
-    }
-    return *heroForm;
+HeroForm& Hero(ui::MainForm& table) {
+    return ui::childWindowOrMade<HeroForm>(table);
 }
 
-InformationForm& Information() {
-    if (!informationForm) {
-        ReleaseWithApplication();
-        informationForm = std::make_unique<InformationForm>();
-    }
-    return *informationForm;
+InformationForm& Information(ui::MainForm& table) {
+    return ui::childWindowOrMade<InformationForm>(table);
 }
 
-bool ScoreLoaded() {
-    return scoreForm != nullptr;
+bool ScoreLoaded(const ui::MainForm& table) {
+    return ui::childWindow<ScoreForm>(table) != nullptr;
 }
-bool HeroLoaded() {
-    return heroForm != nullptr;
+bool HeroLoaded(const ui::MainForm& table) {
+    return ui::childWindow<HeroForm>(table) != nullptr;
 }
 
-void HideBoards() {
-    if (informationForm) informationForm->hide();
-    if (heroForm) heroForm->hide();
-    if (scoreForm) scoreForm->hide();
+void HideBoards(const ui::MainForm& table) {
+    if (auto* information = ui::childWindow<InformationForm>(table)) information->hide();
+    if (auto* hero = ui::childWindow<HeroForm>(table)) hero->hide();
+    if (auto* score = ui::childWindow<ScoreForm>(table)) score->hide();
 }
 
 bool ShowAvatar(QLabel* label, const std::string& avatar) {

@@ -89,13 +89,13 @@ void VosSet::ShowRowPictures() {
 
 // The table background can only change where the table picture is at its full size.
 bool VosSet::BackgroundSwitchable() const {
-    return ui::mainForm->layoutScaleY == 1.0;
+    return table && table->layoutScaleY == 1.0;
 }
 
 void VosSet::PaintTableBackground() const {
-    if (!ui::mainForm) return;
-    ui::mainForm->Pic1.setPixmap(table::windowPicture(
-        sound_.tableBackground ? QStringLiteral("pic4") : QStringLiteral("pic3")));
+    if (!table) return;
+    table->Pic1.setPixmap(table::windowPicture(sound_.tableBackground ? QStringLiteral("pic4")
+                                                                      : QStringLiteral("pic3")));
 }
 
 void VosSet::SwitchRow(int row) {

@@ -7,8 +7,13 @@
 #include "ui/widgets/click_label.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 #include <array>
+
+namespace vantrel::ui {
+class MainForm;
+}
 
 namespace vantrel::sound {
 
@@ -25,6 +30,9 @@ public:
 
     // The switch pictures as the flags stand.
     void ShowRowPictures();
+
+    // The table window the dialog was last opened over: its background is the one switched.
+    QPointer<ui::MainForm> table;
 
 private:
     // The table background can only change where the table picture is at its full size.

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "ui/sound/settings_dialog.h"
 #include "ui/window/dialog_place.h"
+#include "ui/window/main_form.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -89,14 +90,15 @@ void SoundChannel::PlayEffectLater() {
     TimerMusic().start();
 }
 
-void SoundChannel::ToggleSoundSettings() {
+void SoundChannel::ToggleSoundSettings(ui::MainForm& table) {
     if (!settings_) settings_ = std::make_unique<VosSet>(*this);
+    settings_->table = &table;
     if (settings_->isVisible()) {
         settings_->hide();
         return;
     }
     settings_->ShowRowPictures();
-    table::showCentredOverTable(*settings_);
+    table::showCentredOverTable(*settings_, &table);
 }
 
 void SoundChannel::HideSoundSettings() {

@@ -14,6 +14,10 @@
 #include <QTimer>
 #include <memory>
 
+namespace vantrel::ui {
+class MainForm;
+}
+
 namespace vantrel::sound {
 
 inline constexpr int kFullVolume = 3000;
@@ -84,8 +88,8 @@ public:
     // The settings dialog once the settings button has first opened it; null before.
     VosSet* SettingsDialog() const { return settings_.get(); }
     // The settings button: hides the dialog when it is visible, otherwise shows it centred over
-    // the table window (made on first use).
-    void ToggleSoundSettings();
+    // `table` (made on first use), whose background it switches.
+    void ToggleSoundSettings(ui::MainForm& table);
     void HideSoundSettings();
 
 private:

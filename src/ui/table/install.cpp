@@ -48,7 +48,6 @@ void TablePresentation::ResetTablePresentation() {
 }
 
 void TablePresentation::BuildTable() {
-    buildImageCatalogue(form_.layoutScaleX);
     dressWindow();
     createDesignControls();
     layoutSeatPanels();

@@ -116,7 +116,7 @@ void TablePresentation::layOutTableButtons() {
         buttonHover[i] = false;
         button->resize(sx(i == 0 ? 50 : 60), sy(30));
         // The continue picture, between start and settings, is given to AnNiu(2) by the dispatcher.
-        loadPicture(buttonPictureIds[i < 3 ? 2 * i : 2 * i + 2], button);
+        loadPicture(pictureIds().button[i < 3 ? 2 * i : 2 * i + 2], button);
     }
     place(AnNiu[0], 573, 730);
     place(AnNiu[1], 648, 699);

@@ -76,7 +76,7 @@ void TablePresentation::showRuleBook() {
     if (table == nullptr) return;
     QWidget* window = ruleBook();
     if (window == nullptr) window = makeRuleBook(*table);
-    showCentredOverTable(*window);
+    showCentredOverTable(*window, &form_);
 }
 
 QWidget* TablePresentation::ruleBook() const {

@@ -58,7 +58,7 @@ SelectForm::SelectForm(QWidget* table, int readingCount) : QWidget(table) {
     dressLabel(lbNext, QStringLiteral("下一页"), kMargin, kFormHeight - kMargin - kLabelHeight, 80);
     dressLabel(lbCancel, QStringLiteral("取 消"), kFormWidth - kMargin - 60, lbNext.y(), 60);
     lbNext.setVisible(readingCount >= 4);
-    centreOverTable(this);
+    centreOverTable(this, table);
 }
 
 RuleNotice::RuleNotice(QWidget* table) : QWidget(table) {
@@ -73,7 +73,7 @@ RuleNotice::RuleNotice(QWidget* table) : QWidget(table) {
     Label1.setCursor(Qt::PointingHandCursor);
     Label1.onClick = [this] { hide(); };
     setReason(QString());
-    centreOverTable(this);
+    centreOverTable(this, table);
 }
 
 void RuleNotice::setReason(const QString& reason) {
@@ -88,7 +88,7 @@ void RuleNotice::setReason(const QString& reason) {
 void TablePresentation::showRuleNotice(const QString& reason) {
     if (!ChuPai) ChuPai = std::make_unique<RuleNotice>(&form_).release();
     ChuPai->setReason(reason);
-    showCentredOverTable(*ChuPai);
+    showCentredOverTable(*ChuPai, &form_);
 }
 
 void TablePresentation::hideRuleNotice() {

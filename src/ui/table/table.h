@@ -85,6 +85,8 @@ public:
     TablePresentation& operator=(const TablePresentation&) = delete;
 
     ui::MainForm& form() const { return form_; }
+    // The picture ids for the window's layout scale.
+    const ScaledPictureIds& pictureIds() const;
     // The table's sounds: its deal and plays, and the view's effects and voices.
     sound::SoundChannel& sound() const { return sound_; }
 

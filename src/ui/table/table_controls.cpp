@@ -191,6 +191,10 @@ QObject* TablePresentation::adoptTableWatch(std::unique_ptr<QObject> watch, cons
     return watch.release();
 }
 
+const ScaledPictureIds& TablePresentation::pictureIds() const {
+    return PictureIdsFor(form_.layoutScaleX);
+}
+
 void TablePresentation::setCardPicture(std::int16_t position, std::int16_t slot,
                                        std::int16_t index) {
     if (isRefusedCardIndex(index)) {
@@ -199,7 +203,7 @@ void TablePresentation::setCardPicture(std::int16_t position, std::int16_t slot,
         return;
     }
     if (position < 0 || position > 3 || slot < 0 || slot >= kCardPictureSlots) return;
-    const std::uint16_t id = cardPictureIds[std::size_t(index)];
+    const std::uint16_t id = pictureIds().card[std::size_t(index)];
     if (id != 0)
         loadResourcePicture(static_cast<std::int16_t>(id), u"GIF", cardImage[position][slot]);
 }

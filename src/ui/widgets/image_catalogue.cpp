@@ -32,10 +32,31 @@ QPixmap pictureFromResource(const QString& path) {
     return pixmap;
 }
 
-template <std::size_t N> void fillRun(std::array<std::uint16_t, N>& table, int first) {
-    for (std::size_t i = 0; i < N; ++i)
-        table[i] = static_cast<std::uint16_t>(first + int(i));
+constexpr ScaledPictureIds BuildScaledPictureIds(bool reduced) {
+    ScaledPictureIds ids;
+    for (int suit = 0; suit < 4; ++suit)
+        for (int rank = 3; rank <= 15; ++rank) {
+            // The reduced set runs A, 2, 3 .. K per suit, so the ace and the two come first.
+            const int reducedId = rank <= 13 ? 300 + 13 * suit + rank : 287 + 13 * suit + rank;
+            ids.card[std::size_t(16 * suit + rank)] =
+                static_cast<std::uint16_t>(reduced ? reducedId : 16 * suit + rank);
+        }
+    ids.card[16] = reduced ? 353 : 16;
+    ids.card[17] = reduced ? 354 : 17;
+    ids.card[18] = 18;
+    // The stock indexes pass the card check; they show the stock pictures at both scales.
+    for (std::size_t index = 80; index <= 82; ++index)
+        ids.card[index] = static_cast<std::uint16_t>(index);
+    ids.button = PictureRun<20>(150);
+    // On a reduced screen only the send pair keeps its full-size pictures.
+    if (reduced)
+        for (std::size_t i = 2; i < ids.button.size(); ++i)
+            ids.button[i] = static_cast<std::uint16_t>(281 + i);
+    return ids;
 }
+
+constexpr ScaledPictureIds kFullSizePictureIds = BuildScaledPictureIds(false);
+constexpr ScaledPictureIds kReducedPictureIds = BuildScaledPictureIds(true);
 
 } // namespace
 
@@ -48,36 +69,8 @@ bool isRefusedCardIndex(std::int16_t index) {
     return true;
 }
 
-void buildImageCatalogue(double layoutScaleX) {
-    const bool reduced = layoutScaleX < 1.0;
-    cardPictureIds.fill(0);
-    for (int suit = 0; suit < 4; ++suit)
-        for (int rank = 3; rank <= 15; ++rank) {
-            // The reduced set runs A, 2, 3 .. K per suit, so the ace and the two come first.
-            const int reducedId = rank <= 13 ? 300 + 13 * suit + rank : 287 + 13 * suit + rank;
-            cardPictureIds[16 * suit + rank] =
-                static_cast<std::uint16_t>(reduced ? reducedId : 16 * suit + rank);
-        }
-    cardPictureIds[16] = reduced ? 353 : 16;
-    cardPictureIds[17] = reduced ? 354 : 17;
-    cardPictureIds[18] = 18;
-    // The stock indexes pass the card check; they show the stock pictures at both scales.
-    for (int index = 80; index <= 82; ++index)
-        cardPictureIds[index] = static_cast<std::uint16_t>(index);
-
-    fanPictureIds[0].fill(0);
-    for (int position = 1; position <= 3; ++position)
-        fillRun(fanPictureIds[position], 260);
-    fillRun(buttonPictureIds, 150);
-    // On a reduced screen only the send pair keeps its full-size pictures.
-    if (reduced)
-        for (std::size_t i = 2; i < buttonPictureIds.size(); ++i)
-            buttonPictureIds[i] = static_cast<std::uint16_t>(281 + i);
-    fillRun(dialogPictureIds, 170);
-    fillRun(operationPictureIds, 178);
-    fillRun(avatarPictureIds, 240);
-    readyPictureIds = {280, 281, 282, 280};
-    fillRun(stockPictureIds, 80);
+const ScaledPictureIds& PictureIdsFor(double layoutScaleX) {
+    return layoutScaleX < 1.0 ? kReducedPictureIds : kFullSizePictureIds;
 }
 
 bool loadResourcePicture(std::int16_t id, QStringView kind, QLabel* target) {

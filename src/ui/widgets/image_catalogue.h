@@ -1,9 +1,6 @@
 // Picture catalogue of the table window: every picture the client shows is a numbered resource
 // of kind "GIF" drawn at build time. The id tables below let the other parts of the table pick
-// the smaller pictures on a reduced screen; they are filled once by buildImageCatalogue.
-//
-// What others may call: buildImageCatalogue, loadResourcePicture, isRefusedCardIndex,
-// windowPicture, and the id tables (read only after the build).
+// the smaller pictures on a reduced screen.
 #pragma once
 
 #include <QLabel>
@@ -17,31 +14,43 @@ namespace vantrel::table {
 
 // ---- id tables --------------------------------------------------------------------------------
 
-// Card picture index: 16 x suit index + rank (3..15), 16 and 17 the jokers, 18 the back,
-// 80..82 the stock. Entries that are no picture hold 0.
-inline constexpr int kCardPictureIndexes = 128;
-inline std::array<std::uint16_t, kCardPictureIndexes> cardPictureIds{};
+// A run of consecutive picture ids from `first`.
+template <std::size_t N> constexpr std::array<std::uint16_t, N> PictureRun(int first) {
+    std::array<std::uint16_t, N> run{};
+    for (std::size_t i = 0; i < N; ++i)
+        run[i] = static_cast<std::uint16_t>(first + int(i));
+    return run;
+}
 
 // Card-back fans of 1 to 14 cards, one row per screen position; the own position (0) has none.
 inline constexpr int kFanPictures = 14;
-inline std::array<std::array<std::uint16_t, kFanPictures>, 4> fanPictureIds{};
-
-// Table buttons in normal/hover pairs: send, chat, start, continue, settings, hide, record,
-// history, rules, exit.
-inline std::array<std::uint16_t, 20> buttonPictureIds{};
+inline constexpr std::array<std::array<std::uint16_t, kFanPictures>, 4> fanPictureIds = {
+    {{},
+     PictureRun<kFanPictures>(260),
+     PictureRun<kFanPictures>(260),
+     PictureRun<kFanPictures>(260)}};
 // OK normal/hover, cancel normal/hover, off, on, blue background, green background.
-inline std::array<std::uint16_t, 8> dialogPictureIds{};
+inline constexpr std::array<std::uint16_t, 8> dialogPictureIds = PictureRun<8>(170);
 // Play, hint, pass (normal, hover, disabled each), then arrange, previous round, restore
 // (normal, hover each).
-inline std::array<std::uint16_t, 15> operationPictureIds{};
-inline std::array<std::uint16_t, 20> avatarPictureIds{};
+inline constexpr std::array<std::uint16_t, 15> operationPictureIds = PictureRun<15>(178);
+inline constexpr std::array<std::uint16_t, 20> avatarPictureIds = PictureRun<20>(240);
 // Ready marks by money (the fourth entry repeats the first).
-inline std::array<std::uint16_t, 4> readyPictureIds{};
-inline std::array<std::uint16_t, 3> stockPictureIds{};
+inline constexpr std::array<std::uint16_t, 4> readyPictureIds = {280, 281, 282, 280};
+inline constexpr std::array<std::uint16_t, 3> stockPictureIds = PictureRun<3>(80);
 
-// Fills every id table for the current layoutScaleX (reduced pictures below 1). Start-up runs
-// it once, after the layout scale is known and before the table layout.
-void buildImageCatalogue(double layoutScaleX);
+// The tables that differ on a reduced screen, where smaller pictures stand in.
+inline constexpr int kCardPictureIndexes = 128;
+struct ScaledPictureIds {
+    // Card picture index: 16 x suit index + rank (3..15), 16 and 17 the jokers, 18 the back,
+    // 80..82 the stock. Entries that are no picture hold 0.
+    std::array<std::uint16_t, kCardPictureIndexes> card{};
+    // Table buttons in normal/hover pairs: send, chat, start, continue, settings, hide, record,
+    // history, rules, exit.
+    std::array<std::uint16_t, 20> button{};
+};
+// The tables for a layout scale (reduced pictures below 1).
+const ScaledPictureIds& PictureIdsFor(double layoutScaleX);
 
 // ---- loading ----------------------------------------------------------------------------------
 

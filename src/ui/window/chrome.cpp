@@ -71,16 +71,17 @@ QPixmap PaintSkin(QSize window) {
     return frame;
 }
 
-QLabel* MakeLabel(QPointer<QLabel>& slot, const QString& name) {
-    slot = std::make_unique<QLabel>(mainForm.get()).release(); // the table window owns it
+QLabel* MakeLabel(QWidget& window, QPointer<QLabel>& slot, const QString& name) {
+    slot = std::make_unique<QLabel>(&window).release(); // the table window owns it
     slot->setObjectName(name);
     return slot;
 }
 
 // Index 0 shows; 1 to 3 keep the normal, hover and pressed pictures.
-void MakeChromeButton(std::array<QPointer<QLabel>, 4>& button, const QString& name) {
+void MakeChromeButton(QWidget& window, std::array<QPointer<QLabel>, 4>& button,
+                      const QString& name) {
     for (std::size_t k = 0; k < button.size(); ++k) {
-        QLabel* label = MakeLabel(button[k], QStringLiteral("%1(%2)").arg(name).arg(k));
+        QLabel* label = MakeLabel(window, button[k], QStringLiteral("%1(%2)").arg(name).arg(k));
         if (k > 0) {
             label->setPixmap(table::windowPicture(name + QString::number(k)));
             label->hide();
@@ -95,21 +96,20 @@ void ShowLook(std::array<QPointer<QLabel>, 4>& button, Look look) {
     if (button[0]) button[0]->setPixmap(button[look]->pixmap());
 }
 
-void BothNormal() {
-    mainForm->buttonsNormal = true;
-    ShowLook(mainForm->chrome.ImgClose, kNormal);
-    ShowLook(mainForm->chrome.ImgMin, kNormal);
+void BothNormal(MainForm& form) {
+    form.buttonsNormal = true;
+    ShowLook(form.chrome.ImgClose, kNormal);
+    ShowLook(form.chrome.ImgMin, kNormal);
 }
 
 class ChromeInput : public QObject {
 public:
-    using QObject::QObject;
+    explicit ChromeInput(MainForm& form) : QObject(&form), form_(form) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == mainForm.get() && event->type() == QEvent::WindowTitleChange) {
-            if (mainForm->chrome.lcaption)
-                mainForm->chrome.lcaption->setText(mainForm->windowTitle());
+        if (watched == &form_ && event->type() == QEvent::WindowTitleChange) {
+            if (form_.chrome.lcaption) form_.chrome.lcaption->setText(form_.windowTitle());
             return false;
         }
         const auto type = event->type();
@@ -119,89 +119,91 @@ protected:
         const auto* mouse = static_cast<const QMouseEvent*>(event);
         // The chrome's own events end here: passed on to the form, a move over a button would
         // count as a move over the frame.
-        if (watched == mainForm->chrome.ImgClose[0].data()) {
-            Button(mainForm->chrome.ImgClose, type, *mouse, ToggleExitDialog);
+        if (watched == form_.chrome.ImgClose[0].data()) {
+            Button(form_.chrome.ImgClose, type, *mouse, &MainForm::ToggleExitDialog);
             return true;
         }
-        if (watched == mainForm->chrome.ImgMin[0].data()) {
-            Button(mainForm->chrome.ImgMin, type, *mouse, MinimiseTableWindow);
+        if (watched == form_.chrome.ImgMin[0].data()) {
+            Button(form_.chrome.ImgMin, type, *mouse, &MainForm::MinimiseTableWindow);
             return true;
         }
-        if (watched == mainForm->chrome.LbMove.data()) {
+        if (watched == form_.chrome.LbMove.data()) {
             MoveArea(type, *mouse);
             return true;
         }
-        if (watched == mainForm.get() && type == QEvent::MouseMove && !mainForm->buttonsNormal)
-            BothNormal();
+        if (watched == &form_ && type == QEvent::MouseMove && !form_.buttonsNormal)
+            BothNormal(form_);
         return false;
     }
 
 private:
-    static void Button(std::array<QPointer<QLabel>, 4>& button, QEvent::Type type,
-                       const QMouseEvent& mouse, void (*click)()) {
+    void Button(std::array<QPointer<QLabel>, 4>& button, QEvent::Type type,
+                const QMouseEvent& mouse, void (MainForm::*click)()) {
         if (type == QEvent::MouseMove) {
-            if (!mainForm->buttonsNormal) return;
+            if (!form_.buttonsNormal) return;
             ShowLook(button, kHover);
-            mainForm->buttonsNormal = false;
+            form_.buttonsNormal = false;
         } else if (type == QEvent::MouseButtonPress) {
             ShowLook(button, kPressed);
         } else {
             ShowLook(button, kHover);
             if (mouse.button() == Qt::LeftButton &&
                 button[0]->rect().contains(mouse.position().toPoint()))
-                click();
+                (form_.*click)();
         }
     }
 
-    static void MoveArea(QEvent::Type type, const QMouseEvent& mouse) {
-        QLabel& area = *mainForm->chrome.LbMove;
-        if (type == QEvent::MouseMove && !mainForm->buttonsNormal) {
-            BothNormal();
+    void MoveArea(QEvent::Type type, const QMouseEvent& mouse) {
+        QLabel& area = *form_.chrome.LbMove;
+        if (type == QEvent::MouseMove && !form_.buttonsNormal) {
+            BothNormal(form_);
             area.setCursor(Qt::ArrowCursor);
         } else if (type == QEvent::MouseButtonPress && mouse.button() == Qt::LeftButton) {
-            Q_EMIT mainForm->moveStarted();
+            Q_EMIT form_.moveStarted();
             area.setCursor(Qt::SizeAllCursor);
             // The window system moves the window with the mouse until the button is released.
-            if (QWindow* window = mainForm->windowHandle()) window->startSystemMove();
+            if (QWindow* window = form_.windowHandle()) window->startSystemMove();
         }
     }
+
+    MainForm& form_;
 };
 
 } // namespace
 
-void PaintWindowChrome(bool painted) {
-    mainForm->buttonsNormal = true;
-    if (!painted || !mainForm) return;
-    MainForm& form = *mainForm;
+void MainForm::PaintWindowChrome(bool painted) {
+    buttonsNormal = true;
+    if (!painted) return;
+    MainForm& form = *this;
     const QSize size = form.size();
     const int innerWidth = size.width() * kTwipsPerPixel;
 
-    QLabel* skin = MakeLabel(mainForm->chrome.Skin, QStringLiteral("Skin"));
+    QLabel* skin = MakeLabel(form, chrome.Skin, QStringLiteral("Skin"));
     skin->setGeometry(QRect(QPoint(0, 0), size));
     skin->setPixmap(PaintSkin(size));
     skin->lower();
 
     if (const QIcon icon = form.windowIcon(); !icon.isNull()) {
-        QLabel* image = MakeLabel(mainForm->chrome.ImgIcon, QStringLiteral("ImgIcon"));
+        QLabel* image = MakeLabel(form, chrome.ImgIcon, QStringLiteral("ImgIcon"));
         image->setScaledContents(true);
         image->setGeometry(ToPixels(kIconPlace));
         image->setPixmap(icon.pixmap(image->size()));
     }
 
-    MakeChromeButton(mainForm->chrome.ImgClose, QStringLiteral("ImgClose"));
-    MakeChromeButton(mainForm->chrome.ImgMin, QStringLiteral("ImgMin"));
-    QLabel& close = *mainForm->chrome.ImgClose[0];
-    QLabel& minimise = *mainForm->chrome.ImgMin[0];
+    MakeChromeButton(form, chrome.ImgClose, QStringLiteral("ImgClose"));
+    MakeChromeButton(form, chrome.ImgMin, QStringLiteral("ImgMin"));
+    QLabel& close = *chrome.ImgClose[0];
+    QLabel& minimise = *chrome.ImgMin[0];
     const int closeLeft = innerWidth - close.width() * kTwipsPerPixel - kCloseRightMargin;
     close.move(Px(closeLeft), Px(kButtonTop));
     minimise.move(Px(closeLeft - minimise.width() * kTwipsPerPixel - kMinGap), Px(kButtonTop));
 
-    QLabel* move = MakeLabel(mainForm->chrome.LbMove, QStringLiteral("LbMove"));
+    QLabel* move = MakeLabel(form, chrome.LbMove, QStringLiteral("LbMove"));
     move->setGeometry(Px(kMoveLeft), 0, minimise.x() - Px(kMoveLeft),
                       close.height() + Px(kMoveExtraHeight));
     move->setMouseTracking(true);
 
-    QLabel* caption = MakeLabel(mainForm->chrome.lcaption, QStringLiteral("lcaption"));
+    QLabel* caption = MakeLabel(form, chrome.lcaption, QStringLiteral("lcaption"));
     caption->move(Px(kCaptionAt.x()), Px(kCaptionAt.y()));
     caption->resize(move->width() - (caption->x() - move->x()), close.height());
     caption->setStyleSheet(QStringLiteral("QLabel { color: #ffffff; background: transparent; }"));
@@ -214,7 +216,7 @@ void PaintWindowChrome(bool painted) {
         label->raise();
     }
     form.setMouseTracking(true);
-    auto input = std::make_unique<ChromeInput>(&form);
+    auto input = std::make_unique<ChromeInput>(form);
     for (QObject* watched : {static_cast<QObject*>(&form), static_cast<QObject*>(move),
                              static_cast<QObject*>(&close), static_cast<QObject*>(&minimise)})
         watched->installEventFilter(input.get());

@@ -1,7 +1,6 @@
 #include "ui/window/dialog_place.h"
 
 #include "platform/platform.h"
-#include "ui/window/main_form.h"
 
 #include <QWindow>
 #include <algorithm>
@@ -24,8 +23,7 @@ QRect centredPlace(QSize size, const std::optional<QRect>& table, const QRect& a
     return keptInside(place, area);
 }
 
-std::optional<QRect> tableOnScreen() {
-    const QWidget* table = ui::mainForm.get();
+std::optional<QRect> tableOnScreen(const QWidget* table) {
     if (table == nullptr || !table->isVisible() || table->isMinimized()) return std::nullopt;
     // The window's own rectangle: the frame the window system reports is not known until the
     // window is mapped, and the table draws its frame itself anyway.
@@ -36,13 +34,12 @@ void placeOnScreen(QWidget& window, QPoint wanted) {
     window.move(keptInside(QRect(wanted, window.size()), platform::WorkAreaPixels()).topLeft());
 }
 
-void centreOverTable(QWidget* window) {
+void centreOverTable(QWidget* window, const QWidget* table) {
     window->move(
-        centredPlace(window->size(), tableOnScreen(), platform::WorkAreaPixels()).topLeft());
+        centredPlace(window->size(), tableOnScreen(table), platform::WorkAreaPixels()).topLeft());
 }
 
-void showOverTable(QWidget& window, bool activate) {
-    QWidget* table = ui::mainForm.get();
+void showOverTable(QWidget& window, QWidget* table, bool activate) {
     if (table != nullptr && window.parentWidget() != table && table->windowHandle() != nullptr) {
         window.winId();
         window.windowHandle()->setTransientParent(table->windowHandle());
@@ -53,9 +50,9 @@ void showOverTable(QWidget& window, bool activate) {
     if (activate) window.activateWindow();
 }
 
-void showCentredOverTable(QWidget& window) {
-    centreOverTable(&window);
-    showOverTable(window);
+void showCentredOverTable(QWidget& window, QWidget* table) {
+    centreOverTable(&window, table);
+    showOverTable(window, table);
 }
 
 } // namespace vantrel::table

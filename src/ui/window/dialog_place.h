@@ -18,20 +18,20 @@ QRect keptInside(QRect wanted, const QRect& area);
 QRect centredPlace(QSize size, const std::optional<QRect>& table, const QRect& area);
 
 // The table window's rectangle while it is shown and not minimised.
-std::optional<QRect> tableOnScreen();
+std::optional<QRect> tableOnScreen(const QWidget* table);
 
 // Moves a dialog to `wanted` (its top left corner), kept inside the screen's work area.
 void placeOnScreen(QWidget& window, QPoint wanted);
 
 // Centres a dialog over the table window (over the screen while the table is not on it).
-void centreOverTable(QWidget* window);
+void centreOverTable(QWidget* window, const QWidget* table);
 
 // Shows a dialog in front of the table window: made a transient of the table, so a window manager
 // keeps it above the table, kept inside the screen's work area, shown and raised; `activate` also
 // gives it the keyboard.
-void showOverTable(QWidget& window, bool activate = true);
+void showOverTable(QWidget& window, QWidget* table, bool activate = true);
 
 // Centred over the table, then shown as above.
-void showCentredOverTable(QWidget& window);
+void showCentredOverTable(QWidget& window, QWidget* table);
 
 } // namespace vantrel::table

@@ -62,7 +62,7 @@ void DressDialog(QWidget& dialog, QSize size) {
     dialog.setStyleSheet(QStringLiteral("QWidget { background: #1d3b2a; color: #fff4c8; }"));
 }
 
-ExitForm::ExitForm() : QWidget(mainForm.get()) {
+ExitForm::ExitForm(MainForm& table) : QWidget(&table), table_(table) {
     setObjectName(QStringLiteral("frmExit"));
     DressDialog(*this, kExitSize);
     setWindowTitle(QStringLiteral("frmExit"));
@@ -84,24 +84,24 @@ ExitForm::ExitForm() : QWidget(mainForm.get()) {
 bool ExitForm::eventFilter(QObject* watched, QEvent* event) {
     if (!IsClick(watched, event)) return false;
     if (watched == &pbCancel) {
-        CloseExitDialog();
+        table_.CloseExitDialog();
     } else if (watched == &pbCloseMe) {
         // Out of reach of a second click while the leave waits for its frame to go.
         hide();
-        mainForm->host().leaveTable();
-        CloseExitDialog();
+        table_.host().leaveTable();
+        table_.CloseExitDialog();
     }
     return false;
 }
 
 void ExitForm::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape)
-        ToggleExitDialog();
+        table_.ToggleExitDialog();
     else
         QWidget::keyPressEvent(event);
 }
 
-OtherExitForm::OtherExitForm() : QWidget(mainForm.get()) {
+OtherExitForm::OtherExitForm(MainForm& table) : QWidget(&table), table_(table) {
     setObjectName(QStringLiteral("frmOtherExit"));
     DressDialog(*this, kOtherExitSize);
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -119,48 +119,46 @@ OtherExitForm::OtherExitForm() : QWidget(mainForm.get()) {
 bool OtherExitForm::eventFilter(QObject* watched, QEvent* event) {
     if (!IsClick(watched, event)) return false;
     if (watched == &imgCancel) {
-        CloseOtherExitDialog();
+        table_.CloseOtherExitDialog();
     } else if (watched == &imgOK) {
         hide();
-        mainForm->host().leaveTable();
-        CloseOtherExitDialog();
+        table_.host().leaveTable();
+        table_.CloseOtherExitDialog();
     }
     return false;
 }
 
-ExitForm& ExitDialog() {
-    if (!mainForm->frmExit)
-        mainForm->frmExit = std::make_unique<ExitForm>().release(); // the table window owns it
-    return *mainForm->frmExit;
+ExitForm& MainForm::ExitDialog() {
+    if (!frmExit) frmExit = std::make_unique<ExitForm>(*this).release(); // the table window owns it
+    return *frmExit;
 }
 
-OtherExitForm& OtherExitDialog() {
-    if (!mainForm->frmOtherExit)
-        mainForm->frmOtherExit = std::make_unique<OtherExitForm>().release();
-    return *mainForm->frmOtherExit;
+OtherExitForm& MainForm::OtherExitDialog() {
+    if (!frmOtherExit) frmOtherExit = std::make_unique<OtherExitForm>(*this).release();
+    return *frmOtherExit;
 }
 
-void CloseExitDialog() {
-    Unload(mainForm->frmExit);
+void MainForm::CloseExitDialog() {
+    Unload(frmExit);
 }
 
-void CloseOtherExitDialog() {
-    Unload(mainForm->frmOtherExit);
+void MainForm::CloseOtherExitDialog() {
+    Unload(frmOtherExit);
 }
 
-void ToggleExitDialog() {
-    if (mainForm->frmExit && mainForm->frmExit->isVisible()) {
-        mainForm->frmExit->hide();
+void MainForm::ToggleExitDialog() {
+    if (frmExit && frmExit->isVisible()) {
+        frmExit->hide();
         return;
     }
     ExitForm& dialog = ExitDialog();
-    dialog.Label2.setVisible(mainForm->host().playingGame());
-    table::showCentredOverTable(dialog);
-    Q_EMIT mainForm->exitQuestionShown();
+    dialog.Label2.setVisible(host().playingGame());
+    table::showCentredOverTable(dialog, this);
+    Q_EMIT exitQuestionShown();
 }
 
-void ShowOtherExit() {
-    table::showCentredOverTable(OtherExitDialog());
+void MainForm::ShowOtherExit() {
+    table::showCentredOverTable(OtherExitDialog(), this);
 }
 
 } // namespace vantrel::ui

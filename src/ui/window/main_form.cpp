@@ -66,21 +66,21 @@ void MainForm::closeEvent(QCloseEvent* event) {
     host_.windowClosed();
 }
 
-void ClearSysmsg(int list) {
-    mainForm->Sysmsg[list]->clear();
+void MainForm::ClearSysmsg(int list) {
+    Sysmsg[list]->clear();
 }
 
-void AddSysmsg(int list, const QString& line) {
-    mainForm->Sysmsg[list]->addItem(line);
+void MainForm::AddSysmsg(int list, const QString& line) {
+    Sysmsg[list]->addItem(line);
 }
 
-void RemoveSysmsg(int list, const QString& line) {
-    for (QListWidgetItem* item : mainForm->Sysmsg[list]->findItems(line, Qt::MatchExactly))
+void MainForm::RemoveSysmsg(int list, const QString& line) {
+    for (QListWidgetItem* item : Sysmsg[list]->findItems(line, Qt::MatchExactly))
         delete item;
 }
 
-void MinimiseTableWindow() {
-    mainForm->showMinimized();
+void MainForm::MinimiseTableWindow() {
+    showMinimized();
 }
 
 TableGeometry ComputeTableGeometry(int screenWidthPixels, int screenHeightPixels) {
@@ -110,14 +110,14 @@ TableGeometry ComputeTableGeometry(int screenWidthPixels, int screenHeightPixels
     return g;
 }
 
-void ApplyTableGeometry(const TableGeometry& g) {
-    MainForm& form = *mainForm;
+void MainForm::ApplyTableGeometry(const TableGeometry& g) {
+    MainForm& form = *this;
     form.setGeometry(0, 0, g.widthTwips / kTwipsPerPixel, g.heightTwips / kTwipsPerPixel);
     form.Pic1.setGeometry(g.pic1LeftTwips / kTwipsPerPixel, g.pic1TopTwips / kTwipsPerPixel,
                           g.pic1WidthTwips / kTwipsPerPixel, g.pic1HeightTwips / kTwipsPerPixel);
     PaintWindowChrome(g.paintedBorder);
-    mainForm->layoutScaleX = g.scaleX;
-    mainForm->layoutScaleY = g.scaleY;
+    layoutScaleX = g.scaleX;
+    layoutScaleY = g.scaleY;
     if (g.scaleX != 1.0 || g.scaleY != 1.0) {
         form.Pic1.setPixmap(form.Pic2.pixmap());
         form.Pic1.lower();
@@ -128,20 +128,18 @@ void ApplyTableGeometry(const TableGeometry& g) {
         }
         form.imgDilan.setScaledContents(true);
         form.imgDinglan.setScaledContents(true);
-        form.imgDilan.resize(kSmallStripWidth,
-                             static_cast<int>(kDilanHeight * mainForm->layoutScaleY));
-        form.imgDinglan.resize(kSmallStripWidth,
-                               static_cast<int>(kDinglanHeight * mainForm->layoutScaleY));
+        form.imgDilan.resize(kSmallStripWidth, static_cast<int>(kDilanHeight * layoutScaleY));
+        form.imgDinglan.resize(kSmallStripWidth, static_cast<int>(kDinglanHeight * layoutScaleY));
     }
     form.imgDilan.move(0, form.Pic1.height() - form.imgDilan.height());
     form.imgDinglan.move(0, 0);
 }
 
-void SetLocationCaption(const QString& caption) {
-    QLabel& label = mainForm->Location;
+void MainForm::SetLocationCaption(const QString& caption) {
+    QLabel& label = Location;
     label.setText(caption);
     QFont font = label.font();
-    if (mainForm->layoutScaleX != 1.0) font.setPointSize(10);
+    if (layoutScaleX != 1.0) font.setPointSize(10);
     if (caption.size() > 10) font.setPointSize(font.pointSize() - 2);
     label.setFont(font);
 }

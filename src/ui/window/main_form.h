@@ -108,6 +108,30 @@ private:
 public:
     std::array<QListWidget*, 2> Sysmsg{&sysmsg0_, &sysmsg1_};
 
+    // Sizes the window and its table picture, paints or removes the frame and sets the layout
+    // scale.
+    void ApplyTableGeometry(const TableGeometry& geometry);
+    // The room's name in the Location caption, smaller when long or on a small screen.
+    void SetLocationCaption(const QString& roomTitle);
+    // Paints the frame and places its controls (true), or takes them away (false).
+    void PaintWindowChrome(bool painted);
+
+    void ClearSysmsg(int list);
+    void AddSysmsg(int list, const QString& line);
+    // Takes every line with this text out of the list, keeping the others.
+    void RemoveSysmsg(int list, const QString& line);
+    void MinimiseTableWindow();
+
+    ExitForm& ExitDialog();
+    OtherExitForm& OtherExitDialog();
+    void CloseExitDialog();
+    void CloseOtherExitDialog();
+    // The exit table button, the close button of the frame and Escape: frmExit hidden when
+    // shown, otherwise shown centred, with Label2 only during a game the user plays.
+    void ToggleExitDialog();
+    // frmOtherExit topmost, centred over the table window and shown.
+    void ShowOtherExit();
+
 Q_SIGNALS:
     // The exit question came up over the table.
     void exitQuestionShown();
@@ -122,19 +146,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 };
 
-inline std::unique_ptr<MainForm> mainForm;
 inline const QString kTableTitle = QStringLiteral("Vantrel");
-
-// Sizes the window and its table picture, paints or removes the frame and sets the layout scale.
-void ApplyTableGeometry(const TableGeometry& geometry);
-// The room's name in the Location caption, smaller when long or on a small screen.
-void SetLocationCaption(const QString& roomTitle);
-
-void ClearSysmsg(int list);
-void AddSysmsg(int list, const QString& line);
-// Takes every line with this text out of the list, keeping the others.
-void RemoveSysmsg(int list, const QString& line);
-void MinimiseTableWindow();
 
 // ---- exit dialogs -----------------------------------------------------------------------------
 
@@ -146,7 +158,7 @@ void DressDialog(QWidget& dialog, QSize size);
 // The exit question: OK leaves the table, Cancel closes it.
 class ExitForm : public QWidget {
 public:
-    ExitForm();
+    explicit ExitForm(MainForm& table);
     QLabel Label1{this}; // "您真的要退出吗？"
     QLabel Label2{this}; // "游戏正在进行，逃跑会扣分！", only during a game
     QLabel pbCloseMe{this};
@@ -156,33 +168,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The question takes the keyboard when it opens: Escape hides it again, as on the table.
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    MainForm& table_;
 };
 
 // The notice of the table's end; its text is set by whoever shows it. OK leaves the table.
 class OtherExitForm : public QWidget {
 public:
-    OtherExitForm();
+    explicit OtherExitForm(MainForm& table);
     QLabel Label1{this};
     QLabel imgOK{this};
     QLabel imgCancel{this};
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MainForm& table_;
 };
 
-ExitForm& ExitDialog();
-OtherExitForm& OtherExitDialog();
-void CloseExitDialog();
-void CloseOtherExitDialog();
-// The exit table button, the close button of the frame and Escape: frmExit hidden when shown,
-// otherwise shown centred, with Label2 only during a game the user plays.
-void ToggleExitDialog();
-// frmOtherExit topmost, centred over the table window and shown.
-void ShowOtherExit();
-
 // ---- the window's own frame -------------------------------------------------------------------
-
-// Paints the frame and places its controls (true), or takes them away (false).
-void PaintWindowChrome(bool painted);
 
 } // namespace vantrel::ui
