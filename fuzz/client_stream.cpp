@@ -51,20 +51,25 @@ struct Harness {
 };
 Harness* harness = nullptr;
 
+// The client's message boxes are read by nobody here.
+void IgnoreMessage(const QString&, const QString&) {}
+
 // Hosted mode under our lobby's title; connection mode 3 starts no connection.
 void StartTable() {
     app::ReleaseTableWindow();
     app::StartUp(std::string("fuzzer$secret$127.0.0.1$1$测试房间$3$$0$$$1$") + kLobbyTitle +
-                 "$Vantrel$");
+                     "$Vantrel$",
+                 IgnoreMessage);
 }
 
 // A fresh table client on the window already made, as a new connection of the lobby finds it.
 void ResetTable() {
     app::tableClient->leaveProcedure();
-    vantrel::app::tablePresentation->resetTable();
+    app::tablePresentation->resetTable();
     app::TableClientSettings settings;
     settings.game.ownAccount = app::launch.account;
     settings.game.hostedMode = app::launch.hostedMode;
+    settings.showMessage = IgnoreMessage;
     app::tableClient =
         std::make_unique<app::TableClient>(std::move(settings), *app::tablePresentation);
 }
@@ -109,7 +114,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("VANTREL_PROGRAM_DIR", harness->program.path().toUtf8());
     qputenv("VANTREL_SCREEN_SIZE", "1024x768");
     harness->lobby = std::make_unique<LobbyStandIn>(QString::fromUtf8(kLobbyTitle));
-    vantrel::platform::SetMessageBoxObserver([](const QString&, const QString&) {});
     // The first table fills the font and picture caches, which then live for the process.
     StartTable();
     return 0;

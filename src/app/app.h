@@ -86,7 +86,9 @@ bool LobbyExists();
 
 // The table window's load event: returns with the window shown and the connection started, or
 // ends the process (second copy, no command line, a line that cannot be read).
-void StartUp(const std::string& commandLine);
+// Its message boxes, and the table client's, go to `showMessage`.
+void StartUp(const std::string& commandLine,
+             platform::MessageBoxShower showMessage = platform::ShowMessageBox);
 
 // The table window, made anew by each start-up.
 inline std::unique_ptr<ui::MainForm> mainForm;

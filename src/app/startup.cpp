@@ -101,18 +101,17 @@ QString WelcomeAddress() {
     return QStringLiteral("http://") + QString::fromStdString(launch.serverHost);
 }
 
-void StartUp(const std::string& commandLine) {
+void StartUp(const std::string& commandLine, platform::MessageBoxShower showMessage) {
     // 1. One copy only.
     switch (platform::AcquireInstanceLock(QStringLiteral("vantrel"))) {
     case platform::InstanceLock::kTaken:
         break;
     case platform::InstanceLock::kHeldByAnotherCopy:
-        platform::ShowMessageBox(QStringLiteral("Vantrel已经运行！"), QStringLiteral("警告"));
+        showMessage(QStringLiteral("Vantrel已经运行！"), QStringLiteral("警告"));
         RestoreLobby();
         EndProcess(kExitAlreadyRunning, "another copy of the table is running");
     case platform::InstanceLock::kFolderUnusable:
-        platform::ShowMessageBox(RuntimeFolderSentence(platform::CheckRuntimeDir()),
-                                 QStringLiteral("警告"));
+        showMessage(RuntimeFolderSentence(platform::CheckRuntimeDir()), QStringLiteral("警告"));
         RestoreLobby();
         EndProcess(kExitRuntimeFolderUnusable,
                    (QStringLiteral("the runtime folder cannot be used: ") +
@@ -142,8 +141,7 @@ void StartUp(const std::string& commandLine) {
     tablePresentation->BuildTable();
     // 9. The command line.
     if (TrimSpaces(commandLine).empty()) {
-        platform::ShowMessageBox(QStringLiteral("本游戏需从游戏大厅中启动！"),
-                                 QStringLiteral("警告"));
+        showMessage(QStringLiteral("本游戏需从游戏大厅中启动！"), QStringLiteral("警告"));
         EndProcess(kExitNoCommandLine, "no launch line: the table is started from the lobby");
     }
     const auto parsed = ParseLaunchLine(commandLine);
@@ -156,6 +154,7 @@ void StartUp(const std::string& commandLine) {
     mainForm->AddSysmsg(0, QStringLiteral("正在连接服务器..."));
     // 12. Only the login frame keeps the password.
     TableClientSettings settings;
+    settings.showMessage = showMessage;
     settings.loginFrame = wire::Encode(wire::Login{launch.account, launch.password});
     launch.password.assign(launch.password.size(), '\0');
     launch.password.clear();

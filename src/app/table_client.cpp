@@ -35,9 +35,8 @@ TableClient::TableClient(TableClientSettings settings, table::TablePresentation&
         pump();
     });
     connectDeadline_.setSingleShot(true);
-    QObject::connect(&connectDeadline_, &QTimer::timeout, [] {
-        platform::ShowMessageBox(QStringLiteral("连接服务器超时，请稍后重新入座！"),
-                                 ui::kTableTitle);
+    QObject::connect(&connectDeadline_, &QTimer::timeout, [this] {
+        settings_.showMessage(QStringLiteral("连接服务器超时，请稍后重新入座！"), ui::kTableTitle);
         RestoreLobby();
         EndProcess(kExitServerUnreachable, "no answer from the game server within 20 seconds");
     });
@@ -93,7 +92,7 @@ bool TableClient::handle(const game::Event& event) {
         return true;
     }
     if (const auto* message = std::get_if<game::MessageShown>(&event)) {
-        platform::ShowMessageBox(Text(message->text), ui::kTableTitle);
+        settings_.showMessage(Text(message->text), ui::kTableTitle);
         return true;
     }
     if (std::holds_alternative<game::QueuesEmptied>(event)) {
@@ -163,7 +162,7 @@ void TableClient::proxyFailed(transport::ProxyStage stage, std::string reason) {
                             : stage == transport::ProxyStage::Authentication
                                 ? QStringLiteral("代理服务器用户验证失败！")
                                 : QStringLiteral("通过代理连接主站失败！");
-    platform::ShowMessageBox(message, ui::kTableTitle);
+    settings_.showMessage(message, ui::kTableTitle);
 }
 
 void TableClient::receiveOverflow() {

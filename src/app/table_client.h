@@ -10,6 +10,7 @@
 #pragma once
 
 #include "game/session.h"
+#include "platform/platform.h"
 #include "protocol/wire/frame.h"
 #include "transport/channel.h"
 #include "ui/table_view.h"
@@ -29,6 +30,8 @@ struct TableClientSettings {
     std::chrono::milliseconds connectDeadline{20000};
     // A lost connection is tried again this often, at most kRejoinAttemptLimit times.
     std::chrono::milliseconds rejoinInterval{3000};
+    // The client's message boxes go here.
+    platform::MessageBoxShower showMessage = platform::ShowMessageBox;
 };
 
 inline constexpr int kRejoinAttemptLimit = 21;

@@ -21,7 +21,6 @@ struct SeatFilled {
     std::string cash;   // the money label's caption
     int avatar = 0;     // 0..19, see AvatarNumber
     int readyLevel = 0; // the ready mark's picture by the player's money, see ReadyLevel
-    bool ready = false; // the ready mark shown in front
     bool operator==(const SeatFilled&) const = default;
 };
 

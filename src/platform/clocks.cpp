@@ -22,7 +22,7 @@ double SecondsSinceMidnight() {
 }
 
 std::uint32_t Milliseconds() {
-    static QElapsedTimer clock = [] {
+    static const QElapsedTimer clock = [] {
         QElapsedTimer t;
         t.start();
         return t;

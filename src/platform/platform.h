@@ -79,10 +79,10 @@ void WaitMilliseconds(std::int16_t milliseconds);
 // ---- message box ------------------------------------------------------------------------------
 
 // A modal box with an OK button. With VANTREL_MESSAGEBOX=log the box is written to stderr as
-// "messagebox: <title>: <text>" and dismissed at once; an observer set by a test sees it instead.
+// "messagebox: <title>: <text>" and dismissed at once.
 void ShowMessageBox(const QString& text, const QString& title);
-using MessageBoxObserver = std::function<void(const QString& text, const QString& title)>;
-void SetMessageBoxObserver(MessageBoxObserver observer);
+// What shows a message box: ShowMessageBox, or whatever a test reads the boxes with.
+using MessageBoxShower = std::function<void(const QString& text, const QString& title)>;
 
 // ---- window registry --------------------------------------------------------------------------
 

@@ -73,7 +73,8 @@ TEST_P(RealProxy, LogsInOrTellsWhyNot) {
     app::StartUp(ProxyLaunchLine({.serverPort = row.serverUp ? server.Port() : UnusedPort(),
                                   .proxyPort = proxy.Port(),
                                   .proxyUser = row.clientUser,
-                                  .proxyPassword = row.clientPassword}));
+                                  .proxyPassword = row.clientPassword}),
+                 boxes.shower());
     if (!row.failure.isEmpty()) {
         ASSERT_TRUE(WaitFor([this] { return !boxes.texts.isEmpty(); }));
         Pump(50);
@@ -103,8 +104,10 @@ TEST(ScriptedProxy, AProxyThatAnswersTheGreetingWronglyFailsTheRequest) {
     LobbyProcess lobby;
     MessageBoxes boxes;
     Peer proxy;
-    app::StartUp(ProxyLaunchLine(
-        {.serverPort = 8080, .proxyPort = proxy.Port(), .proxyUser = "", .proxyPassword = ""}));
+    app::StartUp(
+        ProxyLaunchLine(
+            {.serverPort = 8080, .proxyPort = proxy.Port(), .proxyUser = "", .proxyPassword = ""}),
+        boxes.shower());
     ASSERT_TRUE(proxy.WaitForBytes(4));
     proxy.Write(QByteArray("HTTP/1.1 400 Bad Request\r\n\r\n"));
     ASSERT_TRUE(WaitFor([&] { return !boxes.texts.isEmpty(); }));
@@ -141,6 +144,7 @@ TEST_F(Rejoin, ALostConnectionIsRejoinedWithTheKeyOfTheGame) {
     Peer server;
     app::TableClientSettings settings = Direct(server.Port());
     settings.rejoinInterval = 100ms;
+    settings.showMessage = boxes.shower();
     StartWith(std::move(settings));
     LogInAndDeal(server);
 
@@ -167,6 +171,7 @@ TEST_F(Rejoin, AfterEveryAttemptFailedTheTableIsHandedBackWithANotice) {
     const quint16 port = server->Port();
     app::TableClientSettings settings = Direct(port);
     settings.rejoinInterval = 20ms;
+    settings.showMessage = boxes.shower();
     StartWith(std::move(settings));
     LogInAndDeal(*server);
 

@@ -214,7 +214,7 @@ private:
 // does not compile.
 void Write(std::ostream& os, const SeatFilled& e) {
     Line(os, "SeatFilled")("position", e.position)("cash", e.cash)("avatar", e.avatar)(
-        "readyLevel", e.readyLevel)("ready", e.ready);
+        "readyLevel", e.readyLevel);
 }
 void Write(std::ostream& os, const ReadyMarkShown& e) {
     Line(os, "ReadyMarkShown")("position", e.position);

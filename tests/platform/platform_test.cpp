@@ -78,18 +78,6 @@ TEST(Waits, WaitsProcessEventsAndSleepDoesNot) {
     EXPECT_GE(platform::SecondsSinceMidnight() - start, 0.1);
 }
 
-TEST(MessageBox, ATestCanReadAndDismissIt) {
-    QString text, title;
-    platform::SetMessageBoxObserver([&](const QString& t, const QString& c) {
-        text = t;
-        title = c;
-    });
-    platform::ShowMessageBox(QStringLiteral("Vantrel已经运行！"), QStringLiteral("警告"));
-    platform::SetMessageBoxObserver({});
-    EXPECT_EQ(text, QStringLiteral("Vantrel已经运行！"));
-    EXPECT_EQ(title, QStringLiteral("警告"));
-}
-
 TEST(StreamSocket, ReportsStateDataAndThePeersClose) {
     Peer peer;
     platform::StreamSocket socket;

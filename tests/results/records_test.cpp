@@ -216,10 +216,11 @@ TEST_F(RecordsInFolder, ALinkInPlaceOfTheFileIsReplacedNotFollowed) {
 TEST_F(Records, SettlementWritesTheGameAndReadingBringsItBack) {
     PlayGoldenGame();
     const Snapshot written = Take();
-    ASSERT_TRUE(QFile::exists(QString::fromStdString(results::RecordsFile().string())));
+    ASSERT_TRUE(QFile::exists(
+        QString::fromStdString(results::RecordsFile(*vantrel::app::mainForm).string())));
 
     vantrel::profile::classIniFile ini;
-    ini.INIFileName = results::RecordsFile().string();
+    ini.INIFileName = results::RecordsFile(*vantrel::app::mainForm).string();
     EXPECT_EQ(ini.GetIniKey("juNum:1", "name( 0 )"), "甲");
     EXPECT_EQ(ini.GetIniKey("juNum:1", "PicIndex( 2 )"), "10");
     EXPECT_EQ(ini.GetIniKey("juNum:1", "PicIndex( 3 )"), "19");
@@ -259,14 +260,15 @@ TEST_F(Records, ThreeGamesAreThreeSectionsAndLeavingDeletesThem) {
     for (int game = 0; game < 3; ++game)
         PlayGoldenGame();
     vantrel::profile::classIniFile ini;
-    ini.INIFileName = results::RecordsFile().string();
+    ini.INIFileName = results::RecordsFile(*vantrel::app::mainForm).string();
     for (const char* section : {"juNum:1", "juNum:2", "juNum:3"})
         EXPECT_EQ(ini.GetIniKey(section, "name( 1 )"), "乙");
     EXPECT_EQ(results::Hero(*vantrel::app::mainForm).Num->count(), 3);
     EXPECT_EQ(results::Hero(*vantrel::app::mainForm).sunScore[0]->text(), "1800");
 
     results::ClearBoards(*vantrel::app::mainForm);
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(results::RecordsFile().string())));
+    EXPECT_FALSE(QFile::exists(
+        QString::fromStdString(results::RecordsFile(*vantrel::app::mainForm).string())));
     EXPECT_EQ(results::Hero(*vantrel::app::mainForm).Num->count(), 0);
 }
 

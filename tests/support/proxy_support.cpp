@@ -25,12 +25,8 @@ wire::Frame ExpectedLoginFrame() {
     return frame;
 }
 
-MessageBoxes::MessageBoxes() {
-    platform::SetMessageBoxObserver([this](const QString& text, const QString&) { texts << text; });
-}
-
-MessageBoxes::~MessageBoxes() {
-    platform::SetMessageBoxObserver({});
+platform::MessageBoxShower MessageBoxes::shower() {
+    return [this](const QString& text, const QString&) { texts << text; };
 }
 
 } // namespace vantrel::testing

@@ -2,6 +2,7 @@
 // proxy, the login frame it sends, and the message boxes the client shows.
 #pragma once
 
+#include "platform/platform.h"
 #include "support.h"
 
 #include <QByteArray>
@@ -24,11 +25,11 @@ std::string ProxyLaunchLine(const ProxyLineFields& fields);
 // The 272-byte login frame of LineFields' default account and password, written out by hand.
 wire::Frame ExpectedLoginFrame();
 
-// Catches the message boxes of the running test instead of showing them.
+// Catches the message boxes handed to it instead of showing them.
 class MessageBoxes {
 public:
-    MessageBoxes();
-    ~MessageBoxes();
+    // For start-up or a table client's settings; the boxes must outlive what it is given to.
+    platform::MessageBoxShower shower();
     QStringList texts;
 };
 

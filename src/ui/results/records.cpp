@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 #include "profile/profile.h"
 #include "ui/results/results.h"
+#include "ui/widgets/widget_helpers.h"
 #include "ui/window/main_form.h"
 
 #include <QDir>
@@ -26,9 +27,6 @@ constexpr char kRecordsName[] = "info.qv";
 constexpr std::uintmax_t kRecordsLimit = std::uintmax_t(4) << 20;
 // A count read from the file that is larger than any report is not believed.
 constexpr int kMostLines = 1000;
-
-// Set once the program's folder refused a record; the rest of the stay uses the data folder.
-bool recordsInDataFolder = false;
 
 std::filesystem::path DataFolder() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -56,17 +54,17 @@ void MoveAsideWhenFull(const std::filesystem::path& file) {
     std::filesystem::rename(file, MovedAside(file), error);
 }
 
-bool WriteRecord(const std::string& section,
+bool WriteRecord(const ui::MainForm& table, const std::string& section,
                  const std::vector<std::pair<std::string, std::string>>& keys) {
-    const std::filesystem::path file = RecordsFile();
+    const std::filesystem::path file = RecordsFile(table);
     MoveAsideWhenFull(file);
     return Ini(file).WriteIniSection(section, keys);
 }
 
 // The game's section in one read of the file; a game of this stay may have been moved aside with
 // a full file.
-profile::IniSections ReadRecord(const std::string& section) {
-    const std::filesystem::path file = RecordsFile();
+profile::IniSections ReadRecord(const ui::MainForm& table, const std::string& section) {
+    const std::filesystem::path file = RecordsFile(table);
     profile::IniSections read = Ini(file).ReadSections({section});
     return read.HasSection(section) ? read : Ini(MovedAside(file)).ReadSections({section});
 }
@@ -127,8 +125,9 @@ void SetLineCount(QListWidget& list, int count) {
 
 } // namespace
 
-std::filesystem::path RecordsFile() {
-    if (!recordsInDataFolder) {
+std::filesystem::path RecordsFile(const ui::MainForm& table) {
+    const ScoreForm* score = ui::childWindow<ScoreForm>(table);
+    if (score == nullptr || !score->recordsInDataFolder) {
         const std::filesystem::path program = platform::ProgramDir();
         if (QFileInfo(QString::fromStdString(program.string())).isWritable())
             return program / kRecordsName;
@@ -139,16 +138,16 @@ std::filesystem::path RecordsFile() {
 bool writeGameRecord(ui::MainForm& table, std::int16_t game,
                      const std::array<game::BoardPlayer, 4>& players) {
     const auto keys = ScoreContent(Score(table), players);
-    if (WriteRecord(Section(game), keys)) return true;
+    if (WriteRecord(table, Section(game), keys)) return true;
     // The program's folder took nothing: keep this and the later records in the data folder.
-    recordsInDataFolder = true;
-    return WriteRecord(Section(game), keys);
+    Score(table).recordsInDataFolder = true;
+    return WriteRecord(table, Section(game), keys);
 }
 
 void readGameRecord(ui::MainForm& table, std::int16_t game) {
     if (game == 0) return;
     const std::string section = Section(game);
-    const profile::IniSections ini = ReadRecord(section);
+    const profile::IniSections ini = ReadRecord(table, section);
     ScoreForm& score = Score(table);
     for (int i = 0; i < 4; ++i) {
         score.ID[std::size_t(i)]->setText(
@@ -203,7 +202,7 @@ void ClearBoards(ui::MainForm& table) {
     std::filesystem::remove(platform::ProgramDir() / kRecordsName, ignored);
     std::filesystem::remove(DataFolder() / kRecordsName, ignored);
     // A file moved aside stays: it may hold the records of earlier runs.
-    recordsInDataFolder = false;
+    if (ScoreForm* score = ui::childWindow<ScoreForm>(table)) score->recordsInDataFolder = false;
 }
 
 } // namespace vantrel::results

@@ -55,6 +55,8 @@ public:
     std::array<QLabel*, 4> ID{};
     std::array<QLabel*, 4> Tou{};
     QLabel* Image1 = nullptr;
+    // Set once the program's folder refused a record; the rest of the stay uses the data folder.
+    bool recordsInDataFolder = false;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -107,7 +109,7 @@ void PublishSettlement(const table::TablePresentation& table, int game);
 // The records file: info.qv in the program's folder, or in the per-user data folder when the
 // program's folder cannot be written. A file grown past its size limit is moved aside whole to
 // info.qv.1 before the next game is written; a game not in info.qv is looked for there.
-std::filesystem::path RecordsFile();
+std::filesystem::path RecordsFile(const ui::MainForm& table);
 // False when neither folder took the record.
 [[nodiscard]] bool writeGameRecord(ui::MainForm& table, std::int16_t game,
                                    const std::array<game::BoardPlayer, 4>& players);
