@@ -197,12 +197,12 @@ struct RulesRow {
     const char* name;
     enum Site { kAnswering, kSilent, kOther } site;
     const char* address; // for kOther
-    bool opened;         // the page handed to the browser; otherwise the rule book shown
+    bool sitePage;       // the book shows the site's page; otherwise the one of the program
 };
 
 class RulesButton : public ConnectedTable, public ::testing::WithParamInterface<RulesRow> {};
 
-TEST_P(RulesButton, OpensTheAnsweringPageOrElseTheRuleBook) {
+TEST_P(RulesButton, ShowsTheAnsweringPageOrElseTheProgramsRuleBook) {
     const RulesRow& row = GetParam();
     WebSite site;
     QString address = QString::fromUtf8(row.address);
@@ -210,27 +210,24 @@ TEST_P(RulesButton, OpensTheAnsweringPageOrElseTheRuleBook) {
     if (row.site == RulesRow::kSilent)
         address = QStringLiteral("http://127.0.0.1:%1/").arg(UnusedPort());
     qputenv("VANTREL_WEB_ADDRESS", address.toUtf8());
-    const QString page = vantrel::app::tablePresentation->gameInfoAddress();
     UrlCatcher browser({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file"),
                         QStringLiteral("ftp")});
     Click(vantrel::app::tablePresentation->AnNiu[7]);
     ASSERT_TRUE(WaitFor([&] {
-        return !browser.opened.isEmpty() ||
-               (vantrel::app::tablePresentation->ruleBook() &&
-                vantrel::app::tablePresentation->ruleBook()->isVisible());
+        return vantrel::app::tablePresentation->ruleBook() &&
+               vantrel::app::tablePresentation->ruleBook()->isVisible();
     }));
-    if (row.opened) {
-        qunsetenv("VANTREL_WEB_ADDRESS");
-        EXPECT_EQ(browser.opened, QStringList{page});
-        EXPECT_EQ(vantrel::app::tablePresentation->ruleBook(), nullptr);
-        return;
-    }
-    EXPECT_TRUE(browser.opened.isEmpty());
+    EXPECT_TRUE(browser.opened.isEmpty()) << "nothing is handed to the desktop";
     const QWidget& book = *vantrel::app::tablePresentation->ruleBook();
     const auto* text = book.findChild<QTextBrowser*>();
     ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("The game as vantrel-server runs it")));
-    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("Wild cards")));
+    if (row.sitePage) {
+        EXPECT_EQ(text->toPlainText(), QStringLiteral("ok"));
+    } else {
+        EXPECT_TRUE(
+            text->toPlainText().contains(QStringLiteral("The game as vantrel-server runs it")));
+        EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("Wild cards")));
+    }
     EXPECT_TRUE(platform::WorkAreaPixels().contains(book.geometry()));
     EXPECT_TRUE(book.windowFlags().testFlag(Qt::FramelessWindowHint));
     Click(book.findChild<QLabel*>(QStringLiteral("RuleBookClose")));

@@ -1,17 +1,13 @@
-// The rules button: the game's information page in the desktop's web browser when the site
-// answers, otherwise the rule book that comes with the program, shown in a window over the table.
+// The rules button: the rule book in a window over the table, showing the game's information page
+// of the platform's web site when the site answers, otherwise the rule book that comes with the
+// program.
 #include "ui/table/select_form.h"
 #include "ui/table/table.h"
 #include "ui/window/dialog_place.h"
 #include "ui/window/main_form.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTextBrowser>
 #include <QUrl>
 #include <memory>
 
@@ -26,10 +22,9 @@ namespace {
 constexpr QSize kBookSize{560, 440};
 constexpr int kMargin = 8;
 constexpr int kCloseSize = 20;
-// A site that has not answered by then counts as unreachable.
-constexpr int kAnswerMilliseconds = 5000;
 
 const QString kBookName = QStringLiteral("RuleBook");
+const QString kTextName = QStringLiteral("RuleBookText");
 
 QString ruleBookText() {
     [[maybe_unused]] static const bool registered = (registerRuleBook(), true);
@@ -47,12 +42,12 @@ QWidget* makeRuleBook(QWidget& table) {
     window->setFixedSize(kBookSize);
     window->setStyleSheet(QStringLiteral("QWidget { background: #1d3b2a; color: #fff4c8; }"
                                          "QTextBrowser { background: #fbf6e4; color: #202020; }"));
-    auto* text = new QTextBrowser(window.get()); // owned by the window
-    text->setObjectName(QStringLiteral("RuleBookText"));
+    auto* text = new platform::WebPane(window.get()); // owned by the window
+    text->setObjectName(kTextName);
     text->setGeometry(kMargin, kCloseSize + kMargin, kBookSize.width() - 2 * kMargin,
                       kBookSize.height() - kCloseSize - 2 * kMargin);
-    text->setMarkdown(ruleBookText());
-    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Unlike the advertisement panes, the book is read to its end.
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* title = new QLabel(window->windowTitle(), window.get()); // owned by the window
     title->setGeometry(kMargin, 4, kBookSize.width() / 2, kCloseSize);
     auto* close = new ClickLabel(QStringLiteral("×"), window.get()); // owned by the window
@@ -72,10 +67,8 @@ bool isWebPage(const QUrl& page) {
 } // namespace
 
 void TablePresentation::showRuleBook() {
-    QWidget* table = &form_;
-    if (table == nullptr) return;
     QWidget* window = ruleBook();
-    if (window == nullptr) window = makeRuleBook(*table);
+    if (window == nullptr) window = makeRuleBook(form_);
     showCentredOverTable(*window, &form_);
 }
 
@@ -96,25 +89,23 @@ void TablePresentation::openGameInfo() {
         book->hide();
         return;
     }
+    QWidget* book = ruleBook();
+    if (book == nullptr) book = makeRuleBook(form_);
+    auto& text = *book->findChild<platform::WebPane*>(kTextName);
     const QUrl page(gameInfoAddress());
-    // Only a web page is handed to the desktop.
+    // Only a web page is asked for; the book comes up once the site has answered either way, so
+    // it never shows a page half loaded.
     if (!isWebPage(page)) {
+        text.setMarkdown(ruleBookText());
         showRuleBook();
         return;
     }
-    // The question lives with the table window: a table closed meanwhile takes it along.
-    auto* network = new QNetworkAccessManager(&form_);
-    QNetworkRequest request(page);
-    request.setTransferTimeout(kAnswerMilliseconds);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = network->get(request); // owned by network
-    QObject::connect(reply, &QNetworkReply::finished, network, [this, network, reply, page] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool answered = reply->error() == QNetworkReply::NoError && status < 400;
-        network->deleteLater();
-        if (!answered || !QDesktopServices::openUrl(page)) showRuleBook();
-    });
+    text.onPageShown = [this] { showRuleBook(); };
+    text.onNavigateError = [this, &text] {
+        text.setMarkdown(ruleBookText());
+        showRuleBook();
+    };
+    text.Navigate(page.toString());
 }
 
 } // namespace vantrel::table

@@ -252,10 +252,9 @@ public:
     // ---- the rules and the rule notice --------------------------------------------------------
     // The game's information page on the platform's web site.
     QString gameInfoAddress() const;
-    // The rules button: the information page in the desktop's web browser once the site
-    // answers; the rule book that comes with the program, in a window over the table, when it
-    // does not answer or no browser takes the page. A click while the rule book is shown puts it
-    // away.
+    // The rules button: the rule book in a window over the table, showing the information page
+    // once the site answers, and the rule book that comes with the program when it does not. A
+    // click while the rule book is shown puts it away.
     void openGameInfo();
     // The rule book window once shown; null before.
     QWidget* ruleBook() const;
