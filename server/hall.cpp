@@ -44,6 +44,8 @@ bool loggingIn(ConnState s) {
 void setState(Hall& h, ConnInfo& ci, ConnState s) {
     if (loggingIn(ci.state)) --h.pendingLogins;
     if (loggingIn(s)) ++h.pendingLogins;
+    if (ci.state == ConnState::seated) --h.seatedPlayers;
+    if (s == ConnState::seated) ++h.seatedPlayers;
     ci.state = s;
 }
 
@@ -479,6 +481,7 @@ void hallClosed(Hall& h, ConnId conn, Millis now) {
     if (it == h.conns.end()) return;
     const ConnInfo ci = it->second;
     if (loggingIn(ci.state)) --h.pendingLogins;
+    if (ci.state == ConnState::seated) --h.seatedPlayers;
     h.conns.erase(it);
     logInfo("connection " + std::to_string(conn) + " closed" +
             (ci.account.empty() ? std::string() : " (" + ci.account + ")"));
@@ -610,6 +613,10 @@ Millis hallDeadline(const Hall& h) {
     if (h.loginDeadlines.empty()) return table;
     const Millis login = h.loginDeadlines.front().first;
     return table < 0 ? login : std::min(table, login);
+}
+
+HallCounts hallCounts(const Hall& h) {
+    return HallCounts{h.seatedPlayers, h.tables.size()};
 }
 
 void hallShutdown(Hall& h) {
