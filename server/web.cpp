@@ -2,7 +2,9 @@
 
 #include "log.h"
 #include "rule_book_text.h"
+#include "web_task_queue.h"
 
+#include <atomic>
 #include <httplib.h>
 #include <stdexcept>
 #include <thread>
@@ -11,10 +13,12 @@ namespace vantrel::server {
 
 namespace {
 
-// A handful of pages for a lobby and a few clients: small requests, short waits, two workers.
+// A handful of pages for a lobby and a few clients: small requests, short waits, two workers
+// and a short queue.
 constexpr std::size_t kWorkers = 2;
+constexpr std::size_t kLongestQueue = 4;
 constexpr std::size_t kLargestBody = 1024;
-constexpr time_t kReadTimeoutSeconds = 5;
+constexpr time_t kReadTimeoutSeconds = 3;
 constexpr time_t kWriteTimeoutSeconds = 5;
 constexpr time_t kKeepAliveSeconds = 2;
 constexpr std::size_t kRequestsPerConnection = 10;
@@ -47,6 +51,7 @@ struct WebServer::Impl {
     httplib::Server http;
     std::uint16_t port = 0;
     std::thread thread;
+    std::atomic<bool> listenEnded = false;
 
     Impl(const WebConfig& c, const RoomBoard& b) : config(c), board(b) {}
 
@@ -103,7 +108,7 @@ struct WebServer::Impl {
 WebServer::WebServer(const WebConfig& config, const RoomBoard& board)
     : impl_(std::make_unique<Impl>(config, board)) {
     httplib::Server& http = impl_->http;
-    http.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    http.new_task_queue = [] { return new BoundedTaskQueue(kWorkers, kLongestQueue); };
     http.set_payload_max_length(kLargestBody);
     http.set_read_timeout(kReadTimeoutSeconds);
     http.set_write_timeout(kWriteTimeoutSeconds);
@@ -128,12 +133,19 @@ std::uint16_t WebServer::port() const {
 }
 
 void WebServer::start() {
-    impl_->thread = std::thread([this] { impl_->http.listen_after_bind(); });
+    impl_->thread = std::thread([this] {
+        impl_->http.listen_after_bind();
+        impl_->listenEnded = true;
+    });
 }
 
 void WebServer::stop() {
+    if (!impl_->thread.joinable()) return;
+    // A stop that came before the listening loop began would be lost: wait until it runs.
+    while (!impl_->http.is_running() && !impl_->listenEnded)
+        std::this_thread::yield();
     impl_->http.stop();
-    if (impl_->thread.joinable()) impl_->thread.join();
+    impl_->thread.join();
 }
 
 } // namespace vantrel::server
