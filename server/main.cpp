@@ -53,23 +53,24 @@ int createAccountFromStdin(const Options& o, Store& store) {
 }
 
 // Descriptors kept back from connections: standard streams, the database with its journal
-// files, the listening socket, the event loop's own and the worker's.
+// files, the event loop's own and the worker's; then one listening socket a room and what the
+// web pages may hold.
 constexpr rlim_t kReservedDescriptors = 32;
 constexpr rlim_t kMostConnections = 1000000;
 
 // Raises the soft descriptor limit to the hard one and returns how many connections fit.
-int connectionsTheDescriptorsAllow() {
+int connectionsTheDescriptorsAllow(rlim_t reserved) {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1;
     const rlim_t wanted =
-        limit.rlim_max == RLIM_INFINITY ? kMostConnections + kReservedDescriptors : limit.rlim_max;
+        limit.rlim_max == RLIM_INFINITY ? kMostConnections + reserved : limit.rlim_max;
     if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
         rlimit raised = limit;
         raised.rlim_cur = wanted;
         if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
     }
-    if (limit.rlim_cur <= kReservedDescriptors) return 1;
-    return static_cast<int>(std::min(limit.rlim_cur - kReservedDescriptors, kMostConnections));
+    if (limit.rlim_cur <= reserved) return 1;
+    return static_cast<int>(std::min(limit.rlim_cur - reserved, kMostConnections));
 }
 
 // The settings every room shares; each room then sets its stake, turn, seed and run.
@@ -185,7 +186,9 @@ int main(int argc, char** argv) {
 
     NetConfig net;
     net.bindAddress = o.bindAddress;
-    const int allowed = connectionsTheDescriptorsAllow() / static_cast<int>(o.rooms.size());
+    const rlim_t reserved =
+        kReservedDescriptors + o.rooms.size() + (web ? WebServer::kMostDescriptors : 0);
+    const int allowed = connectionsTheDescriptorsAllow(reserved) / static_cast<int>(o.rooms.size());
     net.maxConnections = o.maxConnections > 0 ? o.maxConnections : std::max(1, allowed);
     if (net.maxConnections > allowed)
         logWarning("--max-connections " + std::to_string(net.maxConnections) +

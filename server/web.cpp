@@ -13,10 +13,7 @@ namespace vantrel::server {
 
 namespace {
 
-// A handful of pages for a lobby and a few clients: small requests, short waits, two workers
-// and a short queue.
-constexpr std::size_t kWorkers = 2;
-constexpr std::size_t kLongestQueue = 4;
+// A handful of pages for a lobby and a few clients: small requests and short waits.
 constexpr std::size_t kLargestBody = 1024;
 constexpr time_t kReadTimeoutSeconds = 3;
 constexpr time_t kWriteTimeoutSeconds = 5;

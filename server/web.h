@@ -36,6 +36,13 @@ struct WebConfig {
 
 class WebServer {
 public:
+    // Two workers and a short queue of connections; past it the listening thread serves one
+    // itself and accepts nothing meanwhile.
+    static constexpr std::size_t kWorkers = 2;
+    static constexpr std::size_t kLongestQueue = 4;
+    // The listening socket and the connections being served or waiting.
+    static constexpr std::size_t kMostDescriptors = 1 + kWorkers + kLongestQueue + 1;
+
     // Binds the port at once; throws std::runtime_error when it cannot.
     WebServer(const WebConfig& config, const RoomBoard& board);
     ~WebServer(); // stops serving

@@ -191,6 +191,24 @@ TEST_F(RoomsTest, WithoutRoomOptionsOneRoomRunsFromThePortOptionsAndTheAdvertIsS
     }
 }
 
+TEST_F(RoomsTest, RoomsCanBeReadFromAFileOfOptions) {
+    const std::string file = dir.path + "/rooms.conf";
+    std::ofstream(file) << "room = \"甲:0:10:15\"\nroom = \"乙:0:20:30\"\nstart-coins = 700\n";
+    start({"--config", file, "--web-port", "0"});
+    ASSERT_EQ(server.roomPorts.size(), 2u);
+    const QJsonArray list = rooms();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list.at(1)["name"].toString().toStdString(), "乙");
+    EXPECT_EQ(list.at(1)["stake"].toInt(), 20);
+    EXPECT_EQ(list.at(1)["turnSeconds"].toInt(), 30);
+    Client c(server.roomPorts[1]);
+    c.login("yan", "pw");
+    EXPECT_EQ(loginReply(c).turnSeconds, 30);
+    auto info = c.awaitCommand(ServerCommand::PlayerInfo, 10s);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(wire::Decode<wire::PlayerInfo>(*info)->coins, 700) << "other options from the file";
+}
+
 TEST(RoomOptions, RoomsThatCannotBeServedAreRefusedWithTheReason) {
     TempDir dir;
     struct Row {

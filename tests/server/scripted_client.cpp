@@ -69,7 +69,9 @@ void startServer(ServerProcess& server, const std::vector<std::string>& options,
     const bool web = std::find(options.begin(), options.end(), "--web-port") != options.end();
     std::vector<std::string> args = {VANTREL_SERVER_BIN,  "--hash-ops", "1",
                                      "--hash-memory-kib", "64",         "--quiet"};
-    if (rooms == 0) args.insert(args.end(), {"--port", "0"});
+    // Rooms, given or read from a file, name their own ports.
+    if (rooms == 0 && std::find(options.begin(), options.end(), "--config") == options.end())
+        args.insert(args.end(), {"--port", "0"});
     args.insert(args.end(), options.begin(), options.end());
     int out[2];
     if (::pipe(out) != 0) throw std::runtime_error("pipe failed");

@@ -43,7 +43,8 @@ struct ServerLaunch {
     unsigned descriptorLimit = 0; // 0: inherited
 };
 
-// Starts the server with --port 0 unless rooms are given (plus cheap password hashing) and the
+// Starts the server with --port 0 unless rooms or a file of options are given (plus cheap
+// password hashing) and the
 // given options, and waits for it to print the port of every room and of its web pages.
 void startServer(ServerProcess& server, const std::vector<std::string>& options,
                  const ServerLaunch& launch = {});
