@@ -191,6 +191,16 @@ TEST_F(RoomsTest, WithoutRoomOptionsOneRoomRunsFromThePortOptionsAndTheAdvertIsS
     }
 }
 
+TEST_F(RoomsTest, ThePublicHostIsNamedInTheRoomsTheLinksAndTheAdvertWhateverTheRequest) {
+    start({"--web-port", "0", "--public-host", "games.example.org"});
+    EXPECT_EQ(rooms().at(0)["host"].toString(), "games.example.org");
+    const std::string site = "http://games.example.org:" + std::to_string(server.webPort);
+    EXPECT_NE(get("/")->body.find(site + "/gameinfo/vantrel/index.php"), std::string::npos);
+    Client c(server.port);
+    c.login("zed", "pw");
+    EXPECT_EQ(loginReply(c).advertAddress, site + "/advert");
+}
+
 TEST_F(RoomsTest, RoomsCanBeReadFromAFileOfOptions) {
     const std::string file = dir.path + "/rooms.conf";
     std::ofstream(file) << "room = \"甲:0:10:15\"\nroom = \"乙:0:20:30\"\nstart-coins = 700\n";
