@@ -94,9 +94,16 @@ struct WebServer::Impl {
                                      "</p></body></html>\n",
                                  kHtml);
         });
+        // The path is the client's text: the log names only what failed.
         http.set_exception_handler(
-            [](const httplib::Request& request, httplib::Response& response, std::exception_ptr) {
-                logError("web: " + request.path + " failed");
+            [](const httplib::Request&, httplib::Response& response, std::exception_ptr failure) {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const std::exception& ex) {
+                    logError(std::string("web: a page failed: ") + ex.what());
+                } catch (...) {
+                    logError("web: a page failed");
+                }
                 response.status = 500;
             });
     }
