@@ -69,8 +69,9 @@ struct Connection : std::enable_shared_from_this<Connection> {
     void close(const std::string& why);
 };
 
-// What the rooms share: the one event loop, the password worker, the signals, the clock and
-// the shutdown.
+// What the rooms share: the one event loop, the password worker, the signals, the clock, the
+// connection numbers (one series, so that the log tells every connection apart) and the
+// shutdown.
 struct Service {
     Service(asio::io_context& context, const NetConfig& c, const ServerEvents& e)
         : io(context), config(c), events(e), grace(context), signals(context, SIGINT, SIGTERM),
@@ -83,6 +84,7 @@ struct Service {
     asio::signal_set signals;
     asio::thread_pool hashers{1};
     std::vector<std::unique_ptr<Room>> rooms;
+    ConnId nextId = 1;
     SteadyClock::time_point started;
     bool stopping = false;
 
@@ -113,7 +115,6 @@ struct Room {
     asio::steady_timer timer;
     asio::steady_timer sweep;
     std::unordered_map<ConnId, std::shared_ptr<Connection>> conns;
-    ConnId nextId = 1;
     bool flushing = false;
     std::optional<HallCounts> published;
 
@@ -144,13 +145,14 @@ struct Room {
             }
             asio::error_code ignored;
             sock.set_option(tcp::no_delay(true), ignored);
-            const ConnId id = nextId++;
+            const ConnId id = service.nextId++;
             const auto remote = sock.remote_endpoint(ignored);
             auto c = std::make_shared<Connection>(
                 *this, std::move(sock), id, makeFrameBudget(config.maxFramesPerSecond, now()));
             conns.emplace(id, c);
             logInfo("connection " + std::to_string(id) + " from " + remote.address().to_string() +
-                    ":" + std::to_string(remote.port()));
+                    ":" + std::to_string(remote.port()) + " to port " +
+                    std::to_string(acceptor.local_endpoint(ignored).port()));
             hallOpened(hall, id, remote.address().to_string(), now());
             c->read();
             accept();
