@@ -564,6 +564,11 @@ void hallAuthDone(Hall& h, AuthJob&& job, Millis now) {
             }
             logInfo("account " + job.account + " created");
         }
+        if (h.config.seatedElsewhere && h.config.seatedElsewhere(job.account)) {
+            refuseLogin(h, job.conn, wire::sub::startFailed,
+                        job.account + " is at a table in another room");
+            return;
+        }
         if (!releaseAbsentSeat(h, job.account, now)) {
             refuseLogin(h, job.conn, wire::sub::startFailed,
                         job.account + " is already at a table");
@@ -617,6 +622,12 @@ Millis hallDeadline(const Hall& h) {
 
 HallCounts hallCounts(const Hall& h) {
     return HallCounts{h.seatedPlayers, h.tables.size()};
+}
+
+bool hallSeats(const Hall& h, const std::string& account) {
+    return std::any_of(h.tables.begin(), h.tables.end(), [&](const auto& entry) {
+        return seatOfAccount(entry.second.table, account) >= 0;
+    });
 }
 
 void hallShutdown(Hall& h) {

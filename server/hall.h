@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -52,6 +53,9 @@ struct HallConfig {
     std::size_t maxPendingAuthPerAddress = 16;
     std::size_t authsAtOnce = 2; // handed to the worker at once: one runs, one waits there
     LoginThrottle throttle;
+    // Whether the account holds a seat in another room of the server: an account sits in one
+    // room at a time, so such a login is told to come back later. Called on the io thread.
+    std::function<bool(const std::string& account)> seatedElsewhere;
 };
 
 // A password check (or a new account's hash) to run on a worker thread.
@@ -144,6 +148,8 @@ struct HallCounts {
     bool operator==(const HallCounts&) const = default;
 };
 HallCounts hallCounts(const Hall& h);
+// Whether the account holds a seat at one of the hall's tables, connected or not.
+bool hallSeats(const Hall& h, const std::string& account);
 // Tells every seated player that the server stops, and closes every connection.
 void hallShutdown(Hall& h);
 

@@ -184,6 +184,13 @@ int main(int argc, char** argv) {
                 (o.seedGiven ? ", seed " + std::to_string(config.seed) : ""));
     }
 
+    for (std::size_t i = 0; i < halls.size(); ++i)
+        halls[i].config.seatedElsewhere = [&halls, i](const std::string& account) {
+            for (std::size_t other = 0; other < halls.size(); ++other)
+                if (other != i && hallSeats(halls[other], account)) return true;
+            return false;
+        };
+
     NetConfig net;
     net.bindAddress = o.bindAddress;
     const rlim_t reserved =

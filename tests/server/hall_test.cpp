@@ -196,5 +196,19 @@ TEST(Hall, TheCountersFollowSeatsTakenAndGivenUpButNotRefusedLogins) {
         << "a closing connection is not counted twice";
 }
 
+TEST(Hall, AnAccountSeatedInAnotherRoomIsToldToComeBackLater) {
+    HallConfig config;
+    config.seatedElsewhere = [](const std::string& account) { return account == "bob"; };
+    HallHarness h(config);
+    const ConnId bob = h.login("10.0.0.1", "bob", "right", 0);
+    const ConnId cat = h.login("10.0.0.2", "cat", "right", 0);
+    h.runChecks(0);
+    EXPECT_EQ(h.reply(bob), wire::sub::startFailed);
+    EXPECT_TRUE(h.closing(bob));
+    EXPECT_FALSE(hallSeats(h.hall, "bob"));
+    EXPECT_EQ(h.reply(cat), wire::sub::loginAccepted);
+    EXPECT_TRUE(hallSeats(h.hall, "cat"));
+}
+
 } // namespace
 } // namespace vantrel::server

@@ -118,6 +118,25 @@ TEST_F(RoomsTest, EachRoomsPortSeatsPlayersAtItsOwnStakeAndTurnAndTheListCountsT
     EXPECT_EQ(server.stop(SIGTERM), 0) << "the rooms and the web pages stop cleanly";
 }
 
+TEST_F(RoomsTest, AnAccountSitsInOneRoomAtATime) {
+    start({"--room", "甲:0:10:15", "--room", "乙:0:10:15", "--bot-wait", "600000"});
+    Client first(server.roomPorts[0]);
+    first.login("abe", "pw");
+    ASSERT_EQ(loginReply(first).result, wire::sub::loginAccepted);
+    ASSERT_TRUE(first.awaitCommand(ServerCommand::PlayerInfo, 10s));
+    {
+        Client second(server.roomPorts[1]);
+        second.login("abe", "pw");
+        EXPECT_EQ(loginReply(second).result, wire::sub::startFailed);
+        EXPECT_TRUE(second.closedByPeer());
+    }
+    first.send(wire::Encode(wire::ReadyOrLeave{first.ownSeat, wire::sub::leave}));
+    EXPECT_TRUE(first.closedByPeer());
+    Client again(server.roomPorts[1]);
+    again.login("abe", "pw");
+    EXPECT_EQ(loginReply(again).result, wire::sub::loginAccepted) << "once the first seat is left";
+}
+
 TEST_F(RoomsTest, TheWebPagesAreThereWithoutScriptsAndOtherPathsAndMethodsAreRefused) {
     start({"--room", "say \"hi\" \\ 房:0:30:15", "--web-port", "0"});
     struct Row {
