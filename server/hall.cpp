@@ -44,6 +44,8 @@ bool loggingIn(ConnState s) {
 void setState(Hall& h, ConnInfo& ci, ConnState s) {
     if (loggingIn(ci.state)) --h.pendingLogins;
     if (loggingIn(s)) ++h.pendingLogins;
+    if (ci.state == ConnState::seated) --h.seatedPlayers;
+    if (s == ConnState::seated) ++h.seatedPlayers;
     ci.state = s;
 }
 
@@ -479,6 +481,7 @@ void hallClosed(Hall& h, ConnId conn, Millis now) {
     if (it == h.conns.end()) return;
     const ConnInfo ci = it->second;
     if (loggingIn(ci.state)) --h.pendingLogins;
+    if (ci.state == ConnState::seated) --h.seatedPlayers;
     h.conns.erase(it);
     logInfo("connection " + std::to_string(conn) + " closed" +
             (ci.account.empty() ? std::string() : " (" + ci.account + ")"));
@@ -561,6 +564,11 @@ void hallAuthDone(Hall& h, AuthJob&& job, Millis now) {
             }
             logInfo("account " + job.account + " created");
         }
+        if (h.config.seatedElsewhere && h.config.seatedElsewhere(job.account)) {
+            refuseLogin(h, job.conn, wire::sub::startFailed,
+                        job.account + " is at a table in another room");
+            return;
+        }
         if (!releaseAbsentSeat(h, job.account, now)) {
             refuseLogin(h, job.conn, wire::sub::startFailed,
                         job.account + " is already at a table");
@@ -610,6 +618,16 @@ Millis hallDeadline(const Hall& h) {
     if (h.loginDeadlines.empty()) return table;
     const Millis login = h.loginDeadlines.front().first;
     return table < 0 ? login : std::min(table, login);
+}
+
+HallCounts hallCounts(const Hall& h) {
+    return HallCounts{h.seatedPlayers, h.tables.size()};
+}
+
+bool hallSeats(const Hall& h, const std::string& account) {
+    return std::any_of(h.tables.begin(), h.tables.end(), [&](const auto& entry) {
+        return seatOfAccount(entry.second.table, account) >= 0;
+    });
 }
 
 void hallShutdown(Hall& h) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -52,6 +53,9 @@ struct HallConfig {
     std::size_t maxPendingAuthPerAddress = 16;
     std::size_t authsAtOnce = 2; // handed to the worker at once: one runs, one waits there
     LoginThrottle throttle;
+    // Whether the account holds a seat in another room of the server: an account sits in one
+    // room at a time, so such a login is told to come back later. Called on the io thread.
+    std::function<bool(const std::string& account)> seatedElsewhere;
 };
 
 // A password check (or a new account's hash) to run on a worker thread.
@@ -110,6 +114,7 @@ struct Hall {
     std::uint64_t nextTableId = 1;
     std::deque<std::pair<Millis, ConnId>> loginDeadlines; // in the order the connections opened
     std::size_t pendingLogins = 0;                        // connections neither seated nor closing
+    std::size_t seatedPlayers = 0;                        // connections holding a seat
     std::size_t authsPending = 0;                         // waiting or running
     std::size_t authsRunning = 0;                         // handed out in authJobs and not yet back
     std::unordered_map<std::string, std::size_t> authsByAddress;       // waiting or running
@@ -135,6 +140,16 @@ void hallClosed(Hall& h, ConnId conn, Millis now);
 void hallAuthDone(Hall& h, AuthJob&& job, Millis now);
 void hallTimer(Hall& h, Millis now);
 Millis hallDeadline(const Hall& h); // -1: nothing scheduled
+
+// What the web pages show of a room; kept as counters so that reading it costs nothing per frame.
+struct HallCounts {
+    std::size_t seatedPlayers = 0; // seats held by logged-in human players
+    std::size_t tables = 0;        // tables open
+    bool operator==(const HallCounts&) const = default;
+};
+HallCounts hallCounts(const Hall& h);
+// Whether the account holds a seat at one of the hall's tables, connected or not.
+bool hallSeats(const Hall& h, const std::string& account);
 // Tells every seated player that the server stops, and closes every connection.
 void hallShutdown(Hall& h);
 

@@ -3,10 +3,12 @@
 #include "frame_budget.h"
 #include "log.h"
 
+#include <algorithm>
 #include <asio.hpp>
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <random>
 #include <unordered_map>
 
@@ -44,12 +46,12 @@ struct RepeatedWarning {
     }
 };
 
-struct Server;
+struct Room;
 
 struct Connection : std::enable_shared_from_this<Connection> {
-    Connection(Server& s, tcp::socket sock, ConnId i, FrameBudget b)
-        : server(s), socket(std::move(sock)), id(i), budget(b) {}
-    Server& server;
+    Connection(Room& r, tcp::socket sock, ConnId i, FrameBudget b)
+        : room(r), socket(std::move(sock)), id(i), budget(b) {}
+    Room& room;
     tcp::socket socket;
     ConnId id;
     std::array<std::uint8_t, 4096> readBuffer{};
@@ -67,45 +69,70 @@ struct Connection : std::enable_shared_from_this<Connection> {
     void close(const std::string& why);
 };
 
-struct Server {
-    Server(asio::io_context& context, Hall& h, const NetConfig& c)
-        : io(context), hall(h), config(c), acceptor(context), acceptPause(context), timer(context),
-          sweep(context), signals(context, SIGINT, SIGTERM), started(SteadyClock::now()) {}
+// What the rooms share: the one event loop, the password worker, the signals, the clock, the
+// connection numbers (one series, so that the log tells every connection apart) and the
+// shutdown.
+struct Service {
+    Service(asio::io_context& context, const NetConfig& c, const ServerEvents& e)
+        : io(context), config(c), events(e), grace(context), signals(context, SIGINT, SIGTERM),
+          started(SteadyClock::now()) {}
 
     asio::io_context& io;
-    Hall& hall;
     NetConfig config;
-    tcp::acceptor acceptor;
-    asio::steady_timer acceptPause;
-    RepeatedWarning acceptFailed;
-    RepeatedWarning refused;
-    asio::steady_timer timer;
-    asio::steady_timer sweep;
+    const ServerEvents& events;
+    asio::steady_timer grace;
     asio::signal_set signals;
     asio::thread_pool hashers{1};
-    std::unordered_map<ConnId, std::shared_ptr<Connection>> conns;
+    std::vector<std::unique_ptr<Room>> rooms;
     ConnId nextId = 1;
     SteadyClock::time_point started;
     bool stopping = false;
-    bool flushing = false;
 
     Millis now() const {
         return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started)
             .count();
     }
 
+    bool allClosed() const;
+    void shutdown();
+};
+
+// One room: its acceptor, its connections and the hall they feed.
+struct Room {
+    Room(Service& s, Hall& h, std::size_t i)
+        : service(s), io(s.io), hall(h), index(i), config(s.config), acceptor(s.io),
+          acceptPause(s.io), timer(s.io), sweep(s.io) {}
+
+    Service& service;
+    asio::io_context& io;
+    Hall& hall;
+    std::size_t index;
+    const NetConfig& config;
+    tcp::acceptor acceptor;
+    asio::steady_timer acceptPause;
+    RepeatedWarning acceptFailed;
+    RepeatedWarning refused;
+    asio::steady_timer timer;
+    asio::steady_timer sweep;
+    std::unordered_map<ConnId, std::shared_ptr<Connection>> conns;
+    bool flushing = false;
+    std::optional<HallCounts> published;
+
+    Millis now() const { return service.now(); }
+    bool stopping() const { return service.stopping; }
+
     void accept() {
         acceptor.async_accept([this](const asio::error_code& ec, tcp::socket sock) {
             if (ec) {
-                if (ec == asio::error::operation_aborted || stopping) return;
+                if (ec == asio::error::operation_aborted || stopping()) return;
                 acceptFailed.warn("accept failed: " + ec.message());
                 acceptPause.expires_after(kAcceptBackoff);
                 acceptPause.async_wait([this](const asio::error_code& e) {
-                    if (!e && !stopping) accept();
+                    if (!e && !stopping()) accept();
                 });
                 return;
             }
-            if (stopping) return;
+            if (stopping()) return;
             const bool admitted = hallAdmit(hall, static_cast<std::size_t>(config.maxConnections));
             afterEvent(); // closes a connection the hall gave up to make room
             if (!admitted) {
@@ -118,13 +145,14 @@ struct Server {
             }
             asio::error_code ignored;
             sock.set_option(tcp::no_delay(true), ignored);
-            const ConnId id = nextId++;
+            const ConnId id = service.nextId++;
             const auto remote = sock.remote_endpoint(ignored);
             auto c = std::make_shared<Connection>(
                 *this, std::move(sock), id, makeFrameBudget(config.maxFramesPerSecond, now()));
             conns.emplace(id, c);
             logInfo("connection " + std::to_string(id) + " from " + remote.address().to_string() +
-                    ":" + std::to_string(remote.port()));
+                    ":" + std::to_string(remote.port()) + " to port " +
+                    std::to_string(acceptor.local_endpoint(ignored).port()));
             hallOpened(hall, id, remote.address().to_string(), now());
             c->read();
             accept();
@@ -162,7 +190,7 @@ struct Server {
             std::vector<AuthJob> jobs;
             jobs.swap(hall.authJobs);
             for (AuthJob& job : jobs) {
-                asio::post(hashers, [this, job = std::move(job)]() mutable {
+                asio::post(service.hashers, [this, job = std::move(job)]() mutable {
                     runAuth(job);
                     asio::post(io, [this, job = std::move(job)]() mutable {
                         hallAuthDone(hall, std::move(job), now());
@@ -172,7 +200,15 @@ struct Server {
             }
         }
         flushing = false;
-        if (!stopping) armTimer();
+        publishCounts();
+        if (!stopping()) armTimer();
+    }
+
+    void publishCounts() {
+        const HallCounts counts = hallCounts(hall);
+        if (published == counts) return;
+        published = counts;
+        if (service.events.onCounts) service.events.onCounts(index, counts);
     }
 
     void armTimer() {
@@ -181,7 +217,7 @@ struct Server {
             timer.cancel();
             return;
         }
-        timer.expires_at(started + std::chrono::milliseconds(next));
+        timer.expires_at(service.started + std::chrono::milliseconds(next));
         timer.async_wait([this](const asio::error_code& ec) {
             if (ec) return;
             hallTimer(hall, now());
@@ -211,27 +247,38 @@ struct Server {
         conns.erase(keep);
         hallClosed(hall, id, now());
         afterEvent();
-        if (stopping && conns.empty()) io.stop();
+        if (stopping() && service.allClosed()) io.stop();
     }
 
     void shutdown() {
-        if (stopping) return;
-        stopping = true;
-        logInfo("shutting down");
         asio::error_code ignored;
         acceptor.close(ignored);
         acceptPause.cancel();
+        sweep.cancel();
         hallShutdown(hall);
         afterEvent();
-        if (conns.empty()) {
-            io.stop();
-            return;
-        }
         timer.cancel();
-        sweep.expires_after(kShutdownGrace);
-        sweep.async_wait([this](const asio::error_code&) { io.stop(); });
     }
 };
+
+bool Service::allClosed() const {
+    return std::all_of(rooms.begin(), rooms.end(),
+                       [](const std::unique_ptr<Room>& r) { return r->conns.empty(); });
+}
+
+void Service::shutdown() {
+    if (stopping) return;
+    stopping = true;
+    logInfo("shutting down");
+    for (auto& room : rooms)
+        room->shutdown();
+    if (allClosed()) {
+        io.stop();
+        return;
+    }
+    grace.expires_after(kShutdownGrace);
+    grace.async_wait([this](const asio::error_code&) { io.stop(); });
+}
 
 void Connection::read() {
     auto self = shared_from_this();
@@ -251,14 +298,14 @@ void Connection::read() {
                 if (partialSize < wire::kFrameSize) break;
                 partialSize = 0;
                 lastFrame = SteadyClock::now();
-                if (!takeFrame(budget, server.now())) {
-                    close("flooding: more than " +
-                          std::to_string(server.config.maxFramesPerSecond) + " frames a second");
+                if (!takeFrame(budget, room.now())) {
+                    close("flooding: more than " + std::to_string(room.config.maxFramesPerSecond) +
+                          " frames a second");
                     return;
                 }
                 if (closeAfterFlush) continue;
-                hallFrame(server.hall, id, partial, server.now());
-                server.afterEvent();
+                hallFrame(room.hall, id, partial, room.now());
+                room.afterEvent();
             }
             if (!closed) read();
         });
@@ -291,7 +338,7 @@ void Connection::close(const std::string& why) {
     asio::error_code ignored;
     socket.shutdown(tcp::socket::shutdown_both, ignored);
     socket.close(ignored);
-    server.connectionGone(*this);
+    room.connectionGone(*this);
 }
 
 // The system's own choice of a free port lies above what a client can read, so a free one is
@@ -312,35 +359,43 @@ void bindPickedPort(tcp::acceptor& acceptor, tcp::endpoint endpoint) {
 
 } // namespace
 
-int runServer(const NetConfig& net, Hall& hall,
-              const std::function<void(std::uint16_t)>& onListening) {
+int runServer(const NetConfig& net, const std::vector<RoomEndpoint>& rooms,
+              const ServerEvents& events) {
     asio::io_context io(1);
-    Server server(io, hall, net);
-    try {
-        const tcp::endpoint endpoint(asio::ip::make_address(net.bindAddress), net.port);
-        server.acceptor.open(endpoint.protocol());
-        server.acceptor.set_option(tcp::acceptor::reuse_address(true));
-        if (net.port == 0)
-            bindPickedPort(server.acceptor, endpoint);
-        else
-            server.acceptor.bind(endpoint);
-        server.acceptor.listen(asio::socket_base::max_listen_connections);
-    } catch (const std::exception& ex) {
-        logError("cannot listen on " + net.bindAddress + ":" + std::to_string(net.port) + ": " +
-                 ex.what());
-        return 1;
+    Service service(io, net, events);
+    std::vector<std::uint16_t> ports;
+    for (const RoomEndpoint& endpoint : rooms) {
+        auto room = std::make_unique<Room>(service, endpoint.hall, service.rooms.size());
+        try {
+            const tcp::endpoint address(asio::ip::make_address(net.bindAddress), endpoint.port);
+            room->acceptor.open(address.protocol());
+            room->acceptor.set_option(tcp::acceptor::reuse_address(true));
+            if (endpoint.port == 0)
+                bindPickedPort(room->acceptor, address);
+            else
+                room->acceptor.bind(address);
+            room->acceptor.listen(asio::socket_base::max_listen_connections);
+        } catch (const std::exception& ex) {
+            logError("cannot listen on " + net.bindAddress + ":" + std::to_string(endpoint.port) +
+                     ": " + ex.what());
+            return 1;
+        }
+        ports.push_back(room->acceptor.local_endpoint().port());
+        logInfo("listening on " + net.bindAddress + ":" + std::to_string(ports.back()));
+        service.rooms.push_back(std::move(room));
     }
-    const std::uint16_t port = server.acceptor.local_endpoint().port();
-    logInfo("listening on " + net.bindAddress + ":" + std::to_string(port));
-    onListening(port);
-    server.signals.async_wait([&server](const asio::error_code& ec, int) {
-        if (!ec) server.shutdown();
+    if (events.onListening) events.onListening(ports);
+    service.signals.async_wait([&service](const asio::error_code& ec, int) {
+        if (!ec) service.shutdown();
     });
-    server.accept();
-    server.armSweep();
+    for (auto& room : service.rooms) {
+        room->publishCounts();
+        room->accept();
+        room->armSweep();
+    }
     io.run();
-    server.hashers.stop();
-    server.hashers.join();
+    service.hashers.stop();
+    service.hashers.join();
     return 0;
 }
 

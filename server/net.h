@@ -1,6 +1,7 @@
-// The network edge of the server: a standalone-Asio acceptor on one io_context thread that
-// cuts the byte stream into 272-byte frames, limits connections and frames per second, and
-// feeds the hall. Password hashing runs on one worker thread and comes back to the io thread.
+// The network edge of the server: one standalone-Asio acceptor per room, all on one io_context
+// thread, that cuts the byte streams into 272-byte frames, limits connections and frames per
+// second, and feeds each room's hall. Password hashing runs on one worker thread shared by the
+// rooms and comes back to the io thread.
 #pragma once
 
 #include "hall.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vantrel::server {
 
@@ -16,15 +18,26 @@ inline constexpr std::uint16_t kLastUsablePort = 32767;
 
 struct NetConfig {
     std::string bindAddress = "127.0.0.1";
-    std::uint16_t port = 0; // 0: a free port from 1024 to kLastUsablePort
-    int maxConnections = 8192;
+    int maxConnections = 8192; // in each room
     int maxFramesPerSecond = 40;
     int idleSeconds = 180;
 };
 
-// Serves until SIGINT or SIGTERM. `onListening` receives the
-// bound port once the acceptor is up. Returns the process exit status.
-int runServer(const NetConfig& net, Hall& hall,
-              const std::function<void(std::uint16_t)>& onListening);
+// A room as the network sees it: the hall it feeds and the port it listens on.
+struct RoomEndpoint {
+    Hall& hall;
+    std::uint16_t port = 0; // 0: a free port from 1024 to kLastUsablePort
+};
+
+struct ServerEvents {
+    // Every room's bound port, in the rooms' order, once all of them listen.
+    std::function<void(const std::vector<std::uint16_t>&)> onListening;
+    // A room's counters whenever they change, on the io thread.
+    std::function<void(std::size_t room, const HallCounts&)> onCounts;
+};
+
+// Serves every room until SIGINT or SIGTERM. Returns the process exit status.
+int runServer(const NetConfig& net, const std::vector<RoomEndpoint>& rooms,
+              const ServerEvents& events);
 
 } // namespace vantrel::server

@@ -8,6 +8,26 @@
 
 namespace vantrel::server {
 
+// One room: its own listening port, stake and turn length, with its tables and players.
+struct RoomSpec {
+    std::string name;
+    std::uint16_t port = 0; // 0: a free port from 1024 to kLastUsablePort
+    int stake = 10;         // coins per remaining card
+    int turnSeconds = 15;
+    bool operator==(const RoomSpec&) const = default;
+};
+
+// The name of the room that --port, --stake and --turn-seconds make when no --room is given.
+inline constexpr const char* kDefaultRoomName = "新手房";
+
+// Reads "NAME:PORT:STAKE:TURNSECONDS"; the name is everything before the last three fields, so
+// it may hold a colon. Returns the reason when the text is not a usable room.
+struct ParsedRoom {
+    std::optional<RoomSpec> room;
+    std::string error;
+};
+ParsedRoom parseRoomSpec(const std::string& text);
+
 struct Options {
     std::string bindAddress = "127.0.0.1";
     std::uint16_t port = 7010;
@@ -38,6 +58,11 @@ struct Options {
     std::size_t hashMemoryKiB = 65536;
     bool quiet = false;
     int commitDelayMs = 0; // fault tests: each settlement's transaction stays open this long
+    // Every room served, never empty: the --room options, else one from --port, --stake and
+    // --turn-seconds.
+    std::vector<RoomSpec> rooms;
+    std::optional<std::uint16_t> webPort; // absent: no web server; 0: a free port
+    std::string publicHost; // empty: the host a request reached us by, else the bind address
 };
 
 // The per-user data folder's database: $XDG_DATA_HOME/vantrel/server.db, else ~/.local/share/...

@@ -177,5 +177,38 @@ TEST(Hall, RepeatedFailuresHoldBackTheAddressOrTheAccountForAGrowingDelay) {
     }
 }
 
+TEST(Hall, TheCountersFollowSeatsTakenAndGivenUpButNotRefusedLogins) {
+    HallHarness h;
+    EXPECT_EQ(hallCounts(h.hall), (HallCounts{0, 0}));
+    const ConnId bob = h.login("10.0.0.1", "bob", "right", 0);
+    h.login("10.0.0.2", "cat", "wrong", 0);
+    const ConnId a1 = h.login("10.0.0.3", "a1", "right", 0);
+    h.runChecks(0);
+    EXPECT_EQ(hallCounts(h.hall), (HallCounts{2, 1}));
+    hallClosed(h.hall, a1, 10);
+    EXPECT_EQ(hallCounts(h.hall), (HallCounts{1, 1})) << "a dropped player's seat waits, unheld";
+    const int seat = h.hall.conns.at(bob).seat;
+    hallFrame(h.hall, bob, wire::Encode(wire::ReadyOrLeave{seatCode(seat), wire::sub::leave}), 20);
+    EXPECT_EQ(hallCounts(h.hall), (HallCounts{0, 1}))
+        << "the dropped player's seat keeps the table";
+    hallClosed(h.hall, bob, 30);
+    EXPECT_EQ(hallCounts(h.hall), (HallCounts{0, 1}))
+        << "a closing connection is not counted twice";
+}
+
+TEST(Hall, AnAccountSeatedInAnotherRoomIsToldToComeBackLater) {
+    HallConfig config;
+    config.seatedElsewhere = [](const std::string& account) { return account == "bob"; };
+    HallHarness h(config);
+    const ConnId bob = h.login("10.0.0.1", "bob", "right", 0);
+    const ConnId cat = h.login("10.0.0.2", "cat", "right", 0);
+    h.runChecks(0);
+    EXPECT_EQ(h.reply(bob), wire::sub::startFailed);
+    EXPECT_TRUE(h.closing(bob));
+    EXPECT_FALSE(hallSeats(h.hall, "bob"));
+    EXPECT_EQ(h.reply(cat), wire::sub::loginAccepted);
+    EXPECT_TRUE(hallSeats(h.hall, "cat"));
+}
+
 } // namespace
 } // namespace vantrel::server

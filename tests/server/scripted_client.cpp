@@ -65,8 +65,13 @@ void redirectStderr(const std::string& path) {
 
 void startServer(ServerProcess& server, const std::vector<std::string>& options,
                  const ServerLaunch& launch) {
-    std::vector<std::string> args = {VANTREL_SERVER_BIN,  "--port", "0",      "--hash-ops", "1",
-                                     "--hash-memory-kib", "64",     "--quiet"};
+    const auto rooms = std::count(options.begin(), options.end(), "--room");
+    const bool web = std::find(options.begin(), options.end(), "--web-port") != options.end();
+    std::vector<std::string> args = {VANTREL_SERVER_BIN,  "--hash-ops", "1",
+                                     "--hash-memory-kib", "64",         "--quiet"};
+    // Rooms, given or read from a file, name their own ports.
+    if (rooms == 0 && std::find(options.begin(), options.end(), "--config") == options.end())
+        args.insert(args.end(), {"--port", "0"});
     args.insert(args.end(), options.begin(), options.end());
     int out[2];
     if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
@@ -86,16 +91,36 @@ void startServer(ServerProcess& server, const std::vector<std::string>& options,
     }
     ::close(out[1]);
     server.pid = pid;
+    server.roomPorts.clear();
+    server.webPort = 0;
+    server.startupLines.clear();
+    const auto portAtEnd = [](const std::string& line) {
+        return static_cast<std::uint16_t>(std::stoi(line.substr(line.rfind(' ') + 1)));
+    };
+    const auto started = [&] {
+        return server.roomPorts.size() >= static_cast<std::size_t>(std::max<long>(rooms, 1)) &&
+               (!web || server.webPort != 0);
+    };
     std::string line;
     char c = 0;
     pollfd p{out[0], POLLIN, 0};
-    while (::poll(&p, 1, 10000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n')
-        line += c;
+    while (!started() && ::poll(&p, 1, 10000) > 0 && ::read(out[0], &c, 1) == 1) {
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        server.startupLines.push_back(line);
+        if (line.find("listening on port ") != std::string::npos)
+            server.roomPorts.push_back(portAtEnd(line));
+        else if (line.find("web on port ") != std::string::npos)
+            server.webPort = portAtEnd(line);
+        line.clear();
+    }
     ::close(out[0]);
-    const auto at = line.rfind(' ');
-    if (line.find("listening on port") == std::string::npos || at == std::string::npos)
-        throw std::runtime_error("the server did not start: " + line);
-    server.port = static_cast<std::uint16_t>(std::stoi(line.substr(at + 1)));
+    if (!started())
+        throw std::runtime_error("the server did not start: " +
+                                 (server.startupLines.empty() ? line : server.startupLines[0]));
+    server.port = server.roomPorts.front();
 }
 
 int runProgram(const std::vector<std::string>& argsIn, const std::string& input,

@@ -25,7 +25,10 @@ struct TempDir {
 
 struct ServerProcess {
     pid_t pid = -1;
-    std::uint16_t port = 0;
+    std::uint16_t port = 0;                // the first room's
+    std::vector<std::uint16_t> roomPorts;  // every room's, in the order of the --room options
+    std::uint16_t webPort = 0;             // with --web-port
+    std::vector<std::string> startupLines; // what the server printed before serving
     ServerProcess() = default;
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -40,8 +43,9 @@ struct ServerLaunch {
     unsigned descriptorLimit = 0; // 0: inherited
 };
 
-// Starts the server with --port 0 (plus cheap password hashing) and the given options, and
-// waits for it to print its port.
+// Starts the server with --port 0 unless rooms or a file of options are given (plus cheap
+// password hashing) and the
+// given options, and waits for it to print the port of every room and of its web pages.
 void startServer(ServerProcess& server, const std::vector<std::string>& options,
                  const ServerLaunch& launch = {});
 
