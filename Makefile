@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 FUZZERS := client_stream session_frames server_frames socks_handshake launch_line profile_reader chat_phrases
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps play test build build-asan build-fuzz fuzz screenshots bench clean
+.PHONY: deps play test build build-asan build-fuzz fuzz screenshots bench deb clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -58,6 +58,13 @@ bench: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	./scripts/bench.sh build/release
+
+# The Debian package build/vantrel_<version>_amd64.deb, from the release build: what players install
+# is optimised and carries no debug information.
+deb: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target package_contents
+	cpack --config build/release/CPackConfig.cmake -B build
 
 clean:
 	rm -rf build
