@@ -3,10 +3,11 @@
 # temporary root, its menu entry validated and its files compared with what the build wrote; then
 # one game played headless by the extracted lobby, client and server, with nothing in the
 # environment pointing back into the build tree.
-#   package_test.sh <build folder> <version>
+#   package_test.sh <build folder> <version> <cpack program>
 set -euo pipefail
 build=$1
 version=$2
+cpack=$3
 work=$(mktemp -d)
 server_pid=""
 lobby_pid=""
@@ -23,7 +24,7 @@ fail() {
 }
 
 # ---- the package ----------------------------------------------------------------------------
-cpack --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1 ||
+"$cpack" --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack could not make the package"; }
 deb="$work/package/vantrel_${version}_amd64.deb"
 [ -f "$deb" ] || fail "no $(basename "$deb") among: $(ls "$work/package")"
