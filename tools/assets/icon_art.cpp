@@ -3,7 +3,6 @@
 #include "card_art.h"
 #include "paint_kit.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
 
