@@ -59,12 +59,13 @@ bench: deps
 	cmake --build --preset release -j $(JOBS)
 	./scripts/bench.sh build/release
 
-# The Debian package build/vantrel_<version>_amd64.deb, from the release build: what players install
-# is optimised and carries no debug information.
+# The Debian package build/vantrel_<version>_amd64.deb, from the debug build: the build `make test`
+# runs and packages in its own test (the programs are stripped on the way in). The release build
+# is not used yet: GCC 12 at -O3 stops it with false -Wrestrict errors in src/game.
 deb: deps
-	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS) --target package_contents
-	cpack --config build/release/CPackConfig.cmake -B build
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug -j $(JOBS) --target package_contents
+	cpack --config build/debug/CPackConfig.cmake -B build
 
 clean:
 	rm -rf build
