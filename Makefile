@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 FUZZERS := client_stream session_frames server_frames socks_handshake launch_line profile_reader chat_phrases
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps play test build build-asan build-fuzz fuzz screenshots bench clean
+.PHONY: deps play test build build-asan build-fuzz fuzz screenshots bench deb clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -58,6 +58,14 @@ bench: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	./scripts/bench.sh build/release
+
+# The Debian package build/vantrel_<version>_amd64.deb, from the debug build: the build `make test`
+# runs and packages in its own test (the programs are stripped on the way in). The release build
+# is not used yet: GCC 12 at -O3 stops it with false -Wrestrict errors in src/game.
+deb: deps
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug -j $(JOBS) --target package_contents
+	cpack --config build/debug/CPackConfig.cmake -B build
 
 clean:
 	rm -rf build

@@ -112,6 +112,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     });
     qputenv("VANTREL_RUNTIME_DIR", harness->runtime.path().toUtf8());
     qputenv("VANTREL_PROGRAM_DIR", harness->program.path().toUtf8());
+    // Each table clears the records in the per-user data folder too: never the real user's.
+    qputenv("XDG_DATA_HOME", harness->program.path().toUtf8());
     qputenv("VANTREL_SCREEN_SIZE", "1024x768");
     harness->lobby = std::make_unique<LobbyStandIn>(QString::fromUtf8(kLobbyTitle));
     // The first table fills the font and picture caches, which then live for the process.

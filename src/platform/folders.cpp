@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +55,33 @@ std::filesystem::path ProgramDir() {
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) return exe.parent_path();
     return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
+}
+
+std::filesystem::path UserDataDir() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return std::filesystem::path(base.toStdString()) / "vantrel";
+}
+
+ClientFolders FindClientFolders(const std::filesystem::path& program,
+                                const std::filesystem::path& userData) {
+    const std::filesystem::path up = (program / "..").lexically_normal();
+    const std::filesystem::path shared = up / "share" / "vantrel";
+    std::error_code ec;
+    if (std::filesystem::is_directory(shared, ec)) {
+        const std::filesystem::path own = userData / "chat.txt";
+        return {.sounds = shared / "common",
+                .phrases = std::filesystem::exists(own, ec) ? own : shared / "chat.txt",
+                .records = userData,
+                .userData = userData};
+    }
+    return {.sounds = up / "common",
+            .phrases = program / "chat.txt",
+            .records = program,
+            .userData = userData};
+}
+
+ClientFolders ThisClientsFolders() {
+    return FindClientFolders(ProgramDir(), UserDataDir());
 }
 
 } // namespace vantrel::platform

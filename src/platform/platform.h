@@ -49,6 +49,28 @@ std::filesystem::path RuntimeDir();
 // Folder of the executable; VANTREL_PROGRAM_DIR overrides it.
 std::filesystem::path ProgramDir();
 
+// The per-user data folder: $XDG_DATA_HOME/vantrel, else ~/.local/share/vantrel. Not made here.
+std::filesystem::path UserDataDir();
+
+// Where the client finds its files. An installed client (or a package extracted into any root)
+// has its shipped files in <program>/../share/vantrel and keeps the user's own in the per-user
+// data folder; a build tree has the sounds in <program>/../common and everything else beside
+// the program, which is where the build writes them.
+struct ClientFolders {
+    // The sound tree: music/, pk/, voices/ and qmxpa/.
+    std::filesystem::path sounds;
+    // The quick-phrase file to read: the user's own when installed and present, else the shipped.
+    std::filesystem::path phrases;
+    // Where the records file is kept while that folder can be written.
+    std::filesystem::path records;
+    // Where the records go when `records` cannot be written.
+    std::filesystem::path userData;
+};
+ClientFolders FindClientFolders(const std::filesystem::path& program,
+                                const std::filesystem::path& userData);
+// The folders of this process: FindClientFolders(ProgramDir(), UserDataDir()).
+ClientFolders ThisClientsFolders();
+
 // ---- screen -----------------------------------------------------------------------------------
 
 // Screen size in pixels as start-up sees it; VANTREL_SCREEN_SIZE=WxH fixes it (tests, headless).

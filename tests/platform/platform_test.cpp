@@ -4,8 +4,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <optional>
+#include <ostream>
+#include <string>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace vantrel::testing {
 namespace {
@@ -39,6 +47,89 @@ TEST(Folders, ProgramFolderCanBeOverridden) {
     EXPECT_TRUE(std::filesystem::exists(platform::ProgramDir() / "platform_tests"));
     qputenv("VANTREL_PROGRAM_DIR", saved);
 }
+
+// Sets environment variables for one scope and puts back what was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::initializer_list<std::pair<const char*, std::string>> values) {
+        for (const auto& [name, value] : values) {
+            saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                                      : std::nullopt);
+            qputenv(name, QByteArray::fromStdString(value));
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved_)
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
+};
+
+// A program in <root>/usr/bin and a per-user data folder in <root>/data/vantrel; paths below
+// relative to the root.
+struct FolderCase {
+    const char* name;
+    bool shippedFolder; // <root>/usr/share/vantrel exists
+    bool ownPhrases;    // the user's chat.txt in the per-user data folder
+    const char* sounds;
+    const char* phrases;
+    const char* records;
+};
+
+const FolderCase kFolderCases[] = {
+    {"build tree", false, false, "usr/common", "usr/bin/chat.txt", "usr/bin"},
+    {"build tree ignores the user's phrases", false, true, "usr/common", "usr/bin/chat.txt",
+     "usr/bin"},
+    {"installed", true, false, "usr/share/vantrel/common", "usr/share/vantrel/chat.txt",
+     "data/vantrel"},
+    {"installed with the user's phrases", true, true, "usr/share/vantrel/common",
+     "data/vantrel/chat.txt", "data/vantrel"},
+};
+
+void PrintTo(const FolderCase& layout, std::ostream* out) {
+    *out << layout.name;
+}
+
+class ClientFolderLayouts : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(ClientFolderLayouts, FoundFromTheProgramsFolder) {
+    const FolderCase& layout = GetParam();
+    QTemporaryDir temporary;
+    const std::filesystem::path root = temporary.path().toStdString();
+    const std::filesystem::path program = root / "usr" / "bin";
+    const std::filesystem::path userData = root / "data" / "vantrel";
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(userData);
+    if (layout.shippedFolder) std::filesystem::create_directories(root / "usr/share/vantrel");
+    if (layout.ownPhrases) std::ofstream(userData / "chat.txt") << "[chat]\n";
+
+    const platform::ClientFolders given = platform::FindClientFolders(program, userData);
+    // The same through the environment: the program folder's override and the XDG data home.
+    const ScopedEnvironment environment{{"VANTREL_PROGRAM_DIR", program.string()},
+                                        {"XDG_DATA_HOME", (root / "data").string()}};
+    const platform::ClientFolders found = platform::ThisClientsFolders();
+    for (const platform::ClientFolders& folders : {given, found}) {
+        EXPECT_EQ(folders.sounds, root / layout.sounds);
+        EXPECT_EQ(folders.phrases, root / layout.phrases);
+        EXPECT_EQ(folders.records, root / layout.records);
+        EXPECT_EQ(folders.userData, userData);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ClientFolderLayouts, ::testing::ValuesIn(kFolderCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             std::replace(name.begin(), name.end(), '\'', '_');
+                             return name;
+                         });
 
 TEST(Screen, SizeCanBeFixedForStartUp) {
     const QByteArray saved = qgetenv("VANTREL_SCREEN_SIZE");

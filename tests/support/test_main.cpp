@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
     QTemporaryDir runtime;
     qputenv("VANTREL_RUNTIME_DIR", runtime.path().toUtf8());
     qputenv("VANTREL_PROGRAM_DIR", runtime.path().toUtf8());
+    // Start-up clears the records in the per-user data folder too: never the real user's.
+    qputenv("XDG_DATA_HOME", runtime.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("VANTREL_SCREEN_SIZE"))
         qputenv("VANTREL_SCREEN_SIZE", "1024x768");
     QApplication application(argc, argv);

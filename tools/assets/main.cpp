@@ -2,7 +2,9 @@
 //   vantrel-assets pictures <folder>      PNG files and the resource list pictures.qrc
 //   vantrel-assets contact-sheet <file>   one PNG showing the whole set
 //   vantrel-assets sounds <folder>        the WAV files of the common sound folders
+//   vantrel-assets icons <folder>         the application icon as <folder>/<n>x<n>/apps/vantrel.png
 #include "contact_sheet.h"
+#include "icon_art.h"
 #include "paint_kit.h"
 #include "picture_table.h"
 #include "sound_art.h"
@@ -83,6 +85,19 @@ int writeSounds(const QString& folder) {
     return 0;
 }
 
+// The hicolor theme's layout, so the folder installs as it is.
+int writeIcons(const QString& folder) {
+    const QDir root(folder);
+    for (const int side : iconSizes) {
+        const QString sub = QStringLiteral("%1x%1/apps").arg(side);
+        if (!root.mkpath(sub)) return fail(QStringLiteral("cannot create %1/%2").arg(folder, sub));
+        const QString path = root.filePath(sub + QStringLiteral("/vantrel.png"));
+        if (!writeImage(drawAppIcon(side), path))
+            return fail(QStringLiteral("cannot write %1").arg(path));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -91,15 +106,16 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QStringList modes = {QStringLiteral("pictures"), QStringLiteral("contact-sheet"),
-                               QStringLiteral("sounds")};
+                               QStringLiteral("sounds"), QStringLiteral("icons")};
     if (args.size() != 3 || !modes.contains(args[1]))
         return fail(QStringLiteral("usage: vantrel-assets pictures <folder> | contact-sheet "
-                                   "<file.png> | sounds <folder>"));
+                                   "<file.png> | sounds <folder> | icons <folder>"));
     if (args[1] == QLatin1String("sounds")) return writeSounds(args[2]);
     if (!QFontDatabase::families().contains(QString::fromLatin1(cjkFamily)))
         return fail(QStringLiteral("font \"%1\" not found (Debian package fonts-wqy-microhei)")
                         .arg(QString::fromLatin1(cjkFamily)));
     if (args[1] == QLatin1String("pictures")) return writePictures(args[2]);
+    if (args[1] == QLatin1String("icons")) return writeIcons(args[2]);
     if (!writeImage(contactSheet(pictureTable()), args[2]))
         return fail(QStringLiteral("cannot write %1").arg(args[2]));
     return 0;

@@ -133,7 +133,7 @@ void SetPhraseButton(table::TablePresentation& table, int button,
 }
 
 std::string PhraseFilePath() {
-    return (platform::ProgramDir() / "chat.txt").string();
+    return platform::ThisClientsFolders().phrases.string();
 }
 
 } // namespace

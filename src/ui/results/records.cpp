@@ -4,9 +4,7 @@
 #include "ui/widgets/widget_helpers.h"
 #include "ui/window/main_form.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -28,10 +26,10 @@ constexpr std::uintmax_t kRecordsLimit = std::uintmax_t(4) << 20;
 // A count read from the file that is larger than any report is not believed.
 constexpr int kMostLines = 1000;
 
-std::filesystem::path DataFolder() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(folder);
-    return std::filesystem::path(folder.toStdString());
+std::filesystem::path MadeUserDataFolder(const platform::ClientFolders& folders) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folders.userData, ignored);
+    return folders.userData;
 }
 
 profile::classIniFile Ini(const std::filesystem::path& file) {
@@ -127,12 +125,11 @@ void SetLineCount(QListWidget& list, int count) {
 
 std::filesystem::path RecordsFile(const ui::MainForm& table) {
     const ScoreForm* score = ui::childWindow<ScoreForm>(table);
-    if (score == nullptr || !score->recordsInDataFolder) {
-        const std::filesystem::path program = platform::ProgramDir();
-        if (QFileInfo(QString::fromStdString(program.string())).isWritable())
-            return program / kRecordsName;
-    }
-    return DataFolder() / kRecordsName;
+    const platform::ClientFolders folders = platform::ThisClientsFolders();
+    if ((score == nullptr || !score->recordsInDataFolder) &&
+        QFileInfo(QString::fromStdString(folders.records.string())).isWritable())
+        return folders.records / kRecordsName;
+    return MadeUserDataFolder(folders) / kRecordsName;
 }
 
 bool writeGameRecord(ui::MainForm& table, std::int16_t game,
@@ -199,8 +196,9 @@ void ClearBoards(ui::MainForm& table) {
         }
     }
     std::error_code ignored;
-    std::filesystem::remove(platform::ProgramDir() / kRecordsName, ignored);
-    std::filesystem::remove(DataFolder() / kRecordsName, ignored);
+    const platform::ClientFolders folders = platform::ThisClientsFolders();
+    std::filesystem::remove(folders.records / kRecordsName, ignored);
+    std::filesystem::remove(folders.userData / kRecordsName, ignored);
     // A file moved aside stays: it may hold the records of earlier runs.
     if (ScoreForm* score = ui::childWindow<ScoreForm>(table)) score->recordsInDataFolder = false;
 }

@@ -106,8 +106,9 @@ void PublishSettlement(const table::TablePresentation& table, int game);
 
 // ---- records ----------------------------------------------------------------------------------
 
-// The records file: info.qv in the program's folder, or in the per-user data folder when the
-// program's folder cannot be written. A file grown past its size limit is moved aside whole to
+// The records file: info.qv in the records folder (platform::ClientFolders: the program's folder
+// in a build tree, the per-user data folder when installed), or in the per-user data folder when
+// the records folder cannot be written. A file grown past its size limit is moved aside whole to
 // info.qv.1 before the next game is written; a game not in info.qv is looked for there.
 std::filesystem::path RecordsFile(const ui::MainForm& table);
 // False when neither folder took the record.

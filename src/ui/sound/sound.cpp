@@ -63,8 +63,8 @@ void SoundChannel::InstallDevice(std::unique_ptr<SoundDevice> device) {
 }
 
 QString CommonSoundPath(QStringView relative) {
-    const QString folder = QString::fromStdString(platform::ProgramDir().string());
-    return folder + QStringLiteral("/../common/") + relative.toString();
+    const QString folder = QString::fromStdString(platform::ThisClientsFolders().sounds.string());
+    return folder + QLatin1Char('/') + relative.toString();
 }
 
 QString VoiceKey(const game::PlayerRecord& player) {

@@ -35,7 +35,7 @@ public:
     virtual bool SetVolume(int hundredthsOfDecibel) = 0;
 };
 
-// A path below the common sound folder beside the program's folder, e.g. "pk/sys020.wav".
+// A path below the client's sound folder (platform::ClientFolders), e.g. "pk/sys020.wav".
 QString CommonSoundPath(QStringView relative);
 
 // "v" + first voice text + second voice text + sex + voice number, of a player's record. The
@@ -62,7 +62,7 @@ public:
     // The blue table picture is painted into the table area instead of the green one.
     bool tableBackground = false;
 
-    // "<program folder>/../common/qmxpa/": the combination voices and their effects.
+    // "<sound folder>/qmxpa/": the combination voices and their effects.
     QString voiceDir;
     // The looping start-up tune and the warning tick of the own turn's last seconds.
     QString startupTune;
