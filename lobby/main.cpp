@@ -145,7 +145,9 @@ bool TakePasswords(Options& options) {
 }
 
 // What the command line gives of the form: only the options it names.
-vantrel::lobby::FormFill FormFromOptions(const CLI::App& cli, const Options& options) {
+vantrel::lobby::FormFill
+FormFromOptions(const CLI::App& cli, const Options& options,
+                const std::optional<std::pair<QString, QString>>& platform) {
     const auto& l = options.launch;
     const auto given = [&](const char* name) { return cli.count(name) > 0; };
     const auto text = [&](const char* name, const std::string& value) {
@@ -163,8 +165,7 @@ vantrel::lobby::FormFill FormFromOptions(const CLI::App& cli, const Options& opt
         fill.password = QString::fromStdString(l.password);
         fill.proxyPassword = QString::fromStdString(l.proxyPassword);
     }
-    if (const auto platform =
-            vantrel::lobby::SplitHostPort(QString::fromStdString(options.platform))) {
+    if (platform) {
         fill.platformHost = platform->first;
         fill.platformPort = platform->second;
     }
@@ -213,9 +214,8 @@ int main(int argc, char** argv) {
     if (proxyPortGiven->count() > 0) options.ports.proxy = proxyPort;
 
     QString webAddress;
+    const auto platform = vantrel::lobby::SplitHostPort(QString::fromStdString(options.platform));
     if (!options.platform.empty()) {
-        const auto platform =
-            vantrel::lobby::SplitHostPort(QString::fromStdString(options.platform));
         const vantrel::lobby::WebAddress web =
             platform
                 ? vantrel::lobby::PlatformWebAddress(platform->first, platform->second)
@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
         settings = std::make_unique<QSettings>();
         window = std::make_unique<vantrel::lobby::LobbyWindow>(
             vantrel::lobby::LobbyWindowSetup{clientProgram, tableTitle, l, writeLog}, *settings);
-        window->Fill(FormFromOptions(cli, options));
+        window->Fill(FormFromOptions(cli, options, platform));
         window->afterClientEnd = endWithClient;
     }
     vantrel::lobby::TableClientControl& table = window ? window->Table() : *headlessTable;

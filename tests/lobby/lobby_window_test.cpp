@@ -238,6 +238,37 @@ TEST(LobbyWindow, AnEndedClientIsExplainedAndTheNextSitDownLaunchesAgain) {
     ASSERT_TRUE(WaitFor([&] { return fixture.Written("lines").size() == 2; }));
 }
 
+// Without a secret service the remembered password stays in memory: the sit-down still hands it to
+// the client, the status line says so, and no file gets it.
+TEST(LobbyWindow, WithoutASecretStoreThePasswordStaysInMemory) {
+    // No session bus answers here, whatever the desktop running the test has.
+    const QByteArray savedBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vantrel-test-bus");
+    RoomServer rooms(kRooms);
+    WindowFixture fixture;
+    lobby::LobbyWindow& window = *fixture.window;
+    ASSERT_TRUE(fixture.ShowRooms(rooms));
+    window.remember.setChecked(true);
+    fixture.SitDownIn(0);
+    ASSERT_TRUE(WaitFor([&] { return window.status.text().contains(QStringLiteral("密码库")); }))
+        << window.status.text().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return fixture.Written("lines").size() == 1; }));
+    EXPECT_EQ(fixture.Written("lines").first().toStdString(), ExpectedLine("alice", "s3cret-pw"));
+    fixture.window.reset();
+    EXPECT_TRUE(fixture.settings.value(QStringLiteral("remember")).isValid());
+    for (const QString& name : fixture.folder.entryList(QDir::Files)) {
+        QFile file(fixture.folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        if (name != QStringLiteral("lines")) {
+            EXPECT_FALSE(file.readAll().contains("s3cret-pw")) << name.toStdString();
+        }
+    }
+    if (savedBus.isNull())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", savedBus);
+}
+
 TEST(LobbyWindow, TheCommandLineFillsTheFormOverTheSavedSettings) {
     WindowFixture fixture;
     fixture.window->account.setText(QStringLiteral("saved-account"));
