@@ -2,6 +2,7 @@
 // receives, the room list, the form's checks, and how it follows and answers the table.
 #pragma once
 
+#include "game/lobby_messages.h"
 #include "platform/platform.h"
 
 #include <QByteArray>
@@ -129,12 +130,11 @@ std::optional<std::pair<QString, QString>> SplitHostPort(const QString& text);
 
 // ---- the table as the lobby follows it ----------------------------------------------------------
 
-// The table's messages to the lobby.
-inline constexpr std::uint32_t kConnectingNotice = 0x16; // also the lobby's "connect again"
-inline constexpr std::uint32_t kReadyNotice = 0x303;     // connected, then logged in
-inline constexpr std::uint32_t kLeaveReply = 0x400;      // the table is not in a game / has left
-inline constexpr std::uint32_t kInGameReply = 0x465;     // a game is in progress
-inline constexpr std::uint32_t kNotLoggedInReply = 0x466;
+using game::kConnectingNotice;
+using game::kInGameReply;
+using game::kLeaveReply;
+using game::kNotLoggedInReply;
+using game::kReadyNotice;
 
 // Where the launched table stands, as its messages tell.
 enum class TablePhase {
