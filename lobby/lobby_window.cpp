@@ -74,6 +74,7 @@ LobbyWindow::LobbyWindow(LobbyWindowSetup setup, QSettings& settings)
     label("端口", 1, 2);
     form->addWidget(&platformPort, 1, 3);
     form->addWidget(&hosted, 1, 4);
+    label("连接", 2, 0);
     form->addWidget(&direct, 2, 1);
     form->addWidget(&socks5, 2, 3);
     label("代理服务器", 3, 0);
@@ -353,6 +354,7 @@ void LobbyWindow::KeepSecrets() {
         secrets.emplace_back(ProxySecretKey(Text(form.proxyUser), Text(form.proxyHost)),
                              Text(form.proxyPassword));
     for (const auto& [key, secret] : secrets) {
+        if (secret.isEmpty()) continue;                                    // nothing worth keeping
         auto* job = new QKeychain::WritePasswordJob(setup_.secretService); // deletes itself
         job->setKey(key);
         job->setTextData(secret);
