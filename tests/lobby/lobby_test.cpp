@@ -138,7 +138,9 @@ TEST(Lobby, AWrongPasswordIsExplainedByTheLobby) {
     environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
     lobby.setProcessEnvironment(environment);
     lobby.start(LobbyProgram(),
-                {QStringLiteral("--sit-now"), QStringLiteral("--client"), ClientProgram(),
+                // Qt takes no option of the lobby's for its own, --platform neither.
+                {QStringLiteral("--sit-now"), QStringLiteral("--platform"),
+                 QStringLiteral("127.0.0.1:9"), QStringLiteral("--client"), ClientProgram(),
                  QStringLiteral("--server-port"), QString::number(server.port),
                  QStringLiteral("--account"), QStringLiteral("alice"),
                  QStringLiteral("--passwords-stdin"), QStringLiteral("--exit-with-client")});
@@ -196,6 +198,31 @@ TEST(Lobby, ThePasswordsReachTheServerAndTheProxyButNoCommandLine) {
                                                  QByteArray(app::kLaunchLineFdArgument.data())));
     EXPECT_TRUE(lobby.Lines().filter(QStringLiteral("client-exit")).isEmpty())
         << lobby.Lines().join('\n').toStdString();
+}
+
+// A platform server that is no HOST:PORT ends the lobby with the reason, before anything starts.
+TEST(Lobby, APlatformServerThatIsNoHostAndPortIsRefused) {
+    const struct {
+        const char* given;
+        const char* says;
+    } rows[] = {
+        {"127.0.0.1", "主机:端口"},
+        {"127.0.0.1:0", "1 到 65535"},
+        {"127.0.0.1:65536", "1 到 65535"},
+        {":80", "主机:端口"},
+    };
+    for (const auto& row : rows) {
+        QProcess lobby;
+        lobby.start(LobbyProgram(),
+                    {QStringLiteral("--headless"), QStringLiteral("--client"), ClientProgram(),
+                     QStringLiteral("--platform"), QString::fromUtf8(row.given)});
+        ASSERT_TRUE(lobby.waitForStarted());
+        ASSERT_TRUE(WaitFor([&] { return lobby.state() == QProcess::NotRunning; }, 10000))
+            << row.given;
+        EXPECT_EQ(lobby.exitCode(), 1) << row.given;
+        const QString errors = QString::fromUtf8(lobby.readAllStandardError());
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(row.says))) << errors.toStdString();
+    }
 }
 
 struct PortRow {
