@@ -3,8 +3,14 @@
 #include "app/exit_status.h"
 #include "app/launch_source.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QUrl>
 #include <charconv>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 #include <utility>
 
@@ -22,7 +28,8 @@ constexpr std::pair<int, const char*> kClientEndSentences[] = {
     {app::kExitQueueOverflow, "与游戏服务器的通信出错，游戏已关闭，请重新入座。"},
     {app::kExitDispatchFault, "游戏处理服务器消息时出错，已关闭，请重新入座。"},
     {app::kExitLoginRefused, "账号或密码错误，游戏服务器拒绝登录，请核对后重新入座。"},
-    {app::kExitRejoinRefused, "断线重连被游戏服务器拒绝，请重新入座。"},
+    {app::kExitRejoinRefused,
+     "断线重连被游戏服务器拒绝（例如连接因发送消息过于频繁被服务器断开），请重新入座。"},
     {app::kExitRemovedFromTable,
      "您的座位已被游戏服务器撤销（例如金币不足或离开太久），请重新入座。"},
     {app::kExitServerUnreachable,
@@ -56,9 +63,8 @@ QString ApplyPorts(const PortTexts& ports, LaunchSettings& settings) {
     const auto server = LinePort(ports.server);
     if (!server) return PortRefusal("游戏服务器", ports.server);
     settings.serverPort = *server;
-    constexpr int kProxyMode = 5;
     const std::string proxyText = ports.proxy.value_or("0");
-    if (proxyText == "0" && settings.connectMode != kProxyMode) {
+    if (proxyText == "0" && settings.connectMode != kProxyConnection) {
         settings.proxyPort = 0;
         return {};
     }
@@ -131,27 +137,195 @@ QString ClientEndLine(double seconds, int status) {
         .arg(ClientEndSentence(status));
 }
 
-LobbyWindow::LobbyWindow(const QString& title) {
-    setWindowTitle(title);
-    resize(480, 320);
-    status.setObjectName(QStringLiteral("status"));
-    status.setWordWrap(true);
-    status.setStyleSheet(QStringLiteral("QLabel { font-weight: bold; padding: 4px; }"));
-    log.setObjectName(QStringLiteral("log"));
-    log.setReadOnly(true);
-    layout_.addWidget(&status);
-    layout_.addWidget(&log);
+RoomList ParseRoomList(const QByteArray& answer) {
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(answer, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return {{},
+                QStringLiteral("房间列表不是有效的 JSON（%1）。").arg(parseError.errorString())};
+    const QJsonValue rooms = document.object().value(QStringLiteral("rooms"));
+    if (!document.isObject() || !rooms.isArray())
+        return {{}, QStringLiteral("房间列表缺少 rooms 数组。")};
+    RoomList list;
+    for (const QJsonValue& entry : rooms.toArray()) {
+        const int index = static_cast<int>(list.rooms.size()) + 1;
+        const auto faulty = [index](const char* what) {
+            return RoomList{{},
+                            QStringLiteral("房间列表第 %1 项的 %2 有误。")
+                                .arg(index)
+                                .arg(QString::fromUtf8(what))};
+        };
+        const QJsonObject object = entry.toObject();
+        Room room;
+        room.name = object.value(QStringLiteral("name")).toString();
+        room.host = object.value(QStringLiteral("host")).toString();
+        if (room.name.trimmed().isEmpty()) return faulty("name");
+        if (room.host.trimmed().isEmpty()) return faulty("host");
+        const std::pair<const char*, int Room::*> numbers[] = {
+            {"port", &Room::port},
+            {"stake", &Room::stake},
+            {"turnSeconds", &Room::turnSeconds},
+            {"seatedHumans", &Room::seatedHumans},
+            {"tables", &Room::tables},
+        };
+        for (const auto& [key, field] : numbers) {
+            const QJsonValue value = object.value(QString::fromUtf8(key));
+            const bool required = field == &Room::port;
+            if (value.isUndefined() && !required) continue;
+            // JSON numbers are doubles: a whole number within int's range is taken as it is.
+            const double number = value.toDouble(-1);
+            if (!value.isDouble() || number < 0 || number > std::numeric_limits<int>::max() ||
+                number != static_cast<double>(static_cast<int>(number)))
+                return faulty(key);
+            room.*field = static_cast<int>(number);
+        }
+        list.rooms.push_back(room);
+    }
+    return list;
 }
 
-void LobbyWindow::AddLogLine(const QString& line) {
-    log.appendPlainText(line);
+SitDownPlan PlanSitDown(const LobbyForm& form, const Room& room, const LaunchSettings& titles) {
+    SitDownPlan plan;
+    LaunchSettings& launch = plan.launch;
+    launch = titles;
+    launch.account = form.account;
+    launch.password = form.password;
+    launch.serverHost = room.host.toStdString();
+    launch.roomTitle = room.name.toStdString();
+    launch.connectMode = form.connectMode;
+    launch.hosted = form.hosted;
+    const bool proxied = form.connectMode == kProxyConnection;
+    // Without the proxy its fields stay off the line: no password travels that nothing uses.
+    launch.proxyHost = proxied ? form.proxyHost : std::string();
+    launch.proxyUser = proxied ? form.proxyUser : std::string();
+    launch.proxyPassword = proxied ? form.proxyPassword : std::string();
+    if (form.account.empty()) {
+        plan.refusal = QStringLiteral("请填写账号。");
+        return plan;
+    }
+    if (proxied && form.proxyHost.empty()) {
+        plan.refusal = QStringLiteral("使用 SOCKS 5 代理时须填写代理服务器的地址。");
+        return plan;
+    }
+    plan.refusal = ApplyPorts(
+        {std::to_string(room.port), proxied ? std::optional(form.proxyPort) : std::nullopt},
+        launch);
+    if (!plan.refusal.isEmpty()) return plan;
+    // Every field ends with "$": one inside a field would shift every field after it.
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"账号", &launch.account},
+        {"密码", &launch.password},
+        {"房间的服务器地址", &launch.serverHost},
+        {"房间名", &launch.roomTitle},
+        {"代理服务器地址", &launch.proxyHost},
+        {"代理用户", &launch.proxyUser},
+        {"代理密码", &launch.proxyPassword},
+    };
+    for (const auto& [name, field] : fields) {
+        if (field->find('$') == std::string::npos) continue;
+        plan.refusal = QStringLiteral("%1中含有字符“$”，无法交给游戏。游戏未启动。")
+                           .arg(QString::fromUtf8(name));
+        return plan;
+    }
+    return plan;
 }
 
-void LobbyWindow::ShowClientEnd(int code) {
-    status.setText(ClientEndSentence(code));
-    showNormal();
-    raise();
-    activateWindow();
+WebAddress PlatformWebAddress(const QString& host, const QString& port) {
+    const QString bareHost = host.trimmed();
+    if (bareHost.isEmpty()) return {{}, QStringLiteral("请填写平台服务器的地址。")};
+    bool isNumber = false;
+    const int number = port.trimmed().toInt(&isNumber);
+    if (!isNumber || number < 1 || number > 65535)
+        return {{},
+                QStringLiteral("平台服务器端口“%1”有误：须为 1 到 65535 之间的数字。").arg(port)};
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(bareHost.startsWith('[') ? bareHost.mid(1, bareHost.size() - 2) : bareHost);
+    url.setPort(number);
+    if (!url.isValid()) return {{}, QStringLiteral("平台服务器的地址“%1”有误。").arg(host)};
+    return {url.toString(), {}};
+}
+
+std::optional<std::pair<QString, QString>> SplitHostPort(const QString& text) {
+    const qsizetype colon = text.lastIndexOf(':');
+    if (colon <= 0) return {};
+    return std::pair(text.left(colon), text.mid(colon + 1));
+}
+
+TablePhase NextTablePhase(TablePhase phase, const platform::WindowMessage& message) {
+    switch (message.number) {
+    case kConnectingNotice:
+        return phase == TablePhase::kSeated || phase == TablePhase::kReconnecting
+                   ? TablePhase::kReconnecting
+                   : TablePhase::kConnecting;
+    case kReadyNotice:
+    case kInGameReply:
+        return TablePhase::kSeated;
+    case kLeaveReply:
+        return TablePhase::kLeft;
+    case platform::kSysCommand:
+        return message.wParam == platform::kScRestore ? TablePhase::kLeft : phase;
+    default:
+        return phase;
+    }
+}
+
+QString NoticeSentence(TablePhase phase, const platform::WindowMessage& message) {
+    switch (message.number) {
+    case kConnectingNotice:
+        return phase == TablePhase::kSeated || phase == TablePhase::kReconnecting
+                   ? QStringLiteral("与游戏服务器的连接断开，正在重新连接……")
+                   : QStringLiteral("正在连接游戏服务器……");
+    case kReadyNotice:
+        if (phase == TablePhase::kConnecting) return QStringLiteral("已连接游戏服务器，正在登录……");
+        if (phase == TablePhase::kReconnecting) return QStringLiteral("已重新连接游戏服务器。");
+        return QStringLiteral("已登录，您已在游戏桌上。");
+    case kInGameReply:
+        return QStringLiteral("游戏桌上正在进行一局游戏。");
+    case kLeaveReply:
+        return QStringLiteral("您已离开游戏桌。");
+    case kNotLoggedInReply:
+        return QStringLiteral("游戏还没有登录完成。");
+    case platform::kSysCommand:
+        return message.wParam == platform::kScRestore && phase != TablePhase::kNone
+                   ? QStringLiteral("您已离开游戏桌，可以重新入座。")
+                   : QString();
+    default:
+        return {};
+    }
+}
+
+SitDownChoice ChooseSitDown(const std::optional<LaunchSettings>& running, TablePhase phase,
+                            const LaunchSettings& wanted) {
+    if (!running) return SitDownChoice::kLaunch;
+    // A client that has not handed the player back is at its table: never ended under them.
+    if (phase != TablePhase::kLeft) return SitDownChoice::kShowTable;
+    // The waiting client logs in again with the line it was launched with.
+    return *running == wanted ? SitDownChoice::kReconnect : SitDownChoice::kRelaunch;
+}
+
+QStringList RepeatFold::Add(const QString& key, const QString& line) {
+    if (!key.isEmpty() && key == key_) {
+        ++repeats_;
+        lastLine_ = line;
+        return {};
+    }
+    QStringList lines = Flush();
+    lines << line;
+    key_ = key;
+    lastLine_ = line;
+    return lines;
+}
+
+QStringList RepeatFold::Flush() {
+    QStringList lines;
+    if (repeats_ > 0)
+        lines << QStringLiteral("%1 (repeated %2 times after the line above)")
+                     .arg(lastLine_)
+                     .arg(repeats_);
+    repeats_ = 0;
+    key_.clear();
+    return lines;
 }
 
 } // namespace vantrel::lobby

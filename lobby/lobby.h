@@ -1,19 +1,19 @@
-// The lobby stand-in: what it launches the client with, the log of what it receives, and its
-// window: a status line that tells the player why the table closed, above the log.
+// The lobby's model, without widgets: what it launches the client with, the log of what it
+// receives, the room list, the form's checks, and how it follows and answers the table.
 #pragma once
 
+#include "game/lobby_messages.h"
 #include "platform/platform.h"
 
-#include <QLabel>
-#include <QPlainTextEdit>
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QVBoxLayout>
-#include <QWidget>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vantrel::lobby {
 
@@ -32,6 +32,7 @@ struct LaunchSettings {
     bool hosted = false;
     std::string lobbyTitle = "Halvorn";
     std::string windowCaption = "Vantrel";
+    bool operator==(const LaunchSettings&) const = default;
 };
 
 // Every field ended by "$", the last one too.
@@ -67,20 +68,115 @@ QString ClientEndSentence(int status);
 // The log line of the client's end: time, status and the sentence.
 QString ClientEndLine(double seconds, int status);
 
-// The lobby's window, titled with the lobby's title.
-class LobbyWindow : public QWidget {
+// ---- the room list ----------------------------------------------------------------------------
+
+// One room of the platform's web server: where its game server is and what the list shows.
+struct Room {
+    QString name;
+    QString host;
+    int port = 0; // as the server gives it: the launch line may refuse it at sit-down
+    int stake = 0;
+    int turnSeconds = 0;
+    int seatedHumans = 0;
+    int tables = 0;
+    bool operator==(const Room&) const = default;
+};
+
+// The rooms of an answer of `GET /api/rooms`, or the sentence that says why it cannot be read.
+struct RoomList {
+    std::vector<Room> rooms;
+    QString error; // empty when the answer was read
+};
+// Reads `{"rooms":[{"name":..,"host":..,"port":..,"stake":..,"turnSeconds":..,"seatedHumans":..,
+// "tables":..}, ..]}`. Every room needs a name, a host and a port; the counts, when given, are
+// whole numbers from 0.
+RoomList ParseRoomList(const QByteArray& answer);
+
+// ---- the form ---------------------------------------------------------------------------------
+
+inline constexpr int kDirectConnection = 0;
+inline constexpr int kProxyConnection = 5; // SOCKS 5
+
+// What the player filled in, as typed.
+struct LobbyForm {
+    std::string account;
+    std::string password;
+    int connectMode = kDirectConnection;
+    std::string proxyHost;
+    std::string proxyPort;
+    std::string proxyUser;
+    std::string proxyPassword;
+    bool hosted = false;
+};
+
+// The line's settings for sitting down in a room, or the sentence that refuses it.
+struct SitDownPlan {
+    LaunchSettings launch;
+    QString refusal; // empty when the client can be launched
+};
+// The form and the room on the line; `titles` gives the lobby's title and the table's caption.
+// Refused: no account, a proxy without a host, a port the line cannot carry (ApplyPorts' words),
+// a field with the line's separator "$" in it.
+SitDownPlan PlanSitDown(const LobbyForm& form, const Room& room, const LaunchSettings& titles);
+
+// The platform's web server, "http://HOST:PORT", or the sentence that refuses the host and port.
+struct WebAddress {
+    QString address;
+    QString refusal; // empty when the address can be used
+};
+WebAddress PlatformWebAddress(const QString& host, const QString& port);
+// "HOST:PORT" (an IPv6 host in brackets) split at its last colon; nothing without one.
+std::optional<std::pair<QString, QString>> SplitHostPort(const QString& text);
+
+// ---- the table as the lobby follows it ----------------------------------------------------------
+
+using game::kConnectingNotice;
+using game::kInGameReply;
+using game::kLeaveReply;
+using game::kNotLoggedInReply;
+using game::kReadyNotice;
+
+// Where the launched table stands, as its messages tell.
+enum class TablePhase {
+    kNone,         // no client running
+    kConnecting,   // connecting
+    kSeated,       // connected, then logged in
+    kReconnecting, // connecting again after the connection to its table was lost
+    kLeft,         // the player is back in the lobby; the client waits minimised
+};
+// The phase after the table sends `message`. The table hands the player back to the lobby
+// (restores the lobby window) only after leaving the table or giving up its connection.
+TablePhase NextTablePhase(TablePhase phase, const platform::WindowMessage& message);
+
+// What the status line says when the table sends `message` in `phase` (before the message);
+// empty when the message says nothing to a person.
+QString NoticeSentence(TablePhase phase, const platform::WindowMessage& message);
+
+// What "入座" does, given the client still running (with the settings it was launched with) and
+// where its table stands.
+enum class SitDownChoice {
+    kLaunch,    // no client: launch one
+    kReconnect, // the same table, left: ask it to connect again and bring it up
+    kRelaunch,  // left, another room or other settings: end it and launch anew
+    kShowTable, // still at its table (maybe in a game): bring the table to the front
+};
+SitDownChoice ChooseSitDown(const std::optional<LaunchSettings>& running, TablePhase phase,
+                            const LaunchSettings& wanted);
+
+// Folds runs of the same message in a log a person reads: the reconnection poll repeats its
+// notice every 200 ms. The first line of a run is written at once; the run's length when
+// another line comes (or at Flush).
+class RepeatFold {
 public:
-    explicit LobbyWindow(const QString& title);
-
-    void AddLogLine(const QString& line);
-    // The sentence on the status line; the window restored and brought to the front.
-    void ShowClientEnd(int status);
-
-    QLabel status{this};
-    QPlainTextEdit log{this};
+    // The lines to write now for `line`; lines with the same non-empty `key` in a row form a run.
+    QStringList Add(const QString& key, const QString& line);
+    // What is still held back of the last run.
+    QStringList Flush();
 
 private:
-    QVBoxLayout layout_{this};
+    QString key_;
+    QString lastLine_;
+    int repeats_ = 0;
 };
 
 } // namespace vantrel::lobby

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs the game from a build folder: the reference server with bots on 127.0.0.1, then the lobby
-# stand-in, which launches the table client against it. At a display the game is paced for a
-# person: 15-second turns, no hiding of the table after missed turns, and the first game starts
-# once the table has been on screen for the 15 seconds it announces; the lobby window stays open
-# after the table closes and says why. With no display everything runs headless on the offscreen
-# platform in hosted mode until the first game is settled (or VANTREL_PLAY_SECONDS, default 240,
-# pass): the settlement report is printed as the client shows it and a picture of it is saved.
+# window, which launches the table client against it at once (--sit-now). At a display the game
+# is paced for a person: 15-second turns, no hiding of the table after missed turns, and the first
+# game starts once the table has been on screen for the 15 seconds it announces; the lobby window
+# stays open after the table closes and says why. With no display everything runs headless on the
+# offscreen platform in hosted mode until the first game is settled (or VANTREL_PLAY_SECONDS,
+# default 240, pass): the settlement report is printed as the client shows it and a picture of it
+# is saved.
 set -euo pipefail
 build=${1:-build/debug}
 bin="$build/bin"
@@ -46,7 +47,7 @@ echo "server: 127.0.0.1:$port (log: $out_dir/server.log)"
 args=(--client "$bin/vantrel" --server-host 127.0.0.1 --server-port "$port")
 if [ -n "$at_screen" ]; then
   # Closing the lobby window ends the run.
-  "$bin/vantrel-lobby" "${args[@]}" < /dev/null
+  "$bin/vantrel-lobby" --sit-now "${args[@]}" < /dev/null
   exit
 fi
 

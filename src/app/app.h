@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/exit_status.h"
+#include "game/lobby_messages.h"
 #include "platform/platform.h"
 #include "protocol/wire/frame.h"
 #include "ui/table/table.h"
@@ -66,11 +67,11 @@ QString WelcomeAddress();
 
 inline QString lobbyTitle; // empty until the command line is read: lobby operations do nothing
 
-inline constexpr std::uint32_t kConnectingNotice = 0x16;
-inline constexpr std::uint32_t kReadyNotice = 0x303;
-inline constexpr std::uint32_t kLeaveReply = 0x400;
-inline constexpr std::uint32_t kInGameReply = 0x465;
-inline constexpr std::uint32_t kNotLoggedInReply = 0x466;
+using game::kConnectingNotice;
+using game::kInGameReply;
+using game::kLeaveReply;
+using game::kNotLoggedInReply;
+using game::kReadyNotice;
 
 void RestoreLobby();                     // ends the process when the lobby window is gone
 void MinimiseLobby();                    // the same

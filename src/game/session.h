@@ -13,6 +13,7 @@
 
 #include "game/chat_lines.h"
 #include "game/events.h"
+#include "game/lobby_messages.h"
 #include "game/table_state.h"
 #include "protocol/wire/frame.h"
 #include "rules/rules.h"
@@ -34,10 +35,6 @@ struct SessionConfig {
     std::string welcomeAddress; // the platform's web address in the welcome line
     bool reportFrames = false;  // a FrameHandled event after every frame handled
 };
-
-// The window messages the table posts to the lobby.
-inline constexpr std::uint32_t kConnectingNotice = 0x16;
-inline constexpr std::uint32_t kReadyNotice = 0x303;
 
 inline constexpr Millis kKeepAliveMs = 5000;
 inline constexpr Millis kClockStepMs = 1000;

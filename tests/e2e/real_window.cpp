@@ -311,8 +311,9 @@ RealTable::RealTable(RealScreen& screen, const TableSetup& setup)
     environment.insert(QStringLiteral("VANTREL_VIEW_AUDIT"), auditPath_);
     lobby_ = std::make_unique<GroupProcess>(
         LobbyProgram(),
-        QStringList{QStringLiteral("--client"), ClientProgram(), QStringLiteral("--server-port"),
-                    QString::number(server_.port), QStringLiteral("--account"), setup.account,
+        QStringList{QStringLiteral("--sit-now"), QStringLiteral("--client"), ClientProgram(),
+                    QStringLiteral("--server-port"), QString::number(server_.port),
+                    QStringLiteral("--account"), setup.account,
                     QStringLiteral("--passwords-stdin")} +
             setup.lobbyOptions,
         environment, QDir(folder_.path()).filePath(QStringLiteral("lobby.log")));

@@ -116,18 +116,15 @@ TEST(Lobby, EveryWayTheClientEndsHasItsOwnSentence) {
                   lobby::ClientEndSentence(app::kExitLoginRefused));
 }
 
-TEST(Lobby, TheWindowShowsWhyTheTableClosedInFront) {
-    lobby::LobbyWindow window(QStringLiteral("Halvorn"));
-    window.showMinimized();
-    window.ShowClientEnd(app::kExitServerUnreachable);
-    EXPECT_EQ(window.status.text(), lobby::ClientEndSentence(app::kExitServerUnreachable));
-    EXPECT_FALSE(window.status.isHidden());
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_FALSE(window.isMinimized());
+// The file's text, empty when it cannot be read.
+QString TextOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // The lobby, with its window, launches the real client against the real server with a wrong
-// password: the client ends refused and the lobby says why.
+// password: the client ends refused and the lobby says why, in its log file too; neither the log
+// nor the kept settings hold the password.
 TEST(Lobby, AWrongPasswordIsExplainedByTheLobby) {
     QTemporaryDir folder;
     CreateAccount(folder.path(), QStringLiteral("alice"), "right-one");
@@ -135,9 +132,17 @@ TEST(Lobby, AWrongPasswordIsExplainedByTheLobby) {
     ASSERT_NE(server.port, 0);
 
     QProcess lobby;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       folder.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+    lobby.setProcessEnvironment(environment);
     lobby.start(LobbyProgram(),
-                {QStringLiteral("--client"), ClientProgram(), QStringLiteral("--server-port"),
-                 QString::number(server.port), QStringLiteral("--account"), QStringLiteral("alice"),
+                // Qt takes no option of the lobby's for its own, --platform neither.
+                {QStringLiteral("--sit-now"), QStringLiteral("--platform"),
+                 QStringLiteral("127.0.0.1:9"), QStringLiteral("--client"), ClientProgram(),
+                 QStringLiteral("--server-port"), QString::number(server.port),
+                 QStringLiteral("--account"), QStringLiteral("alice"),
                  QStringLiteral("--passwords-stdin"), QStringLiteral("--exit-with-client")});
     ASSERT_TRUE(lobby.waitForStarted());
     lobby.write("wrong-one\n");
@@ -148,6 +153,14 @@ TEST(Lobby, AWrongPasswordIsExplainedByTheLobby) {
                              lobby::ClientEndSentence(app::kExitLoginRefused)))
         << log.toStdString();
     EXPECT_TRUE(server.Log().contains(QStringLiteral("wrong password for alice")));
+    const QString logFile =
+        TextOf(folder.filePath(QStringLiteral("data/Vantrel/vantrel-lobby/lobby.log")));
+    EXPECT_TRUE(logFile.contains(QStringLiteral(" client-exit 7 "))) << logFile.toStdString();
+    const QString settings =
+        TextOf(folder.filePath(QStringLiteral("config/Vantrel/vantrel-lobby.conf")));
+    EXPECT_TRUE(settings.contains(QStringLiteral("account=alice"))) << settings.toStdString();
+    for (const QString& kept : {logFile, settings})
+        EXPECT_FALSE(kept.contains(QStringLiteral("wrong-one")));
 }
 
 // The real lobby launches the real client through a proxy that wants a user and a password, to a
@@ -185,6 +198,31 @@ TEST(Lobby, ThePasswordsReachTheServerAndTheProxyButNoCommandLine) {
                                                  QByteArray(app::kLaunchLineFdArgument.data())));
     EXPECT_TRUE(lobby.Lines().filter(QStringLiteral("client-exit")).isEmpty())
         << lobby.Lines().join('\n').toStdString();
+}
+
+// A platform server that is no HOST:PORT ends the lobby with the reason, before anything starts.
+TEST(Lobby, APlatformServerThatIsNoHostAndPortIsRefused) {
+    const struct {
+        const char* given;
+        const char* says;
+    } rows[] = {
+        {"127.0.0.1", "主机:端口"},
+        {"127.0.0.1:0", "1 到 65535"},
+        {"127.0.0.1:65536", "1 到 65535"},
+        {":80", "主机:端口"},
+    };
+    for (const auto& row : rows) {
+        QProcess lobby;
+        lobby.start(LobbyProgram(),
+                    {QStringLiteral("--headless"), QStringLiteral("--client"), ClientProgram(),
+                     QStringLiteral("--platform"), QString::fromUtf8(row.given)});
+        ASSERT_TRUE(lobby.waitForStarted());
+        ASSERT_TRUE(WaitFor([&] { return lobby.state() == QProcess::NotRunning; }, 10000))
+            << row.given;
+        EXPECT_EQ(lobby.exitCode(), 1) << row.given;
+        const QString errors = QString::fromUtf8(lobby.readAllStandardError());
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(row.says))) << errors.toStdString();
+    }
 }
 
 struct PortRow {
