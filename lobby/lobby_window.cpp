@@ -1,9 +1,13 @@
 #include "lobby/lobby_window.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -45,6 +49,16 @@ std::optional<QNetworkProxy> RoomListProxy(const LobbyForm& form) {
     return QNetworkProxy(QNetworkProxy::Socks5Proxy, Text(form.proxyHost),
                          static_cast<quint16>(port), Text(form.proxyUser),
                          Text(form.proxyPassword));
+}
+
+// [x, y, width, height], as the table's audit writes rectangles.
+QJsonArray RectArray(const QRect& rect) {
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+// Where a control is on the screen.
+QRect ScreenRect(const QWidget& control) {
+    return {control.mapToGlobal(QPoint(0, 0)), control.size()};
 }
 
 } // namespace
@@ -127,6 +141,10 @@ LobbyWindow::LobbyWindow(LobbyWindowSetup setup, QSettings& settings)
         if (!on) ForgetSecrets();
     });
     table_.onEnded = [this](int code) { ShowClientEnd(code); };
+    if (!setup_.auditPath.isEmpty()) {
+        audit_ = std::make_unique<QFile>(setup_.auditPath);
+        if (!audit_->open(QIODevice::WriteOnly | QIODevice::Append)) audit_.reset();
+    }
 
     Load();
     proxyFields();
@@ -223,10 +241,10 @@ void LobbyWindow::RefreshRooms() {
     const WebAddress web = PlatformWebAddress(platformHost.text(), platformPort.text());
     const auto proxy = RoomListProxy(Form());
     if (!web.refusal.isEmpty() || !proxy) {
-        roomStatus.setText(QStringLiteral("房间列表无法刷新：%1")
-                               .arg(web.refusal.isEmpty()
-                                        ? QStringLiteral("代理服务器的地址或端口有误。")
-                                        : web.refusal));
+        Say(roomStatus,
+            QStringLiteral("房间列表无法刷新：%1")
+                .arg(web.refusal.isEmpty() ? QStringLiteral("代理服务器的地址或端口有误。")
+                                           : web.refusal));
         return;
     }
     network_.setProxy(*proxy);
@@ -244,12 +262,12 @@ void LobbyWindow::FinishRefresh() {
     QNetworkReply* reply = std::exchange(pending_, nullptr);
     reply->deleteLater();
     const auto failed = [this](const QString& why) {
-        roomStatus.setText(QStringLiteral("房间列表刷新失败（%1），仍显示上次的列表。").arg(why));
+        Say(roomStatus, QStringLiteral("房间列表刷新失败（%1），仍显示上次的列表。").arg(why));
     };
     if (reply->error() != QNetworkReply::NoError) return failed(reply->errorString());
     RoomList list = ParseRoomList(reply->readAll());
     if (!list.error.isEmpty()) return failed(list.error);
-    roomStatus.setText(QStringLiteral("共 %1 个房间。").arg(list.rooms.size()));
+    Say(roomStatus, QStringLiteral("共 %1 个房间。").arg(list.rooms.size()));
     ShowRooms(std::move(list.rooms));
 }
 
@@ -274,6 +292,7 @@ void LobbyWindow::ShowRooms(std::vector<Room> list) {
             rooms.setItem(row, column, new QTableWidgetItem(text));
         if (room.name == wantedRoom_) rooms.selectRow(row);
     }
+    Audit();
 }
 
 // ---- sitting down -----------------------------------------------------------------------------
@@ -281,7 +300,7 @@ void LobbyWindow::ShowRooms(std::vector<Room> list) {
 void LobbyWindow::SitDown() {
     const int row = rooms.currentRow();
     if (row < 0 || row >= static_cast<int>(roomList_.size()) || rooms.selectedItems().isEmpty()) {
-        status.setText(QStringLiteral("请先在房间列表中选择一个房间。"));
+        Say(status, QStringLiteral("请先在房间列表中选择一个房间。"));
         return;
     }
     const Room& room = roomList_[static_cast<std::size_t>(row)];
@@ -289,7 +308,7 @@ void LobbyWindow::SitDown() {
     const WebAddress web = PlatformWebAddress(platformHost.text(), platformPort.text());
     const QString refusal = plan.refusal.isEmpty() ? web.refusal : plan.refusal;
     if (!refusal.isEmpty()) {
-        status.setText(refusal);
+        Say(status, refusal);
         return;
     }
     wantedRoom_ = room.name;
@@ -307,18 +326,17 @@ void LobbyWindow::Go(const LaunchSettings& launch, const QString& webAddress) {
     switch (choice) {
     case SitDownChoice::kLaunch:
     case SitDownChoice::kRelaunch:
-        status.setText(table_.Launch(launch, webAddress)
-                           ? QStringLiteral("正在进入“%1”……").arg(Text(launch.roomTitle))
-                           : QStringLiteral("无法把启动参数交给游戏（参数过长或系统资源不足）。"));
+        Say(status, table_.Launch(launch, webAddress)
+                        ? QStringLiteral("正在进入“%1”……").arg(Text(launch.roomTitle))
+                        : QStringLiteral("无法把启动参数交给游戏（参数过长或系统资源不足）。"));
         return;
     case SitDownChoice::kReconnect:
         table_.Reconnect();
-        status.setText(QStringLiteral("正在重新进入“%1”……").arg(Text(launch.roomTitle)));
+        Say(status, QStringLiteral("正在重新进入“%1”……").arg(Text(launch.roomTitle)));
         return;
     case SitDownChoice::kShowTable:
         table_.RestoreTable();
-        status.setText(
-            QStringLiteral("您还在游戏桌上：已切换到游戏窗口。要换房间，请先离开游戏桌。"));
+        Say(status, QStringLiteral("您还在游戏桌上：已切换到游戏窗口。要换房间，请先离开游戏桌。"));
         return;
     }
 }
@@ -329,19 +347,74 @@ void LobbyWindow::Receive(const platform::WindowMessage& message) {
     const TablePhase before = table_.Phase();
     table_.Receive(message);
     if (message.number == platform::kSysCommand) {
-        if (message.wParam == platform::kScRestore) showNormal();
+        if (message.wParam == platform::kScRestore) {
+            // Back in front with the keyboard, as the table hands the player back.
+            showNormal();
+            raise();
+            activateWindow();
+        }
         if (message.wParam == platform::kScMinimize) showMinimized();
     }
     if (const QString sentence = NoticeSentence(before, message); !sentence.isEmpty())
-        status.setText(sentence);
+        Say(status, sentence);
 }
 
 void LobbyWindow::ShowClientEnd(int code) {
-    status.setText(ClientEndSentence(code));
+    Say(status, ClientEndSentence(code));
     showNormal();
     raise();
     activateWindow();
     if (afterClientEnd) afterClientEnd(code);
+}
+
+// ---- what a person sees -----------------------------------------------------------------------
+
+void LobbyWindow::Say(QLabel& line, const QString& text) {
+    line.setText(text);
+    Audit();
+}
+
+bool LobbyWindow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+    case QEvent::WindowActivate:
+        Audit();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void LobbyWindow::Audit() {
+    if (!audit_) return;
+    QJsonArray list;
+    for (const Room& room : roomList_)
+        list.append(QJsonObject{{QStringLiteral("name"), room.name},
+                                {QStringLiteral("seated"), room.seatedHumans},
+                                {QStringLiteral("tables"), room.tables}});
+    const int row = rooms.currentRow();
+    const QJsonObject line{
+        {QStringLiteral("status"), status.text()},
+        {QStringLiteral("roomStatus"), roomStatus.text()},
+        {QStringLiteral("rooms"), list},
+        {QStringLiteral("selected"), row >= 0 && row < static_cast<int>(roomList_.size())
+                                         ? roomList_[static_cast<std::size_t>(row)].name
+                                         : QString()},
+        {QStringLiteral("visible"), isVisible() && !isMinimized()},
+        {QStringLiteral("active"), isActiveWindow()},
+        {QStringLiteral("frame"), RectArray(frameGeometry())},
+        {QStringLiteral("sitDown"), RectArray(ScreenRect(sitDown))},
+        {QStringLiteral("refresh"), RectArray(ScreenRect(refresh))},
+        {QStringLiteral("password"), RectArray(ScreenRect(password))},
+    };
+    audit_->write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    audit_->flush();
 }
 
 // ---- the secret store -------------------------------------------------------------------------
@@ -396,7 +469,7 @@ void LobbyWindow::ReadSecret(const QString& key, QLineEdit& field) {
 void LobbyWindow::SecretStoreFailed() {
     // Said once: the passwords still work for this run.
     if (std::exchange(secretStoreFailed_, true)) return;
-    status.setText(QStringLiteral("没有可用的系统密码库：密码只在本次运行中保留。"));
+    Say(status, QStringLiteral("没有可用的系统密码库：密码只在本次运行中保留。"));
 }
 
 } // namespace vantrel::lobby

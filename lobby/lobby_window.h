@@ -8,6 +8,7 @@
 #include "lobby/table_client_control.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,6 +34,9 @@ struct LobbyWindowSetup {
     TableClientControl::LogSink log;
     // The secret store's service; the window keeps passwords there and nowhere else.
     QString secretService = QStringLiteral("vantrel-lobby");
+    // When not empty: one JSON line of what the window shows (its sentences, the rooms, where its
+    // buttons are on the screen) at each change, for tests that drive it through the X server.
+    QString auditPath = {};
 };
 
 // What the lobby's command line puts into the form, over the saved settings; what it leaves out
@@ -90,7 +95,12 @@ public:
     QLabel status{this};     // the table's and the form's sentences
     QLabel roomStatus{this}; // the room list's
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void Say(QLabel& line, const QString& text);
+    void Audit();
     LobbyForm Form() const;
     void Go(const LaunchSettings& launch, const QString& webAddress);
     void FinishRefresh();
@@ -111,6 +121,7 @@ private:
     QNetworkReply* pending_ = nullptr; // owned by network_
     QTimer refreshTimer_;
     bool secretStoreFailed_ = false;
+    std::unique_ptr<QFile> audit_;
 };
 
 } // namespace vantrel::lobby

@@ -26,6 +26,7 @@
 #include <memory>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -279,8 +280,9 @@ int main(int argc, char** argv) {
         headlessTable->onEnded = endWithClient;
     } else {
         settings = std::make_unique<QSettings>();
-        window = std::make_unique<vantrel::lobby::LobbyWindow>(
-            vantrel::lobby::LobbyWindowSetup{clientProgram, tableTitle, l, writeLog}, *settings);
+        vantrel::lobby::LobbyWindowSetup setup{clientProgram, tableTitle, l, writeLog};
+        setup.auditPath = qEnvironmentVariable("VANTREL_LOBBY_AUDIT");
+        window = std::make_unique<vantrel::lobby::LobbyWindow>(std::move(setup), *settings);
         window->Fill(FormFromOptions(cli, options, platform));
         window->afterClientEnd = endWithClient;
     }

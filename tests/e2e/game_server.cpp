@@ -3,6 +3,7 @@
 #include "support.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace vantrel::testing {
 
@@ -19,13 +20,24 @@ GameServer::GameServer(const QString& folder, int seed, int botDelayMs, const QS
         {QStringLiteral("--hash-ops"), QStringLiteral("1")},
         {QStringLiteral("--hash-memory-kib"), QStringLiteral("8")}};
     QStringList arguments{QStringLiteral("--open")};
-    // The server takes each option once: one given in `more` replaces the default.
-    for (const auto& [option, value] : defaults)
-        if (!more.contains(option)) arguments << option << value;
+    // The server takes each option once: one given in `more` replaces the default. Rooms carry
+    // their own ports and turns.
+    const bool rooms = more.contains(QStringLiteral("--room"));
+    for (const auto& [option, value] : defaults) {
+        const bool ownedByRooms =
+            option == QStringLiteral("--port") || option == QStringLiteral("--turn-seconds");
+        if (!more.contains(option) && !(rooms && ownedByRooms)) arguments << option << value;
+    }
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral(VANTREL_SERVER_PROGRAM), arguments + more);
     process.waitForStarted();
-    if (!WaitForLog(QStringLiteral("listening on"), 10000)) port = 0;
+    // The first room's port.
+    const QRegularExpression listening(QStringLiteral("listening on port (\\d+)"));
+    QRegularExpressionMatch found;
+    if (WaitFor([&] { return (found = listening.match(Log())).hasMatch(); }, 10000))
+        port = static_cast<quint16>(found.captured(1).toUInt());
+    else
+        port = 0;
 }
 
 GameServer::~GameServer() {

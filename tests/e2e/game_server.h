@@ -11,7 +11,8 @@ namespace vantrel::testing {
 class GameServer {
 public:
     // The launch line carries the port as a signed 16-bit number, so the port is one below 32768.
-    // An option in `more` takes the place of the default of that name.
+    // An option in `more` takes the place of the default of that name; with rooms (--room) the
+    // rooms give the ports and turns, and `port` is the first room's.
     GameServer(const QString& folder, int seed, int botDelayMs, const QStringList& more = {});
     ~GameServer();
     GameServer(const GameServer&) = delete;

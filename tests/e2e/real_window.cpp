@@ -20,11 +20,6 @@ const QString kTableTitle = QStringLiteral("Vantrel");
 const QString kLobbyTitle = QStringLiteral("Halvorn");
 constexpr int kHandCapacity = 14;
 
-QRect RectOf(const QJsonValue& value) {
-    const QJsonArray r = value.toArray();
-    return {r.at(0).toInt(), r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt()};
-}
-
 QString Describe(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
@@ -186,6 +181,11 @@ bool RealScreen::Shot(const QString& file) const {
 
 // ---- the audit ----------------------------------------------------------------------------------
 
+QRect RectOf(const QJsonValue& value) {
+    const QJsonArray r = value.toArray();
+    return {r.at(0).toInt(), r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt()};
+}
+
 QString View::Command() const {
     return line.value(QStringLiteral("command")).toString();
 }
@@ -295,11 +295,14 @@ QStringList StackingFaults(const std::vector<XWindow>& stacking, QSize screen) {
 // ---- the table ----------------------------------------------------------------------------------
 
 RealTable::RealTable(RealScreen& screen, const TableSetup& setup)
-    : screen_(screen),
-      server_(folder_.path(), setup.seed, setup.botDelayMs,
-              QStringList{QStringLiteral("--turn-seconds"), QString::number(setup.turnSeconds)} +
-                  setup.serverOptions),
-      auditPath_(QDir(folder_.path()).filePath(QStringLiteral("view-audit.jsonl"))) {
+    : screen_(screen), server_(folder_.path(), setup.seed, setup.botDelayMs,
+                               setup.serverOptions.contains(QStringLiteral("--room"))
+                                   ? setup.serverOptions
+                                   : QStringList{QStringLiteral("--turn-seconds"),
+                                                 QString::number(setup.turnSeconds)} +
+                                         setup.serverOptions),
+      auditPath_(QDir(folder_.path()).filePath(QStringLiteral("view-audit.jsonl"))),
+      lobbyAuditPath_(QDir(folder_.path()).filePath(QStringLiteral("lobby-audit.jsonl"))) {
     if (server_.port == 0) return;
     QDir(folder_.path()).mkpath(QStringLiteral("runtime"));
     QDir(folder_.path()).mkpath(QStringLiteral("program"));
@@ -309,18 +312,34 @@ RealTable::RealTable(RealScreen& screen, const TableSetup& setup)
     environment.insert(QStringLiteral("VANTREL_PROGRAM_DIR"),
                        QDir(folder_.path()).filePath(QStringLiteral("program")));
     environment.insert(QStringLiteral("VANTREL_VIEW_AUDIT"), auditPath_);
+    environment.insert(QStringLiteral("VANTREL_LOBBY_AUDIT"), lobbyAuditPath_);
+    const QStringList sitting =
+        setup.sitNow ? QStringList{QStringLiteral("--sit-now"), QStringLiteral("--server-port"),
+                                   QString::number(server_.port)}
+                     : QStringList{};
     lobby_ = std::make_unique<GroupProcess>(
         LobbyProgram(),
-        QStringList{QStringLiteral("--sit-now"), QStringLiteral("--client"), ClientProgram(),
-                    QStringLiteral("--server-port"), QString::number(server_.port),
-                    QStringLiteral("--account"), setup.account,
-                    QStringLiteral("--passwords-stdin")} +
+        sitting +
+            QStringList{QStringLiteral("--client"), ClientProgram(), QStringLiteral("--account"),
+                        setup.account, QStringLiteral("--passwords-stdin")} +
             setup.lobbyOptions,
         environment, QDir(folder_.path()).filePath(QStringLiteral("lobby.log")));
     QProcess& lobby = lobby_->Process();
     lobby.write("pw123456\n");
     if (!setup.proxyPassword.isEmpty()) lobby.write((setup.proxyPassword + '\n').toUtf8());
     lobby.waitForBytesWritten(1000);
+}
+
+QJsonObject RealTable::Lobby() const {
+    QFile audit(lobbyAuditPath_);
+    if (!audit.open(QIODevice::ReadOnly)) return {};
+    const QList<QByteArray> lines = audit.readAll().split('\n');
+    // The last whole line: the window may be writing the next one.
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        const QJsonDocument document = QJsonDocument::fromJson(*line);
+        if (document.isObject()) return document.object();
+    }
+    return {};
 }
 
 void RealTable::Watch() {

@@ -84,7 +84,12 @@ struct TableSetup {
     QStringList serverOptions;
     QStringList lobbyOptions; // e.g. a proxy
     QString proxyPassword;    // with a proxy user among lobbyOptions
+    // The lobby launches the table at once; otherwise it waits for the player's 入座.
+    bool sitNow = true;
 };
+
+// A rectangle of an audit line: [x, y, width, height].
+QRect RectOf(const QJsonValue& value);
 
 // One audit line, read back.
 struct View {
@@ -127,6 +132,10 @@ public:
     // Watches until the X server shows a window of that name.
     std::optional<XWindow> WaitForWindow(const QString& name, int ms);
 
+    // The last line of the lobby window's audit: what it says, its rooms and where its controls
+    // are; empty before the window has shown anything.
+    QJsonObject Lobby() const;
+
     const std::vector<View>& Views() const { return views_; }
     const View& Last() const { return views_.back(); }
     QStringList Faults() const { return faults_; }
@@ -141,6 +150,7 @@ private:
     GameServer server_;
     std::unique_ptr<GroupProcess> lobby_;
     QString auditPath_;
+    QString lobbyAuditPath_;
     qint64 auditRead_ = 0;
     QByteArray pending_;
     std::vector<View> views_;
