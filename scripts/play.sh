@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Runs the game from a build folder: the reference server with bots on 127.0.0.1, then the lobby
-# window, which launches the table client against it at once (--sit-now). At a display the game
-# is paced for a person: 15-second turns, no hiding of the table after missed turns, and the first
-# game starts once the table has been on screen for the 15 seconds it announces; the lobby window
-# stays open after the table closes and says why. With no display everything runs headless on the
-# offscreen platform in hosted mode until the first game is settled (or VANTREL_PLAY_SECONDS,
-# default 240, pass): the settlement report is printed as the client shows it and a picture of it
-# is saved.
+# Runs the game from a build folder: the reference server with bots and its web pages on
+# 127.0.0.1, then the lobby. At a display the server has two rooms, 新手房 and 高手房, paced for a
+# person (15-second turns, no hiding of the table after missed turns, the first game starting once
+# the table has been on screen for the 15 seconds it announces), and the lobby window lists them:
+# the player picks a room and sits down (入座); the lobby stays open after the table closes and
+# says why. With no display everything runs headless on the offscreen platform in hosted mode
+# in one room until the first game is settled (or VANTREL_PLAY_SECONDS, default 240, pass): the
+# settlement report is printed as the client shows it and a picture of it is saved.
 set -euo pipefail
 build=${1:-build/debug}
 bin="$build/bin"
@@ -25,31 +25,37 @@ export VANTREL_RUNTIME_DIR="$runtime"
 
 at_screen=""
 [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && at_screen=1
+web_port=${VANTREL_WEB_PORT:-$((port + 80))}
+turn=${VANTREL_TURN_SECONDS:-15}
 if [ -n "$at_screen" ]; then
-  pace=(--turn-seconds "${VANTREL_TURN_SECONDS:-15}" --auto-turn-limit 0 --start-wait 15000)
+  rooms=(--room "新手房:$port:10:$turn" --room "高手房:$((port + 1)):100:$turn"
+         --auto-turn-limit 0 --start-wait 15000)
 else
-  pace=(--turn-seconds "${VANTREL_TURN_SECONDS:-4}")
+  rooms=(--port "$port" --turn-seconds "${VANTREL_TURN_SECONDS:-4}")
 fi
 
 # Coins live in the server's database between runs (VANTREL_SERVER_DB overrides its place).
-"$bin/vantrel-server" --open --port "$port" --db "${VANTREL_SERVER_DB:-$out_dir/server.db}" \
-  --bot-wait 1000 --bot-delay 400 "${pace[@]}" --seed "${VANTREL_SEED:-1}" > "$out_dir/server.log" 2>&1 &
+"$bin/vantrel-server" --open "${rooms[@]}" --web-port "$web_port" \
+  --db "${VANTREL_SERVER_DB:-$out_dir/server.db}" --bot-wait 1000 --bot-delay 400 \
+  --seed "${VANTREL_SEED:-1}" > "$out_dir/server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 100); do
-  grep -q "listening on port" "$out_dir/server.log" && break
+  grep -q "web on port" "$out_dir/server.log" && break
   kill -0 "$server_pid" 2>/dev/null || { cat "$out_dir/server.log"; exit 1; }
   sleep 0.1
 done
-echo "server: 127.0.0.1:$port (log: $out_dir/server.log)"
+grep "vantrel-server room\|web on port" "$out_dir/server.log" || true
+echo "server log: $out_dir/server.log; web pages: http://127.0.0.1:$web_port/"
 
 # The lobby's standard input is no terminal, so it asks for no password and logs in with its demo
 # password, which the open server takes.
-args=(--client "$bin/vantrel" --server-host 127.0.0.1 --server-port "$port")
 if [ -n "$at_screen" ]; then
   # Closing the lobby window ends the run.
-  "$bin/vantrel-lobby" --sit-now "${args[@]}" < /dev/null
+  "$bin/vantrel-lobby" --client "$bin/vantrel" --platform "127.0.0.1:$web_port" < /dev/null
   exit
 fi
+args=(--client "$bin/vantrel" --server-host 127.0.0.1 --server-port "$port")
+export VANTREL_WEB_ADDRESS="http://127.0.0.1:$web_port"
 
 export QT_QPA_PLATFORM=offscreen
 export VANTREL_SCREEN_SIZE=${VANTREL_SCREEN_SIZE:-1024x768}

@@ -76,22 +76,7 @@ bool LeaveThroughTheExitQuestion(RealGame& run) {
 }
 
 TEST(LobbyWindowGame, ListsTheRoomsSitsDownPlaysLeavesSitsDownAgainAndTellsAWrongPassword) {
-    const quint16 firstPort = UnusedPort();
-    quint16 secondPort = UnusedPort();
-    while (secondPort == firstPort)
-        secondPort = UnusedPort();
-    quint16 webPort = UnusedPort();
-    while (webPort == firstPort || webPort == secondPort)
-        webPort = UnusedPort();
-    TableSetup setup;
-    setup.sitNow = false;
-    setup.serverOptions = {
-        QStringLiteral("--room"),     QStringLiteral("%1:%2:10:5").arg(kFirstRoom).arg(firstPort),
-        QStringLiteral("--room"),     QStringLiteral("高手房:%1:100:5").arg(secondPort),
-        QStringLiteral("--web-port"), QString::number(webPort)};
-    setup.lobbyOptions = {QStringLiteral("--platform"), QStringLiteral("127.0.0.1:%1").arg(webPort),
-                          QStringLiteral("--room"), kFirstRoom};
-    RealGame run(QSize(1024, 768), setup);
+    RealGame run(QSize(1024, 768), PlatformSetup());
     ASSERT_TRUE(run.Up()) << run.table.Report().toStdString();
     RealTable& table = run.table;
     const auto report = [&] {

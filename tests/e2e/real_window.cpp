@@ -179,6 +179,27 @@ bool RealScreen::Shot(const QString& file) const {
     return import.waitForFinished(20000) && import.exitCode() == 0 && QFile::exists(file);
 }
 
+// ---- the platform ---------------------------------------------------------------------------
+
+TableSetup PlatformSetup() {
+    // Three distinct ports for the two rooms and the web pages.
+    QList<quint16> ports;
+    while (ports.size() < 3)
+        if (const quint16 port = UnusedPort(); !ports.contains(port)) ports << port;
+    TableSetup setup;
+    setup.sitNow = false;
+    setup.serverOptions = {QStringLiteral("--room"),
+                           QStringLiteral("新手房:%1:10:%2").arg(ports[0]).arg(setup.turnSeconds),
+                           QStringLiteral("--room"),
+                           QStringLiteral("高手房:%1:100:%2").arg(ports[1]).arg(setup.turnSeconds),
+                           QStringLiteral("--web-port"),
+                           QString::number(ports[2])};
+    setup.lobbyOptions = {QStringLiteral("--platform"),
+                          QStringLiteral("127.0.0.1:%1").arg(ports[2]), QStringLiteral("--room"),
+                          QStringLiteral("新手房")};
+    return setup;
+}
+
 // ---- the audit ----------------------------------------------------------------------------------
 
 QRect RectOf(const QJsonValue& value) {

@@ -91,6 +91,11 @@ struct TableSetup {
 // A rectangle of an audit line: [x, y, width, height].
 QRect RectOf(const QJsonValue& value);
 
+// The platform as a person meets it: the server with two rooms, 新手房 (stake 10) and 高手房
+// (stake 100), and its web pages, and the lobby window listing them with 新手房 chosen, waiting for
+// 入座.
+TableSetup PlatformSetup();
+
 // One audit line, read back.
 struct View {
     QJsonObject line;

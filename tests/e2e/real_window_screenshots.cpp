@@ -1,14 +1,18 @@
 // Pictures of the whole X screen from real-window games at each screen size the client supports:
 // a game in progress, the exit question, a play with two wild cards showing their readings, and
 // the settlement report, saved as screen-<width>x<height>-{game,exit,wild,settlement}.png in the
-// folder given on the command line. The bots think for 0.7 s, so a picture shows the table
-// as it stood when its moment came.
+// folder given on the command line; then the lobby window listing the server's rooms (lobby.png)
+// and, after 入座, the rule book page of the server's web site in the table (rule-book.png). The
+// bots think for 0.7 s, so a picture shows the table as it stood when its moment came.
 #include "real_window.h"
 #include "support.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <cstdio>
+#include <optional>
 
 namespace vantrel::testing {
 namespace {
@@ -80,6 +84,32 @@ QStringList ShootScreen(QSize size, const QDir& out) {
     return missing;
 }
 
+// The lobby with its rooms, and the rule book the platform serves, at 1024 x 768.
+QStringList ShootPlatform(const QDir& out) {
+    TableSetup setup = PlatformSetup();
+    setup.botDelayMs = 700;
+    RealGame run(QSize(1024, 768), setup);
+    if (!run.Up()) return {QStringLiteral("lobby, rule-book (the platform did not come up)")};
+    RealTable& table = run.table;
+    QStringList missing;
+    const bool listed = WaitFor(
+        [&] { return table.Lobby().value(QStringLiteral("rooms")).toArray().size() == 2; }, 20000);
+    // Its frame drawn by the window manager.
+    Pump(1000);
+    if (!listed || !run.screen.Shot(out.filePath(QStringLiteral("lobby.png"))))
+        missing << QStringLiteral("lobby");
+    run.screen.Click(RectOf(table.Lobby().value(QStringLiteral("sitDown"))).center());
+    const bool seated = table.WatchUntil(
+        [](const View& v) { return v.Command() == QStringLiteral("PlayerInfo"); }, 30000);
+    const std::optional<XWindow> book =
+        seated ? table.OpenWindow([&] { run.screen.Click(table.Last().ButtonRect(7)); })
+               : std::nullopt;
+    Pump(1000);
+    if (!book || !run.screen.Shot(out.filePath(QStringLiteral("rule-book.png"))))
+        missing << QStringLiteral("rule-book");
+    return missing;
+}
+
 } // namespace
 } // namespace vantrel::testing
 
@@ -99,5 +129,9 @@ int main(int argc, char** argv) {
                                       : ("missing " + missing.join(", ")).toUtf8().constData());
         if (!missing.isEmpty()) failed = 1;
     }
-    return failed;
+    const QStringList missing = vantrel::testing::ShootPlatform(out);
+    std::printf("platform: %s\n", missing.isEmpty()
+                                      ? "all pictures taken"
+                                      : ("missing " + missing.join(", ")).toUtf8().constData());
+    return missing.isEmpty() ? failed : 1;
 }
