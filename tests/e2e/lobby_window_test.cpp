@@ -64,15 +64,27 @@ bool LobbyInFront(RealGame& run) {
     return ready;
 }
 
-// Leaves the table through its exit question, answered with its left-hand button (确定).
+// Leaves the table through its exit question, answered with its left-hand button (确定), until
+// the lobby is back: a deal during a game may close the question before the click reaches it,
+// and a person then asks again.
 bool LeaveThroughTheExitQuestion(RealGame& run) {
     RealTable& table = run.table;
-    const std::optional<XWindow> question =
-        table.OpenWindow([&] { run.screen.Click(table.Last().ButtonRect(8)); });
-    if (!question) return false;
-    const QRect& f = question->frame;
-    run.screen.Click(QPoint(f.x() + f.width() * 3 / 10, f.bottom() - 30));
-    return true;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::optional<XWindow> question =
+            table.OpenWindow([&] { run.screen.Click(table.Last().ButtonRect(8)); });
+        if (!question) continue;
+        Pump(300);
+        const QRect& f = question->frame;
+        run.screen.Click(QPoint(f.x() + f.width() * 3 / 10, f.bottom() - 30));
+        if (WaitFor(
+                [&] {
+                    table.Watch();
+                    return table.Lobby().value(QStringLiteral("visible")).toBool();
+                },
+                5000))
+            return true;
+    }
+    return false;
 }
 
 TEST(LobbyWindowGame, ListsTheRoomsSitsDownPlaysLeavesSitsDownAgainAndTellsAWrongPassword) {
