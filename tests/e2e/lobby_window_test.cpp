@@ -65,8 +65,8 @@ bool LobbyInFront(RealGame& run) {
 }
 
 // Leaves the table through its exit question, answered with its left-hand button (确定), until
-// the lobby is back: a deal during a game may close the question before the click reaches it,
-// and a person then asks again.
+// the lobby is back: a game starting closes the question, and may do so before the click reaches
+// it, and a person then asks again.
 bool LeaveThroughTheExitQuestion(RealGame& run) {
     RealTable& table = run.table;
     for (int attempt = 0; attempt < 4; ++attempt) {
