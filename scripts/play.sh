@@ -47,11 +47,14 @@ done
 grep "vantrel-server room\|web on port" "$out_dir/server.log" || true
 echo "server log: $out_dir/server.log; web pages: http://127.0.0.1:$web_port/"
 
-# The lobby's standard input is no terminal, so it asks for no password and logs in with its demo
-# password, which the open server takes.
+# The demo account's password, which the open server took at its first login: at a screen it is
+# filled into the lobby's form; headless, the lobby's standard input is no terminal, so it asks for
+# no password and logs in with it.
+demo_password=secret
 if [ -n "$at_screen" ]; then
   # Closing the lobby window ends the run.
-  "$bin/vantrel-lobby" --client "$bin/vantrel" --platform "127.0.0.1:$web_port" < /dev/null
+  printf '%s\n' "$demo_password" |
+    "$bin/vantrel-lobby" --client "$bin/vantrel" --platform "127.0.0.1:$web_port" --passwords-stdin
   exit
 fi
 args=(--client "$bin/vantrel" --server-host 127.0.0.1 --server-port "$port")

@@ -74,8 +74,8 @@ struct WebServer::Impl {
                  [this](const httplib::Request&, httplib::Response& response) {
                      response.set_content(ruleBook, kHtml);
                  });
-        http.Get("/advert", [this](const httplib::Request& request, httplib::Response& response) {
-            response.set_content(advertPage(siteAddress(hostFor(request), port)), kHtml);
+        http.Get("/advert", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(advertPage(), kHtml);
         });
         http.Get("/advert\\.gamead", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(shuffleAdvertPage(), kHtml);

@@ -173,12 +173,11 @@ std::string welcomePage(const std::vector<RoomListing>& rooms, std::string_view 
     return page(kPlatformName, {}, body);
 }
 
-std::string advertPage(std::string_view site) {
-    const std::string body = "<h3>" + htmlText(kPlatformName) +
-                             "</h3>\n<p>好友同桌，天天有奖！每天登录金币不足可领救济金。</p>\n"
-                             "<p><a href=\"" +
-                             htmlText(site) + "/\">进入平台首页</a></p>\n";
-    return page("广告", {}, body);
+std::string advertPage() {
+    // Short enough for the table's pane over the bird picture, which neither scrolls nor follows
+    // links.
+    return page("广告", {},
+                "<h3>" + htmlText(kPlatformName) + "</h3>\n<p>好友同桌，天天有奖！</p>\n");
 }
 
 std::string shuffleAdvertPage() {

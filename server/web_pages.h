@@ -36,7 +36,8 @@ std::string siteAddress(std::string_view host, std::uint16_t port);
 std::string roomsJson(const std::vector<RoomListing>& rooms, std::string_view host);
 std::string welcomePage(const std::vector<RoomListing>& rooms, std::string_view host,
                         std::string_view site);
-std::string advertPage(std::string_view site);
+// Shown at the table over the bird picture: a few words.
+std::string advertPage();
 // Shown while the seats are shuffled, in a pane of about 200 x 150 pixels.
 std::string shuffleAdvertPage();
 // The rule book's Markdown as an HTML 4 page: tables kept, raw HTML left out, no scripts.
