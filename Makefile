@@ -1,10 +1,12 @@
-# `make play` runs the game; `make test` builds and runs every test (debug and sanitizer builds)
-# and a short run of every fuzz harness; `make fuzz` runs each harness for FUZZ_SECONDS.
+# `make play` runs the game; `make test` builds the sanitizer, release and fuzz configurations, runs
+# every test on the sanitizer build, the package test and a short run of every benchmark on the
+# release build, and a short run of every fuzz harness; `make fuzz` runs each harness for
+# FUZZ_SECONDS.
 JOBS ?= $(shell nproc)
 FUZZERS := client_stream session_frames server_frames socks_handshake launch_line profile_reader chat_phrases
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps play test build build-asan build-fuzz fuzz screenshots bench deb clean
+.PHONY: deps play test build build-asan build-release build-fuzz fuzz screenshots bench deb clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -17,6 +19,10 @@ build-asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
+build-release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
 build-fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
@@ -24,9 +30,11 @@ build-fuzz: deps
 play: build
 	./scripts/play.sh build/debug
 
-test: build build-asan build-fuzz
-	ctest --preset debug -j $(JOBS)
+# Two full builds: the tests run where the sanitizers watch them; the release build is what ships
+# and what the benchmarks measure, and its optimiser finds warnings the others do not.
+test: build-asan build-release build-fuzz
 	ctest --preset asan -j $(JOBS)
+	ctest --preset release -j $(JOBS)
 	ctest --preset fuzz
 
 # Each harness on a copy of its seed corpus in build/fuzz/corpus/, one after the other; what it
@@ -54,18 +62,15 @@ screenshots: deps
 	QT_QPA_PLATFORM=offscreen build/debug/bin/table_screenshots docs/screenshots
 	build/debug/bin/e2e_window_screenshots docs/screenshots
 
-bench: deps
-	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS)
+bench: build-release
 	./scripts/bench.sh build/release
 
-# The Debian package build/vantrel_<version>_amd64.deb, from the debug build: the build `make test`
-# runs and packages in its own test (the programs are stripped on the way in). The release build
-# is not used yet: GCC 12 at -O3 stops it with false -Wrestrict errors in src/game.
+# The Debian package build/vantrel_<version>_amd64.deb, from the release build, which `make test`
+# packages in its own test (the programs are stripped on the way in).
 deb: deps
-	cmake --preset debug >/dev/null
-	cmake --build --preset debug -j $(JOBS) --target package_contents
-	cpack --config build/debug/CPackConfig.cmake -B build
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target package_contents
+	cpack --config build/release/CPackConfig.cmake -B build
 
 clean:
 	rm -rf build

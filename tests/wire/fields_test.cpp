@@ -14,11 +14,12 @@ const std::string kReplacement = "\xEF\xBF\xBD";
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A row that runs past the frame is a mistake in the test: at() says so.
 Frame With(std::size_t first, const Bytes& bytes) {
     Frame frame{};
     std::size_t at = first;
     for (std::uint8_t byte : bytes)
-        frame[at++] = byte;
+        frame.at(at++) = byte;
     return frame;
 }
 
