@@ -122,6 +122,7 @@ public:
     bool playingGame() const override;
     void restoreLobby() override { RestoreLobby(); }
     QString webAddress() const override { return WelcomeAddress(); }
+    void windowDrawn() override { Sound().StartTune(); }
 };
 
 } // namespace vantrel::app

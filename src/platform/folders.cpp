@@ -72,12 +72,14 @@ ClientFolders FindClientFolders(const std::filesystem::path& program,
         return {.sounds = shared / "common",
                 .phrases = std::filesystem::exists(own, ec) ? own : shared / "chat.txt",
                 .records = userData,
-                .userData = userData};
+                .userData = userData,
+                .soundModule = up / "lib" / "vantrel" / kSoundModuleFile};
     }
     return {.sounds = up / "common",
             .phrases = program / "chat.txt",
             .records = program,
-            .userData = userData};
+            .userData = userData,
+            .soundModule = program / kSoundModuleFile};
 }
 
 ClientFolders ThisClientsFolders() {

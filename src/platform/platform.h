@@ -65,7 +65,12 @@ struct ClientFolders {
     std::filesystem::path records;
     // Where the records go when `records` cannot be written.
     std::filesystem::path userData;
+    // The sound device over Qt Multimedia, a module loaded at the first sound: <program>/../lib/
+    // vantrel when installed, beside the program in a build tree.
+    std::filesystem::path soundModule;
 };
+// The file name of the sound module (the build names it so too).
+inline constexpr char kSoundModuleFile[] = "vantrel_sound_qt.so";
 ClientFolders FindClientFolders(const std::filesystem::path& program,
                                 const std::filesystem::path& userData);
 // The folders of this process: FindClientFolders(ProgramDir(), UserDataDir()).

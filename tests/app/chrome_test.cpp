@@ -34,7 +34,7 @@ TEST_F(BorderedTable, PaintsTheSkinAndPlacesTheControls) {
     EXPECT_EQ(chrome.Skin->geometry(), QRect(0, 0, 1040, 796));
     // Corners keep the Skin's corners; the edges are stretched from its middle strips.
     const QImage skin = table::windowPicture(QStringLiteral("Skin")).toImage();
-    const QImage frame = Shown(chrome.Skin);
+    const QImage frame = chrome.Skin->grab().toImage();
     EXPECT_EQ(frame.pixel(0, 0), skin.pixel(0, 0));
     EXPECT_EQ(frame.pixel(1039, 0), skin.pixel(45, 0));
     EXPECT_EQ(frame.pixel(1039, 795), skin.pixel(45, 219));

@@ -61,6 +61,12 @@ for side in 48 64 128 256; do
   [ "$(identify -format '%m %wx%h' "$icon" 2>&1)" = "PNG ${side}x${side}" ] ||
     fail "icon ${side}x${side}: $(identify "$icon" 2>&1)"
 done
+# The client loads Qt Multimedia only through its sound module, at the first sound.
+module="$root/usr/lib/vantrel/vantrel_sound_qt.so"
+[ -f "$module" ] || fail "the sound module is missing"
+objdump -p "$module" | grep -q 'NEEDED.*libQt6Multimedia' || fail "the sound module lacks Qt Multimedia"
+! objdump -p "$root/usr/bin/vantrel" | grep -q 'NEEDED.*libQt6Multimedia' ||
+  fail "the client itself loads Qt Multimedia at start"
 unit="$root/usr/lib/systemd/system/vantrel-server.service"
 [ -f "$unit" ] || fail "no systemd unit"
 for line in 'DynamicUser=yes' 'StateDirectory=vantrel' 'NoNewPrivileges=yes' \

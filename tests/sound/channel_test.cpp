@@ -145,7 +145,7 @@ TEST_P(ChannelTest, PlaysWhatTheFlagsAllow) {
 INSTANTIATE_TEST_SUITE_P(Events, ChannelTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SoundTest, StartUpTurnsEverythingOnAndLoopsTheTune) {
+TEST_F(SoundTest, StartUpTurnsEverythingOnAndLoopsTheTuneOnceTheTableIsDrawn) {
     EXPECT_TRUE(vantrel::app::Sound().soundDeviceOn);
     EXPECT_TRUE(vantrel::app::Sound().effectsOn);
     EXPECT_TRUE(vantrel::app::Sound().musicOn);

@@ -1,5 +1,6 @@
 // The Qt Multimedia device on this machine, and the sound files the build writes beside bin/.
 #include "app/app.h"
+#include "net_support.h"
 #include "sound_fixture.h"
 
 #include <QAudioDevice>
@@ -25,6 +26,14 @@ TEST(QtSoundDevice, OpensOnlyWhereThereIsAnAudioOutputAndSaysNothingOtherwise) {
     EXPECT_EQ(device == nullptr, QMediaDevices::audioOutputs().isEmpty());
 }
 
+TEST(QtSoundDevice, AMissingModuleLeavesTheClientSilent) {
+    const QTemporaryDir empty;
+    qputenv("VANTREL_PROGRAM_DIR", empty.path().toUtf8());
+    const std::unique_ptr<sound::SoundDevice> device = sound::OpenQtSoundDevice();
+    qunsetenv("VANTREL_PROGRAM_DIR");
+    EXPECT_EQ(device, nullptr);
+}
+
 // Start-up as in the program: no device installed, so start-up opens the Qt one.
 class SilentStartTest : public SoundTest {
 protected:
@@ -37,7 +46,8 @@ protected:
 };
 
 TEST_F(SilentStartTest, WithoutAnAudioOutputTheClientRunsSilent) {
-    EXPECT_FALSE(vantrel::app::Sound().soundDeviceOn);
+    // The tune, once the table is drawn, finds no output.
+    EXPECT_TRUE(WaitFor([] { return !vantrel::app::Sound().soundDeviceOn; }));
     EXPECT_TRUE(vantrel::app::Sound().effectsOn);
     EXPECT_TRUE(vantrel::app::Sound().musicOn);
     // Every kind of sound is attempted and nothing happens.

@@ -1,6 +1,7 @@
 #include "sound_fixture.h"
 
 #include "app/app.h"
+#include "net_support.h"
 #include "ui/sound/settings_dialog.h"
 
 namespace vantrel::testing {
@@ -27,6 +28,8 @@ void SoundTest::Start(QSize screen) {
     vantrel::app::Sound().InstallDevice(std::make_unique<RecordingDevice>(log_, failing_));
     window_ = std::make_unique<TableWindow>(screen);
     ASSERT_TRUE(window_->started());
+    // The start-up tune waits for the table's first picture; the tests begin after it.
+    ASSERT_TRUE(WaitFor([this] { return !log_.empty() && log_.back() == "volume 0"; }));
 }
 
 void SoundTest::TearDown() {

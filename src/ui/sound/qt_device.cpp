@@ -1,16 +1,13 @@
-// The channel's device over Qt Multimedia. QSoundEffect is Qt's player for short uncompressed WAV
-// sounds: it plays one file once or looped, stops and takes a linear volume, which is all the
-// channel asks; each sound gets a fresh effect, as each sound got a fresh buffer, and Qt keeps
-// the decoded samples of a file for the next time it is played.
-#include "ui/sound/sound.h"
+// The sound module: the channel's device over Qt Multimedia. QSoundEffect is Qt's player for
+// short uncompressed WAV sounds: it plays one file once or looped, stops and takes a linear
+// volume, which is all the channel asks; each sound gets a fresh effect, as each sound got a
+// fresh buffer, and Qt keeps the decoded samples of a file for the next time it is played.
+#include "ui/sound/sound_device.h"
 
-#include <QAudio>
 #include <QAudioDevice>
-#include <QFile>
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
-#include <QtEndian>
 #include <memory>
 
 namespace vantrel::sound {
@@ -62,44 +59,14 @@ QList<QAudioDevice> QuietAudioOutputs() {
     return outputs;
 }
 
-std::uint32_t ReadU32(const char* bytes) {
-    return qFromLittleEndian<std::uint32_t>(bytes);
-}
-
 } // namespace
 
-std::unique_ptr<SoundDevice> OpenQtSoundDevice() {
-    const QList<QAudioDevice> outputs = QuietAudioOutputs();
+} // namespace vantrel::sound
+
+extern "C" Q_DECL_EXPORT vantrel::sound::SoundDevice* vantrel_open_sound_device() {
+    const QList<QAudioDevice> outputs = vantrel::sound::QuietAudioOutputs();
     if (outputs.isEmpty()) return nullptr;
     QAudioDevice output = QMediaDevices::defaultAudioOutput();
     if (output.isNull()) output = outputs.first();
-    return std::make_unique<QtSoundDevice>(std::move(output));
+    return std::make_unique<vantrel::sound::QtSoundDevice>(std::move(output)).release();
 }
-
-double LinearVolume(int hundredthsOfDecibel) {
-    return QAudio::convertVolume(static_cast<float>(hundredthsOfDecibel) / 100.0F,
-                                 QAudio::DecibelVolumeScale, QAudio::LinearVolumeScale);
-}
-
-bool IsWaveFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = file.read(12);
-    if (head.size() != 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE") return false;
-    bool format = false;
-    // Chunks follow one another, each padded to an even length.
-    while (!file.atEnd()) {
-        const QByteArray chunk = file.read(8);
-        if (chunk.size() != 8) return false;
-        const std::uint32_t size = ReadU32(chunk.constData() + 4);
-        if (chunk.startsWith("data")) return format && size > 0;
-        if (chunk.startsWith("fmt ")) {
-            if (size < 16) return false;
-            format = true;
-        }
-        if (!file.seek(file.pos() + qint64(size) + qint64(size & 1U))) return false;
-    }
-    return false;
-}
-
-} // namespace vantrel::sound

@@ -44,19 +44,32 @@ void SoundChannel::StartSound() {
     voiceDir = CommonSoundPath(u"qmxpa/");
     TimerMusic().stop();
     // A device installed before start-up (a test's) is kept; otherwise the default audio output.
-    // Without a device the rest is silent; the tune plays until the first other sound.
-    if (!device_) {
-        if (std::unique_ptr<SoundDevice> device = OpenQtSoundDevice())
-            InstallDevice(std::move(device));
-        else
-            DeviceFailed();
-    }
+    openDefaultOutput_ = !device_;
+    tuneDue_ = true;
+}
+
+// Without a device the rest is silent; the tune plays until the first other sound.
+void SoundChannel::StartTune() {
+    if (!tuneDue_) return;
+    tuneDue_ = false;
     StopSound();
     PlaySound(startupTune, true);
     SetSoundVolume(kFullVolume);
 }
 
+SoundDevice* SoundChannel::Device() {
+    if (openDefaultOutput_) {
+        openDefaultOutput_ = false;
+        if (std::unique_ptr<SoundDevice> device = OpenQtSoundDevice())
+            InstallDevice(std::move(device));
+        else
+            DeviceFailed();
+    }
+    return device_.get();
+}
+
 void SoundChannel::InstallDevice(std::unique_ptr<SoundDevice> device) {
+    openDefaultOutput_ = false;
     device_ = std::move(device);
     soundDeviceOn = device_ != nullptr;
     if (voiceDir.isEmpty()) voiceDir = CommonSoundPath(u"qmxpa/");
@@ -72,11 +85,11 @@ QString VoiceKey(const game::PlayerRecord& player) {
 }
 
 void SoundChannel::PlaySound(const QString& path, bool loop) {
-    if (!device_) return;
     // A file that cannot be played stays silent; the device is still good.
-    device_->Play(path, loop);
+    if (SoundDevice* device = Device()) device->Play(path, loop);
 }
 
+// Stopping or turning down a device not yet opened has nothing to act on.
 void SoundChannel::StopSound() {
     if (device_ && !device_->Stop()) DeviceFailed();
 }

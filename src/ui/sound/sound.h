@@ -1,12 +1,14 @@
 // Sound effects, voices and music through one channel: starting a sound stops the one before.
 // The device behind the channel is a SoundDevice; until one is installed every sound is silent
-// and the three flags stay off, so callers may call the channel at any time. Start-up opens the
-// Qt Multimedia device and turns everything on; the settings dialog VosSet (settings_dialog.h)
+// and the three flags stay off, so callers may call the channel at any time. Start-up turns
+// everything on; the Qt Multimedia device opens when the first sound is wanted, which is the
+// start-up tune once the table is on screen, so neither the sound library nor the sound server
+// delays the table's first picture. The settings dialog VosSet (settings_dialog.h)
 // switches the music, the effects, the voices and the table background while the client runs.
-// OpenQtSoundDevice, LinearVolume and IsWaveFile are the pieces of the Qt device.
 #pragma once
 
 #include "game/table_state.h"
+#include "ui/sound/sound_device.h"
 
 #include <QPointer>
 #include <QString>
@@ -21,19 +23,6 @@ class MainForm;
 namespace vantrel::sound {
 
 inline constexpr int kFullVolume = 3000;
-
-// What the channel needs of the platform's sound device.
-class SoundDevice {
-public:
-    virtual ~SoundDevice() = default;
-    // Stops and drops the sound playing, then plays the file once or looped. False when the file
-    // cannot be played (missing, unreadable); the device still works.
-    virtual bool Play(const QString& path, bool loop) = 0;
-    // False when the device failed.
-    virtual bool Stop() = 0;
-    // Hundredths of a decibel below full volume, 0 .. -3000. False when the device failed.
-    virtual bool SetVolume(int hundredthsOfDecibel) = 0;
-};
 
 // A path below the client's sound folder (platform::ClientFolders), e.g. "pk/sys020.wav".
 QString CommonSoundPath(QStringView relative);
@@ -73,8 +62,11 @@ public:
     // Takes the device; an installed device turns soundDeviceOn on. Null removes it.
     void InstallDevice(std::unique_ptr<SoundDevice> device);
 
-    // Start-up: everything on, the paths, the device (when none is installed yet) and the tune.
+    // Start-up: everything on and the paths; the default audio output is opened at the first
+    // sound unless a device is installed by then.
     void StartSound();
+    // The looping start-up tune, once after each start-up: the table is on screen.
+    void StartTune();
 
     // One sound at a time: the playing one stops. Silent without a device.
     void PlaySound(const QString& path, bool loop = false);
@@ -96,19 +88,21 @@ private:
     // A failing device is given up until the settings switch it on again.
     void DeviceFailed();
     QTimer& TimerMusic();
+    // The device for a sound to play: the default audio output is opened on the first one after
+    // start-up.
+    SoundDevice* Device();
 
     std::unique_ptr<SoundDevice> device_;
+    bool openDefaultOutput_ = false;
+    bool tuneDue_ = false;
     QPointer<QTimer> timerMusic_;
     std::unique_ptr<VosSet> settings_;
 };
 
 // ---- the Qt Multimedia device -----------------------------------------------------------------
 
-// The default audio output as a SoundDevice; null when the machine has no audio output.
+// The default audio output as a SoundDevice, from the sound module; null when the machine has
+// no audio output or the module cannot be loaded (the client then runs silent).
 std::unique_ptr<SoundDevice> OpenQtSoundDevice();
-// Qt's linear volume (0..1) of a level in hundredths of a decibel (0 is full volume).
-double LinearVolume(int hundredthsOfDecibel);
-// A readable RIFF WAVE file with a format and a data chunk: what the device can play.
-bool IsWaveFile(const QString& path);
 
 } // namespace vantrel::sound

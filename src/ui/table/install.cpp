@@ -6,15 +6,17 @@
 
 namespace vantrel::table {
 
-namespace {} // namespace
-
 // The pictures and looks of the window's own controls. On a reduced screen the table picture
-// is the small one, which start-up copies from Pic2 (Pic2 itself stays hidden).
+// is the small one, which start-up copies from Pic2 (Pic2 itself stays hidden). Only the picture
+// the table shows is decoded: the other would hold megabytes of pixels for nothing.
 void TablePresentation::dressWindow() {
     ui::MainForm& form = form_;
-    form.Pic2.setPixmap(windowPicture(QStringLiteral("Pic2")));
-    form.Pic1.setPixmap(form_.layoutScaleX < 1.0 ? form.Pic2.pixmap()
-                                                 : windowPicture(QStringLiteral("Pic1")));
+    if (form_.layoutScaleX < 1.0) {
+        form.Pic2.setPixmap(windowPicture(QStringLiteral("Pic2")));
+        form.Pic1.setPixmap(form.Pic2.pixmap());
+    } else {
+        form.Pic1.setPixmap(windowPicture(QStringLiteral("Pic1")));
+    }
     form.Pic1.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     form.imgDilan.setPixmap(windowPicture(QStringLiteral("imgDilan")));
     form.imgDinglan.setPixmap(windowPicture(QStringLiteral("imgDinglan")));

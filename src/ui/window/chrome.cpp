@@ -54,22 +54,31 @@ QRect ToPixels(const QRect& twips) {
     return {Px(twips.x()), Px(twips.y()), Px(twips.width()), Px(twips.height())};
 }
 
-QPixmap PaintSkin(QSize window) {
-    const QPixmap skin = table::windowPicture(QStringLiteral("Skin"));
-    QPixmap frame(window);
-    frame.fill(Qt::black);
-    QPainter painter(&frame);
-    const int w = window.width() * kTwipsPerPixel;
-    const int h = window.height() * kTwipsPerPixel;
-    for (const SkinPiece& piece : kSkinPieces) {
-        const QRect twips(piece.leftFromEnd ? w - piece.left : piece.left,
-                          piece.topFromEnd ? h - piece.top : piece.top,
-                          piece.widthShrinks ? w - piece.width : piece.width,
-                          piece.heightShrinks ? h - piece.height : piece.height);
-        painter.drawPixmap(ToPixels(twips), skin, ToPixels(piece.source));
+// The border, drawn piece by piece from the Skin picture at each paint: a picture of the whole
+// window would hold megabytes of pixels for a border a few pixels wide.
+class SkinFrame : public QWidget {
+public:
+    explicit SkinFrame(QWidget& window)
+        : QWidget(&window), skin_(table::windowPicture(QStringLiteral("Skin"))) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        const int w = width() * kTwipsPerPixel;
+        const int h = height() * kTwipsPerPixel;
+        for (const SkinPiece& piece : kSkinPieces) {
+            const QRect twips(piece.leftFromEnd ? w - piece.left : piece.left,
+                              piece.topFromEnd ? h - piece.top : piece.top,
+                              piece.widthShrinks ? w - piece.width : piece.width,
+                              piece.heightShrinks ? h - piece.height : piece.height);
+            painter.drawPixmap(ToPixels(twips), skin_, ToPixels(piece.source));
+        }
     }
-    return frame;
-}
+
+private:
+    QPixmap skin_;
+};
 
 QLabel* MakeLabel(QWidget& window, QPointer<QLabel>& slot, const QString& name) {
     slot = std::make_unique<QLabel>(&window).release(); // the table window owns it
@@ -178,10 +187,10 @@ void MainForm::PaintWindowChrome(bool painted) {
     const QSize size = form.size();
     const int innerWidth = size.width() * kTwipsPerPixel;
 
-    QLabel* skin = MakeLabel(form, chrome.Skin, QStringLiteral("Skin"));
-    skin->setGeometry(QRect(QPoint(0, 0), size));
-    skin->setPixmap(PaintSkin(size));
-    skin->lower();
+    chrome.Skin = std::make_unique<SkinFrame>(form).release(); // the table window owns it
+    chrome.Skin->setObjectName(QStringLiteral("Skin"));
+    chrome.Skin->setGeometry(QRect(QPoint(0, 0), size));
+    chrome.Skin->lower();
 
     if (const QIcon icon = form.windowIcon(); !icon.isNull()) {
         QLabel* image = MakeLabel(form, chrome.ImgIcon, QStringLiteral("ImgIcon"));

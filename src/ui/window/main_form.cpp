@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QResizeEvent>
+#include <QTimer>
 
 namespace vantrel::ui {
 
@@ -64,6 +65,17 @@ void MainForm::changeEvent(QEvent* event) {
 void MainForm::closeEvent(QCloseEvent* event) {
     event->accept();
     host_.windowClosed();
+}
+
+void MainForm::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (drawn_) return;
+    drawn_ = true;
+    // The picture reaches the window system when the event loop next waits; a short wait makes
+    // sure it is on screen before what comes after it (loading the sound library) holds the
+    // loop up.
+    constexpr int kAfterFirstPictureMs = 100;
+    QTimer::singleShot(kAfterFirstPictureMs, this, [this] { host_.windowDrawn(); });
 }
 
 void MainForm::ClearSysmsg(int list) {

@@ -31,6 +31,8 @@ public:
     virtual void restoreLobby() = 0;
     // The platform's web address, for the pages the table opens.
     virtual QString webAddress() const = 0;
+    // The window's first picture is on screen: what start-up leaves until then can begin.
+    virtual void windowDrawn() = 0;
 };
 
 // ---- the window's size --------------------------------------------------------------------------
@@ -61,7 +63,7 @@ class OtherExitForm;
 // the caption, the drag area and the close and minimise buttons. Index 0 of ImgClose and ImgMin
 // is the button shown; 1, 2, 3 hold its normal, hover and pressed pictures.
 struct WindowChrome {
-    QPointer<QLabel> Skin; // the border, painted once for the window's size
+    QPointer<QWidget> Skin; // the border, drawn from the Skin picture
     QPointer<QLabel> ImgIcon;
     QPointer<QLabel> LbMove;
     QPointer<QLabel> lcaption;
@@ -144,6 +146,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool drawn_ = false;
 };
 
 inline const QString kTableTitle = QStringLiteral("Vantrel");
