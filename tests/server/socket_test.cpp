@@ -338,7 +338,7 @@ TEST_F(ServerTest, RunningOutOfDescriptorsNeitherFloodsTheLogNorStopsTheServer) 
         const std::string log = dir.path + "/server-" + std::to_string(run++) + ".log";
         std::vector<std::string> options = row.options;
         options.push_back("--open");
-        start(options, ServerLaunch{log, 64});
+        start(options, ServerLaunch{log, 64, {}});
         {
             std::vector<std::unique_ptr<Client>> clients;
             for (int i = 0; i < 150; ++i)
