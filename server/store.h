@@ -86,8 +86,8 @@ void countLogin(Store& store, std::string_view account);
 bool grantRelief(Store& store, std::string_view account, std::int64_t amount, std::int64_t day);
 void countDisconnect(Store& store, std::string_view account);
 
-// Applies one settled game in a single transaction (all seats or none); returns the game's
-// record id.
+// Applies one settled game at once (all seats or none), inside the transaction under way if
+// there is one; returns the game's record id.
 std::int64_t recordGame(Store& store, const SettledGame& game);
 
 // Level 1..40 from points: one level per 20 points.
