@@ -503,6 +503,29 @@ void expectConsistentLedger(const std::string& path, std::int64_t startCoins) {
     }
 }
 
+// A result a player has seen is on disk: kill -9 the moment the results arrive, with each commit
+// held open long enough that results sent ahead of it would arrive first.
+TEST_F(ServerTest, AGameWhoseResultWasSeenSurvivesKillNine) {
+    for (const int seed : {3, 4}) {
+        start({"--open", "--bot-wait", "0", "--bot-delay", "0", "--commit-delay-ms", "300",
+               "--seed", std::to_string(seed)});
+        const std::string account = "eve" + std::to_string(seed);
+        Client c(server.port);
+        c.login(account, "pw");
+        ASSERT_EQ(loginReply(c).result, wire::sub::loginAccepted);
+        ASSERT_TRUE(c.awaitCommand(ServerCommand::PlayerInfo, 10s));
+        c.send(wire::Encode(wire::ReadyOrLeave{c.ownSeat, wire::sub::ready}));
+        const std::vector<wire::GameResult> results = c.playGame(60s);
+        ASSERT_EQ(results.size(), 4u);
+        EXPECT_EQ(server.stop(SIGKILL), 128 + SIGKILL);
+        const auto own = std::find_if(results.begin(), results.end(),
+                                      [&](const auto& g) { return g.seat == c.ownSeat; });
+        ASSERT_NE(own, results.end());
+        const double expected = 10000 + (own->outcome == 1 ? own->finalScore : -own->finalScore);
+        EXPECT_EQ(static_cast<double>(dbCoins(db(), account)), expected) << "seed " << seed;
+    }
+}
+
 // Kill -9 at seeded random moments of games, some of them while a settlement's transaction is
 // open (the commit delay holds it open, and the table goes silent meanwhile): after every restart
 // the database is intact and no coins were made or lost.
