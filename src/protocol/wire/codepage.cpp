@@ -148,12 +148,13 @@ std::optional<std::string> GbkCode(const CodePoint& point, std::string_view utf8
     return codes.of(point.value, utf8Char);
 }
 
-// The character of each GBK pair as iconv reads it, asked once per pair and thread: U+FFFD
+// The character of each GBK pair (a lead byte of 0x80 or more and any byte) as iconv reads it,
+// asked once per pair and thread: U+FFFD
 // for a pair that is not one character.
 class GbkPairs {
 public:
     std::string of(std::uint8_t lead, std::uint8_t trail) {
-        char32_t& known = characters_[static_cast<std::size_t>(lead) << 8 | trail];
+        char32_t& known = characters_[static_cast<std::size_t>(lead - 0x80) << 8 | trail];
         if (known == kUnknown) {
             const std::array<char, 2> pair = {static_cast<char>(lead), static_cast<char>(trail)};
             std::optional<std::string> text = FromGbk().convert({pair.data(), pair.size()});
@@ -170,7 +171,7 @@ public:
 private:
     static constexpr char32_t kUnknown = 0; // no pair of a lead byte converts to U+0000
     static constexpr char32_t kReplacementCharacter = U'\uFFFD';
-    std::vector<char32_t> characters_ = std::vector<char32_t>(0x10000, kUnknown);
+    std::vector<char32_t> characters_ = std::vector<char32_t>(0x8000, kUnknown); // lead >= 0x80
 };
 
 std::string CharacterOfPair(std::uint8_t lead, std::uint8_t trail) {
