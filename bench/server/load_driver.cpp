@@ -237,8 +237,10 @@ int main(int argc, char** argv) {
     std::uint64_t sentAtStart = 0;
     std::uint64_t receivedAtStart = 0;
     std::vector<epoll_event> events(1024);
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds + 60);
-    while (Clock::now() < deadline) {
+    // Thousands of logins on a busy machine take a while; the measurement starts once all are
+    // seated and then runs its full length.
+    const auto seatingDeadline = Clock::now() + std::chrono::seconds(60 + clients / 20);
+    while (allIn || Clock::now() < seatingDeadline) {
         const int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), 5);
         const auto now = Clock::now();
         for (int e = 0; e < n; ++e) {
