@@ -19,9 +19,9 @@ using asio::ip::tcp;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxQueuedFrames = 1024; // a client that reads nothing is dropped
-// A write buffer grown past this many frames by a burst is given back once the burst is out, so
-// that an idle connection holds little memory.
-constexpr std::size_t kFramesKeptBetweenWrites = 8;
+// A client sends a frame or two at a time; a read of a few frames keeps thousands of idle
+// connections small.
+constexpr std::size_t kFramesPerRead = 4;
 static_assert(sizeof(wire::Frame) == wire::kFrameSize, "queued frames lie back to back");
 constexpr auto kShutdownGrace = std::chrono::milliseconds(500);
 // After a failed accept (most often: no descriptor left) the next try waits, so that the
@@ -57,7 +57,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
     Room& room;
     tcp::socket socket;
     ConnId id;
-    std::array<std::uint8_t, 4096> readBuffer{};
+    std::array<std::uint8_t, kFramesPerRead * wire::kFrameSize> readBuffer{};
     wire::Frame partial{};
     std::size_t partialSize = 0;
     // Frames are never written one by one: those queued while a write is in flight all go in
@@ -123,6 +123,9 @@ struct Room {
     std::unordered_map<ConnId, std::shared_ptr<Connection>> conns;
     bool flushing = false;
     std::optional<HallCounts> published;
+    // The hall deadline the timer waits for, -1 for none: most events leave the deadline as it
+    // was, and setting the timer again costs a system call.
+    Millis armedFor = -1;
 
     Millis now() const { return service.now(); }
     bool stopping() const { return service.stopping; }
@@ -224,6 +227,8 @@ struct Room {
 
     void armTimer() {
         const Millis next = hallDeadline(hall);
+        if (next == armedFor) return;
+        armedFor = next;
         if (next < 0) {
             timer.cancel();
             return;
@@ -231,6 +236,7 @@ struct Room {
         timer.expires_at(service.started + std::chrono::milliseconds(next));
         timer.async_wait([this](const asio::error_code& ec) {
             if (ec) return;
+            armedFor = -1;
             hallTimer(hall, now());
             afterEvent();
         });
@@ -334,10 +340,9 @@ void Connection::write() {
                               close(ec.message());
                               return;
                           }
-                          if (inFlight.capacity() > kFramesKeptBetweenWrites)
-                              inFlight = {};
-                          else
-                              inFlight.clear();
+                          // Given back at once: most connections wait far longer between
+                          // writes than a write takes, and thousands of them idle.
+                          inFlight = {};
                           if (!queued.empty()) {
                               write();
                           } else if (closeAfterFlush) {
