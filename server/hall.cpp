@@ -114,6 +114,20 @@ void reschedule(Hall& h, std::uint64_t id) {
     h.scheduled[id] = next;
 }
 
+// Where the table's frames that wait for its latest settled game begin. A game's result goes
+// out once the game is on disk, so that a player never sees a result (or coins, say after a
+// rejoin) that a crash could take back; the last play before the result need not wait.
+std::vector<Delivery>::const_iterator firstWaiting(const Hall& h, const TableEntry& e,
+                                                   bool settledNow) {
+    const std::vector<Delivery>& out = e.table.out;
+    if (settledNow)
+        return std::find_if(out.begin(), out.end(), [](const Delivery& d) {
+            return d.frame[wire::offset::command] ==
+                   static_cast<std::uint8_t>(wire::ServerCommand::GameResult);
+        });
+    return e.lastGame > h.recorded ? out.begin() : out.end();
+}
+
 // Routes what a table produced, writes its settled games and drops an empty table.
 void drain(Hall& h, std::uint64_t id) {
     auto it = h.tables.find(id);
@@ -134,17 +148,13 @@ void drain(Hall& h, std::uint64_t id) {
             }
         });
         recording = true;
+        e.lastGame = h.lastWrite;
     }
     t.settled.clear();
-    // A game's result goes out once the game is on disk, so that a player never sees a result
-    // that a crash could take back; the last play before it need not wait.
-    const auto results = std::find_if(t.out.begin(), t.out.end(), [recording](const Delivery& d) {
-        return recording && d.frame[wire::offset::command] ==
-                                static_cast<std::uint8_t>(wire::ServerCommand::GameResult);
-    });
-    for (auto d = t.out.begin(); d != t.out.end(); ++d)
+    const auto waiting = firstWaiting(h, e, recording);
+    for (auto d = t.out.cbegin(); d != t.out.cend(); ++d)
         if (const ConnId c = e.conns[static_cast<std::size_t>(d->seat)]; c != 0)
-            deliver(h, c, d->frame, d >= results);
+            deliver(h, c, d->frame, d >= waiting);
     t.out.clear();
     for (const std::string& line : t.log)
         logInfo(line);
@@ -669,7 +679,8 @@ Millis hallDeadline(const Hall& h) {
 }
 
 void hallRecorded(Hall& h, StoreThread::Ticket ticket) {
-    while (!h.heldBack.empty() && h.heldBack.front().ticket <= ticket) {
+    h.recorded = std::max(h.recorded, ticket);
+    while (!h.heldBack.empty() && h.heldBack.front().ticket <= h.recorded) {
         HeldBack& held = h.heldBack.front();
         if (held.frame)
             h.out.push_back(Outbound{held.conn, *held.frame});

@@ -93,6 +93,7 @@ struct ConnInfo {
 struct TableEntry {
     Table table;
     std::array<ConnId, kSeats> conns{}; // 0: no connection at that seat
+    StoreThread::Ticket lastGame = 0;   // the store's ticket for the latest settled game
 };
 
 struct Outbound {
@@ -140,6 +141,7 @@ struct Hall {
     std::deque<HeldBack> heldBack;
     std::unordered_map<ConnId, std::size_t> heldBackFor; // how many wait for each connection
     StoreThread::Ticket lastWrite = 0;                   // the ticket of the latest settled game
+    StoreThread::Ticket recorded = 0;                    // every write up to it is on disk
 };
 
 Hall makeHall(const HallConfig& config, StoreThread& store);

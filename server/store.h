@@ -1,5 +1,6 @@
-// Accounts and money in SQLite: one database, write-ahead logging, one transaction per
-// settlement so that a crash never loses or duplicates coins. Passwords only as Argon2id hashes.
+// Accounts and money in SQLite: one database, write-ahead logging, each settlement applied
+// whole or not at all so that a crash never loses or duplicates coins. Passwords only as
+// Argon2id hashes.
 #pragma once
 
 #include <chrono>
