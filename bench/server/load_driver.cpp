@@ -27,12 +27,14 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <linux/errqueue.h>
 #include <linux/net_tstamp.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <random>
 #include <signal.h>
+#include <sstream>
 #include <string>
 #include <sys/epoll.h>
 #include <sys/resource.h>
@@ -65,6 +67,20 @@ struct Sim {
     bool readyPending = false;
     Clock::time_point keepAliveAt{};
 };
+
+// The processor time a process has used so far, user and system, in seconds: unlike latency, it
+// hardly depends on what else the machine runs.
+double cpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command name, which may hold blanks, start after its ')'.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
 
 long rssKiB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -232,6 +248,7 @@ int main(int argc, char** argv) {
         queueFrame(s, wire::Encode(login), sent);
     }
     long rssSeated = 0;
+    double cpuAtStart = 0;
     bool allIn = false;
     Clock::time_point measureStart{};
     std::uint64_t sentAtStart = 0;
@@ -326,6 +343,7 @@ int main(int argc, char** argv) {
         if (!allIn && seated == sims.size()) {
             allIn = true;
             rssSeated = rssKiB(server.pid);
+            cpuAtStart = cpuSeconds(server.pid);
             measureStart = now;
             sentAtStart = sent;
             receivedAtStart = received;
@@ -337,6 +355,7 @@ int main(int argc, char** argv) {
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - measureStart).count();
     const long rssEnd = rssKiB(server.pid);
+    const double cpuUsed = cpuSeconds(server.pid) - cpuAtStart;
     if (!allIn) {
         std::printf("not every client got seated\n");
         return 1;
@@ -354,6 +373,10 @@ int main(int argc, char** argv) {
     printPercentiles("driver timer lag (play due to play queued)", samples.driverLag);
     std::printf("server RSS KiB: base %ld, seated %ld, end %ld; per connection %.1f KiB\n", rssBase,
                 rssSeated, rssEnd, static_cast<double>(rssSeated - rssBase) / clients);
+    std::printf("server processor time: %.0f%% of one core, %.1f us per frame handled\n",
+                100 * cpuUsed / elapsed,
+                1e6 * cpuUsed /
+                    static_cast<double>(received + sent - receivedAtStart - sentAtStart));
     for (Sim& s : sims)
         ::close(s.fd);
     server.stop(SIGTERM);
