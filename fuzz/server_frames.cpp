@@ -14,6 +14,7 @@
 #include "log.h"
 #include "protocol/wire/client_messages.h"
 #include "store.h"
+#include "store_thread.h"
 
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -31,7 +32,7 @@ namespace {
 
 // One database for all runs, put back to the snapshot taken after the logins before a run when
 // the last run wrote to it (most do not, and copying costs more than a run).
-server::Store* store = nullptr;
+server::StoreThread* store = nullptr;
 SQLite::Database* storeAfterLogins = nullptr;
 int changesAtSnapshot = 0;
 
@@ -41,9 +42,11 @@ void Copy(SQLite::Database& from, SQLite::Database& to) {
 }
 
 void PutStoreBack() {
-    if (store->db->getTotalChanges() == changesAtSnapshot) return;
-    Copy(*storeAfterLogins, *store->db);
-    changesAtSnapshot = store->db->getTotalChanges();
+    store->ask([](server::Store& s) {
+        if (s.db->getTotalChanges() == changesAtSnapshot) return;
+        Copy(*storeAfterLogins, *s.db);
+        changesAtSnapshot = s.db->getTotalChanges();
+    });
 }
 
 // Few enough that reconnections meet the share of slots kept for players.
@@ -82,8 +85,10 @@ struct Run {
             entry.table.random.seed(seed + id);
     }
 
-    // What the network layer does after every call: sends (dropped here) and closes.
+    // What the network layer does after every call: sends (dropped here) and closes. What
+    // waits for the store is let go at once: losing the process is not what is fuzzed.
     void Settle() {
+        server::hallRecorded(hall, hall.lastWrite);
         hall.out.clear();
         std::vector<server::ConnId> closing;
         closing.swap(hall.closing);
@@ -120,12 +125,14 @@ Run* afterLogins = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     server::setQuiet(true);
-    store = new server::Store(server::openStore(":memory:"));
+    store = new server::StoreThread(server::openStore(":memory:"));
     afterLogins = new Run;
     afterLogins->LogIn();
     storeAfterLogins = new SQLite::Database(":memory:", SQLite::OPEN_READWRITE);
-    Copy(*store->db, *storeAfterLogins);
-    changesAtSnapshot = store->db->getTotalChanges();
+    store->ask([](server::Store& s) {
+        Copy(*s.db, *storeAfterLogins);
+        changesAtSnapshot = s.db->getTotalChanges();
+    });
     return 0;
 }
 

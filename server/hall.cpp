@@ -31,10 +31,31 @@ void wipe(std::string& secret) {
     secret.clear();
 }
 
+// A frame for the network layer to send. It waits behind whatever is held back for the
+// connection, and with `untilRecorded` it waits for the hall's latest write to the store.
+void deliver(Hall& h, ConnId conn, const wire::Frame& frame, bool untilRecorded = false) {
+    if (!untilRecorded && !h.heldBackFor.contains(conn)) {
+        h.out.push_back(Outbound{conn, frame});
+        return;
+    }
+    h.heldBack.push_back(HeldBack{h.lastWrite, conn, frame});
+    ++h.heldBackFor[conn];
+}
+
 void queue(Hall& h, ConnId conn, wire::Frame frame) {
     // Frames of the hall itself (answers to a login) get a token of their own.
     wire::WriteEchoToken(frame, static_cast<wire::EchoToken>(1 + h.random() % 65535));
-    h.out.push_back(Outbound{conn, frame});
+    deliver(h, conn, frame);
+}
+
+// The connection closes once what is queued for it has been sent, held back frames included.
+void closeAfterFrames(Hall& h, ConnId conn) {
+    if (!h.heldBackFor.contains(conn)) {
+        h.closing.push_back(conn);
+        return;
+    }
+    h.heldBack.push_back(HeldBack{h.lastWrite, conn, std::nullopt});
+    ++h.heldBackFor[conn];
 }
 
 bool loggingIn(ConnState s) {
@@ -53,7 +74,7 @@ void closeConn(Hall& h, ConnId conn) {
     auto it = h.conns.find(conn);
     if (it == h.conns.end() || it->second.state == ConnState::closing) return;
     setState(h, it->second, ConnState::closing);
-    h.closing.push_back(conn);
+    closeAfterFrames(h, conn);
 }
 
 // Until when earlier failures hold this address or account back; a quiet spell forgets them.
@@ -93,28 +114,48 @@ void reschedule(Hall& h, std::uint64_t id) {
     h.scheduled[id] = next;
 }
 
+// Where the table's frames that wait for its latest settled game begin. A game's result goes
+// out once the game is on disk, so that a player never sees a result (or coins, say after a
+// rejoin) that a crash could take back; the last play before the result need not wait.
+std::vector<Delivery>::const_iterator firstWaiting(const Hall& h, const TableEntry& e,
+                                                   bool settledNow) {
+    const std::vector<Delivery>& out = e.table.out;
+    if (settledNow)
+        return std::find_if(out.begin(), out.end(), [](const Delivery& d) {
+            return d.frame[wire::offset::command] ==
+                   static_cast<std::uint8_t>(wire::ServerCommand::GameResult);
+        });
+    return e.lastGame > h.recorded ? out.begin() : out.end();
+}
+
 // Routes what a table produced, writes its settled games and drops an empty table.
 void drain(Hall& h, std::uint64_t id) {
     auto it = h.tables.find(id);
     if (it == h.tables.end()) return;
     TableEntry& e = it->second;
     Table& t = e.table;
-    for (const Delivery& d : t.out)
-        if (const ConnId c = e.conns[static_cast<std::size_t>(d.seat)]; c != 0)
-            h.out.push_back(Outbound{c, d.frame});
-    t.out.clear();
+    bool recording = false;
     for (SettledGame& g : t.settled) {
         g.runId = h.config.runId;
-        try {
-            if (!g.seats.empty())
+        if (g.seats.empty()) continue;
+        h.lastWrite = h.store->write([id, g](Store& store) {
+            try {
                 logInfo("table " + std::to_string(id) + ": game " + std::to_string(g.gameNumber) +
                         " of run " + std::to_string(g.runId) + " recorded as game " +
-                        std::to_string(recordGame(*h.store, g)));
-        } catch (const std::exception& ex) {
-            logError("table " + std::to_string(id) + ": settlement not stored: " + ex.what());
-        }
+                        std::to_string(recordGame(store, g)));
+            } catch (const std::exception& ex) {
+                logError("table " + std::to_string(id) + ": settlement not stored: " + ex.what());
+            }
+        });
+        recording = true;
+        e.lastGame = h.lastWrite;
     }
     t.settled.clear();
+    const auto waiting = firstWaiting(h, e, recording);
+    for (auto d = t.out.cbegin(); d != t.out.cend(); ++d)
+        if (const ConnId c = e.conns[static_cast<std::size_t>(d->seat)]; c != 0)
+            deliver(h, c, d->frame, d >= waiting);
+    t.out.clear();
     for (const std::string& line : t.log)
         logInfo(line);
     t.log.clear();
@@ -179,7 +220,7 @@ void refuseRejoin(Hall& h, ConnId conn, const std::string& why) {
     logInfo("connection " + std::to_string(conn) + ": rejoin refused (" + why + ")");
     wire::RejoinReply reply;
     reply.result = 0;
-    h.out.push_back(Outbound{conn, wire::Encode(reply)});
+    deliver(h, conn, wire::Encode(reply));
     closeConn(h, conn);
 }
 
@@ -262,7 +303,8 @@ void startAuth(Hall& h, ConnId conn, ConnInfo& ci, std::string account, std::str
     job.hashMemoryKiB = h.config.hashMemoryKiB;
     job.echoToken = token;
     job.rejoinKey = key;
-    if (auto hash = passwordHash(*h.store, job.account)) {
+    if (auto hash = h.store->ask(
+            [&account = job.account](Store& store) { return passwordHash(store, account); })) {
         job.storedHash = *hash;
     } else if (rejoin || !h.config.open) {
         wipe(job.password);
@@ -323,6 +365,16 @@ void seatAccount(Hall& h, ConnId conn, ConnInfo& ci, const Profile& profile, std
             std::to_string(id) + " seat " + std::to_string(seatCode(seat)));
     seatHuman(e.table, seat, profile, now, relief);
     drain(h, id);
+}
+
+void recordLogin(Hall& h, const std::string& account) {
+    h.store->write([account](Store& store) {
+        try {
+            countLogin(store, account);
+        } catch (const std::exception& ex) {
+            logError("login of " + account + " not counted: " + ex.what());
+        }
+    });
 }
 
 void badFrame(Hall& h, ConnId conn, ConnInfo& ci, const std::string& why) {
@@ -410,7 +462,7 @@ void runAuth(AuthJob& job) {
     wipe(job.password);
 }
 
-Hall makeHall(const HallConfig& config, Store& store) {
+Hall makeHall(const HallConfig& config, StoreThread& store) {
     Hall h;
     h.config = config;
     h.store = &store;
@@ -489,11 +541,13 @@ void hallClosed(Hall& h, ConnId conn, Millis now) {
     auto t = h.tables.find(ci.table);
     if (t == h.tables.end()) return;
     t->second.conns[static_cast<std::size_t>(ci.seat)] = 0;
-    try {
-        countDisconnect(*h.store, ci.account);
-    } catch (const std::exception& ex) {
-        logError(std::string("disconnect not counted: ") + ex.what());
-    }
+    h.store->write([account = ci.account](Store& store) {
+        try {
+            countDisconnect(store, account);
+        } catch (const std::exception& ex) {
+            logError(std::string("disconnect not counted: ") + ex.what());
+        }
+    });
     onDisconnect(t->second.table, ci.seat, now);
     drain(h, ci.table);
 }
@@ -547,7 +601,7 @@ void hallAuthDone(Hall& h, AuthJob&& job, Millis now) {
                 setState(h, ci, ConnState::seated);
                 ci.table = id;
                 ci.seat = seat;
-                countLogin(*h.store, job.account);
+                recordLogin(h, job.account);
                 onRejoin(e.table, seat, now);
                 drain(h, id);
                 return;
@@ -556,8 +610,9 @@ void hallAuthDone(Hall& h, AuthJob&& job, Millis now) {
             return;
         }
         if (job.storedHash.empty()) {
-            if (!createAccount(*h.store, newProfile(job.account, h.config.startCoins),
-                               job.newHash)) {
+            if (!h.store->ask([&job, coins = h.config.startCoins](Store& store) {
+                    return createAccount(store, newProfile(job.account, coins), job.newHash);
+                })) {
                 refuseLogin(h, job.conn, wire::sub::startFailed,
                             "account " + job.account + " was just created");
                 return;
@@ -574,15 +629,18 @@ void hallAuthDone(Hall& h, AuthJob&& job, Millis now) {
                         job.account + " is already at a table");
             return;
         }
-        countLogin(*h.store, job.account);
-        const std::optional<Profile> profile = loadProfile(*h.store, job.account);
+        recordLogin(h, job.account);
+        const std::optional<Profile> profile =
+            h.store->ask([&job](Store& store) { return loadProfile(store, job.account); });
         if (!profile) {
             refuseLogin(h, job.conn, wire::sub::startFailed, "account vanished");
             return;
         }
         std::int64_t relief = 0;
         if (profile->coins < minimumCoins(h.config.table) && h.config.relief > 0 &&
-            grantRelief(*h.store, job.account, h.config.relief, unixDay())) {
+            h.store->ask([&job, amount = h.config.relief](Store& store) {
+                return grantRelief(store, job.account, amount, unixDay());
+            })) {
             relief = h.config.relief;
             logInfo(job.account + " gets the daily relief of " + std::to_string(relief) + " coins");
         }
@@ -620,6 +678,19 @@ Millis hallDeadline(const Hall& h) {
     return table < 0 ? login : std::min(table, login);
 }
 
+void hallRecorded(Hall& h, StoreThread::Ticket ticket) {
+    h.recorded = std::max(h.recorded, ticket);
+    while (!h.heldBack.empty() && h.heldBack.front().ticket <= h.recorded) {
+        HeldBack& held = h.heldBack.front();
+        if (held.frame)
+            h.out.push_back(Outbound{held.conn, *held.frame});
+        else
+            h.closing.push_back(held.conn);
+        if (auto it = h.heldBackFor.find(held.conn); --it->second == 0) h.heldBackFor.erase(it);
+        h.heldBack.pop_front();
+    }
+}
+
 HallCounts hallCounts(const Hall& h) {
     return HallCounts{h.seatedPlayers, h.tables.size()};
 }
@@ -641,7 +712,7 @@ void hallShutdown(Hall& h) {
     for (auto& [conn, ci] : h.conns) {
         if (ci.state == ConnState::closing) continue;
         setState(h, ci, ConnState::closing);
-        h.closing.push_back(conn);
+        closeAfterFrames(h, conn);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "protocol/wire/frame.h"
 #include "store.h"
+#include "store_thread.h"
 #include "table.h"
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -91,11 +93,19 @@ struct ConnInfo {
 struct TableEntry {
     Table table;
     std::array<ConnId, kSeats> conns{}; // 0: no connection at that seat
+    StoreThread::Ticket lastGame = 0;   // the store's ticket for the latest settled game
 };
 
 struct Outbound {
     ConnId conn = 0;
     wire::Frame frame{};
+};
+
+// A frame, or without one a close, that waits until a write to the store is on disk.
+struct HeldBack {
+    StoreThread::Ticket ticket = 0;
+    ConnId conn = 0;
+    std::optional<wire::Frame> frame;
 };
 
 struct FailedLogins {
@@ -105,7 +115,7 @@ struct FailedLogins {
 
 struct Hall {
     HallConfig config;
-    Store* store = nullptr;
+    StoreThread* store = nullptr;
     std::mt19937_64 random;
     std::unordered_map<ConnId, ConnInfo> conns;
     std::map<std::uint64_t, TableEntry> tables;
@@ -126,9 +136,15 @@ struct Hall {
     std::vector<Outbound> out;
     std::vector<ConnId> closing;   // close once what is queued for them has been sent
     std::vector<AuthJob> authJobs; // at most authsAtOnce handed out at a time
+    // Frames (and closes) waiting for settled games to be on disk, in the order made; later
+    // frames for the same connections wait behind them.
+    std::deque<HeldBack> heldBack;
+    std::unordered_map<ConnId, std::size_t> heldBackFor; // how many wait for each connection
+    StoreThread::Ticket lastWrite = 0;                   // the ticket of the latest settled game
+    StoreThread::Ticket recorded = 0;                    // every write up to it is on disk
 };
 
-Hall makeHall(const HallConfig& config, Store& store);
+Hall makeHall(const HallConfig& config, StoreThread& store);
 
 // Whether one more connection may be taken now. Connections that have not logged in get at
 // most three quarters of the slots; when they hold their share (or all slots are taken), the
@@ -140,6 +156,8 @@ void hallClosed(Hall& h, ConnId conn, Millis now);
 void hallAuthDone(Hall& h, AuthJob&& job, Millis now);
 void hallTimer(Hall& h, Millis now);
 Millis hallDeadline(const Hall& h); // -1: nothing scheduled
+// Every write to the store up to `ticket` is on disk: what waited for them goes out.
+void hallRecorded(Hall& h, StoreThread::Ticket ticket);
 
 // What the web pages show of a room; kept as counters so that reading it costs nothing per frame.
 struct HallCounts {

@@ -5,6 +5,7 @@
 #include "net.h"
 #include "options.h"
 #include "store.h"
+#include "store_thread.h"
 #include "web.h"
 
 #include <algorithm>
@@ -133,6 +134,19 @@ int main(int argc, char** argv) {
     }
     if (o.createAccount) return createAccountFromStdin(o, store);
     store.commitDelay = std::chrono::milliseconds(o.commitDelayMs);
+    std::vector<std::uint64_t> runs;
+    for (std::size_t i = 0; i < o.rooms.size(); ++i) {
+        try {
+            // Each room numbers its tables from 1, so each is a run of its own in the records.
+            runs.push_back(beginRun(store));
+        } catch (const std::exception& ex) {
+            std::cerr << "vantrel-server: cannot write to the database " << o.databasePath << ": "
+                      << ex.what() << "\n";
+            return 1;
+        }
+    }
+    // From here on only the store thread touches the database.
+    StoreThread storeThread(std::move(store));
 
     std::vector<RoomListing> listings;
     for (const RoomSpec& room : o.rooms)
@@ -170,15 +184,8 @@ int main(int argc, char** argv) {
         // Computer players must afford the room: at least 50 games' minimum.
         config.table.botCoins = std::max<std::int64_t>(20000, 1000 * room.stake);
         config.seed = seed + i;
-        try {
-            // Each room numbers its tables from 1, so each is a run of its own in the records.
-            config.runId = beginRun(store);
-        } catch (const std::exception& ex) {
-            std::cerr << "vantrel-server: cannot write to the database " << o.databasePath << ": "
-                      << ex.what() << "\n";
-            return 1;
-        }
-        halls.push_back(makeHall(config, store));
+        config.runId = runs[i];
+        halls.push_back(makeHall(config, storeThread));
         logInfo("room " + room.name + ": database " + o.databasePath + ", run " +
                 std::to_string(config.runId) + (o.open ? ", open for new accounts" : "") +
                 (o.seedGiven ? ", seed " + std::to_string(config.seed) : ""));
@@ -218,7 +225,7 @@ int main(int argc, char** argv) {
     events.onCounts = [&board](std::size_t room, const HallCounts& counts) {
         board.setCounts(room, counts);
     };
-    const int status = runServer(net, endpoints, events);
+    const int status = runServer(net, endpoints, events, storeThread);
     if (web) web->stop();
     return status;
 }

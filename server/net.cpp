@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <asio.hpp>
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <random>
@@ -20,6 +19,10 @@ using asio::ip::tcp;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxQueuedFrames = 1024; // a client that reads nothing is dropped
+// A client sends a frame or two at a time; a read of a few frames keeps thousands of idle
+// connections small.
+constexpr std::size_t kFramesPerRead = 4;
+static_assert(sizeof(wire::Frame) == wire::kFrameSize, "queued frames lie back to back");
 constexpr auto kShutdownGrace = std::chrono::milliseconds(500);
 // After a failed accept (most often: no descriptor left) the next try waits, so that the
 // pending connection does not make the loop spin.
@@ -54,10 +57,13 @@ struct Connection : std::enable_shared_from_this<Connection> {
     Room& room;
     tcp::socket socket;
     ConnId id;
-    std::array<std::uint8_t, 4096> readBuffer{};
+    std::array<std::uint8_t, kFramesPerRead * wire::kFrameSize> readBuffer{};
     wire::Frame partial{};
     std::size_t partialSize = 0;
-    std::deque<wire::Frame> writeQueue;
+    // Frames are never written one by one: those queued while a write is in flight all go in
+    // the next one, so a burst costs one system call per connection instead of one per frame.
+    std::vector<wire::Frame> queued;
+    std::vector<wire::Frame> inFlight;
     bool writing = false;
     bool closeAfterFlush = false;
     bool closed = false;
@@ -117,6 +123,9 @@ struct Room {
     std::unordered_map<ConnId, std::shared_ptr<Connection>> conns;
     bool flushing = false;
     std::optional<HallCounts> published;
+    // The hall deadline the timer waits for, -1 for none: most events leave the deadline as it
+    // was, and setting the timer again costs a system call.
+    Millis armedFor = -1;
 
     Millis now() const { return service.now(); }
     bool stopping() const { return service.stopping; }
@@ -167,17 +176,22 @@ struct Room {
         while (!hall.out.empty() || !hall.closing.empty() || !hall.authJobs.empty()) {
             std::vector<Outbound> out;
             out.swap(hall.out);
+            // Everything this event produced is queued before any write starts, so that each
+            // connection gets it in one write.
+            std::vector<std::shared_ptr<Connection>> written;
             for (Outbound& o : out) {
                 auto it = conns.find(o.conn);
                 if (it == conns.end() || it->second->closed) continue;
                 std::shared_ptr<Connection> c = it->second;
-                if (c->writeQueue.size() >= kMaxQueuedFrames) {
+                if (c->queued.size() >= kMaxQueuedFrames) {
                     c->close("does not read its frames");
                     continue;
                 }
-                c->writeQueue.push_back(o.frame);
-                c->write();
+                c->queued.push_back(o.frame);
+                written.push_back(std::move(c));
             }
+            for (const std::shared_ptr<Connection>& c : written)
+                c->write();
             std::vector<ConnId> closing;
             closing.swap(hall.closing);
             for (ConnId id : closing) {
@@ -185,7 +199,7 @@ struct Room {
                 if (it == conns.end()) continue;
                 std::shared_ptr<Connection> c = it->second;
                 c->closeAfterFlush = true;
-                if (c->writeQueue.empty() && !c->writing) c->close("closed by the server");
+                if (c->queued.empty() && !c->writing) c->close("closed by the server");
             }
             std::vector<AuthJob> jobs;
             jobs.swap(hall.authJobs);
@@ -213,6 +227,8 @@ struct Room {
 
     void armTimer() {
         const Millis next = hallDeadline(hall);
+        if (next == armedFor) return;
+        armedFor = next;
         if (next < 0) {
             timer.cancel();
             return;
@@ -220,6 +236,7 @@ struct Room {
         timer.expires_at(service.started + std::chrono::milliseconds(next));
         timer.async_wait([this](const asio::error_code& ec) {
             if (ec) return;
+            armedFor = -1;
             hallTimer(hall, now());
             afterEvent();
         });
@@ -312,18 +329,21 @@ void Connection::read() {
 }
 
 void Connection::write() {
-    if (writing || writeQueue.empty() || closed) return;
+    if (writing || queued.empty() || closed) return;
     writing = true;
+    inFlight.swap(queued);
     auto self = shared_from_this();
-    asio::async_write(socket, asio::buffer(writeQueue.front()),
+    asio::async_write(socket, asio::buffer(inFlight.data(), inFlight.size() * wire::kFrameSize),
                       [this, self](const asio::error_code& ec, std::size_t) {
                           writing = false;
                           if (ec) {
                               close(ec.message());
                               return;
                           }
-                          writeQueue.pop_front();
-                          if (!writeQueue.empty()) {
+                          // Given back at once: most connections wait far longer between
+                          // writes than a write takes, and thousands of them idle.
+                          inFlight = {};
+                          if (!queued.empty()) {
                               write();
                           } else if (closeAfterFlush) {
                               close("closed by the server");
@@ -360,7 +380,7 @@ void bindPickedPort(tcp::acceptor& acceptor, tcp::endpoint endpoint) {
 } // namespace
 
 int runServer(const NetConfig& net, const std::vector<RoomEndpoint>& rooms,
-              const ServerEvents& events) {
+              const ServerEvents& events, StoreThread& store) {
     asio::io_context io(1);
     Service service(io, net, events);
     std::vector<std::uint16_t> ports;
@@ -388,12 +408,21 @@ int runServer(const NetConfig& net, const std::vector<RoomEndpoint>& rooms,
     service.signals.async_wait([&service](const asio::error_code& ec, int) {
         if (!ec) service.shutdown();
     });
+    store.onDurable([&service](StoreThread::Ticket ticket) {
+        asio::post(service.io, [&service, ticket] {
+            for (auto& room : service.rooms) {
+                hallRecorded(room->hall, ticket);
+                room->afterEvent();
+            }
+        });
+    });
     for (auto& room : service.rooms) {
         room->publishCounts();
         room->accept();
         room->armSweep();
     }
     io.run();
+    store.onDurable(nullptr);
     service.hashers.stop();
     service.hashers.join();
     return 0;

@@ -36,8 +36,9 @@ struct ServerEvents {
     std::function<void(std::size_t room, const HallCounts&)> onCounts;
 };
 
-// Serves every room until SIGINT or SIGTERM. Returns the process exit status.
+// Serves every room until SIGINT or SIGTERM. Returns the process exit status. `store` is the
+// rooms' store: what waits for its commits is sent when they are done.
 int runServer(const NetConfig& net, const std::vector<RoomEndpoint>& rooms,
-              const ServerEvents& events);
+              const ServerEvents& events, StoreThread& store);
 
 } // namespace vantrel::server

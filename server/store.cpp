@@ -1,6 +1,7 @@
 #include "store.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <SQLiteCpp/Savepoint.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -221,7 +222,9 @@ int levelForPoints(std::int64_t points) {
 }
 
 std::int64_t recordGame(Store& store, const SettledGame& game) {
-    SQLite::Transaction tx(*store.db);
+    // A savepoint rather than a transaction: the store thread records many games in one
+    // transaction, and each game is still all seats or none.
+    SQLite::Savepoint tx(*store.db, "game");
     SQLite::Statement g(*store.db,
                         "INSERT INTO games (run_id, table_id, game_number) VALUES (?, ?, ?)");
     g.bind(1, static_cast<std::int64_t>(game.runId));
@@ -253,7 +256,7 @@ std::int64_t recordGame(Store& store, const SettledGame& game) {
         lv.exec();
     }
     if (store.commitDelay.count() > 0) std::this_thread::sleep_for(store.commitDelay);
-    tx.commit();
+    tx.release();
     return gameId;
 }
 

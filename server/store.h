@@ -1,5 +1,6 @@
-// Accounts and money in SQLite: one database, write-ahead logging, one transaction per
-// settlement so that a crash never loses or duplicates coins. Passwords only as Argon2id hashes.
+// Accounts and money in SQLite: one database, write-ahead logging, each settlement applied
+// whole or not at all so that a crash never loses or duplicates coins. Passwords only as
+// Argon2id hashes.
 #pragma once
 
 #include <chrono>
@@ -86,8 +87,8 @@ void countLogin(Store& store, std::string_view account);
 bool grantRelief(Store& store, std::string_view account, std::int64_t amount, std::int64_t day);
 void countDisconnect(Store& store, std::string_view account);
 
-// Applies one settled game in a single transaction (all seats or none); returns the game's
-// record id.
+// Applies one settled game at once (all seats or none), inside the transaction under way if
+// there is one; returns the game's record id.
 std::int64_t recordGame(Store& store, const SettledGame& game);
 
 // Level 1..40 from points: one level per 20 points.

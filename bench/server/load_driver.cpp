@@ -4,7 +4,19 @@
 // frames handled per second, the latency from a play to the report of it (p50, p99) and the
 // server's memory per connection.
 //
-//   bench_server_load [--clients N] [--seconds S] [--think-ms MS] [--bot-delay MS]
+// The latency is split in three, since the server stamps nothing into its frames: the server's
+// part (from the play's last byte written to the kernel's receive stamp of the segment that
+// carried the report, which is the last segment a read took, so it errs long), the time the
+// report waited in the driver's socket before the driver read it, and how late the driver's own
+// play timers fired (not part of the latency, but the driver's load shows there first).
+//
+// Clients think --think-ms plus a uniform 0 to --jitter-ms before each play, so that plays do
+// not arrive in lockstep.
+//
+//   bench_server_load [--clients N] [--seconds S] [--think-ms MS] [--jitter-ms MS]
+//                     [--bot-delay MS] [--server PATH]
+//
+// --server runs another build of the server (to compare before and after a change).
 #include "scripted_client.h"
 
 #include <algorithm>
@@ -12,11 +24,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <linux/errqueue.h>
+#include <linux/net_tstamp.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <random>
 #include <signal.h>
+#include <sstream>
 #include <string>
 #include <sys/epoll.h>
 #include <sys/resource.h>
@@ -43,10 +61,26 @@ struct Sim {
     bool playPending = false;
     Clock::time_point sentAt{}; // a play is waiting for its report
     bool awaitingReport = false;
+    bool playUnwritten = false; // part of the play is still in the outbox
+    double playWrittenAt = 0;   // wall clock seconds, as the kernel stamps received data
     Clock::time_point readyAt{};
     bool readyPending = false;
     Clock::time_point keepAliveAt{};
 };
+
+// The processor time a process has used so far, user and system, in seconds: unlike latency, it
+// hardly depends on what else the machine runs.
+double cpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command name, which may hold blanks, start after its ')'.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
 
 long rssKiB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -62,6 +96,13 @@ long rssKiB(pid_t pid) {
     return 0;
 }
 
+// The kernel stamps received segments on the wall clock.
+double wallSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void flush(Sim& s) {
     while (!s.outbox.empty()) {
         const ssize_t w =
@@ -69,6 +110,32 @@ void flush(Sim& s) {
         if (w <= 0) return;
         s.outbox.erase(s.outbox.begin(), s.outbox.begin() + w);
     }
+    if (s.playUnwritten) {
+        s.playUnwritten = false;
+        s.playWrittenAt = wallSeconds();
+    }
+}
+
+// Reads what the socket holds with the receive stamp of the last segment taken; the stamp is 0
+// when the kernel gave none.
+ssize_t receiveStamped(int fd, std::uint8_t* buffer, std::size_t size, double& stamp) {
+    iovec io{buffer, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(scm_timestamping))];
+    msghdr message{};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t r = ::recvmsg(fd, &message, 0);
+    stamp = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); r > 0 && c; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPING) continue;
+        scm_timestamping stamps{};
+        std::memcpy(&stamps, CMSG_DATA(c), sizeof stamps);
+        stamp = static_cast<double>(stamps.ts[0].tv_sec) +
+                static_cast<double>(stamps.ts[0].tv_nsec) * 1e-9;
+    }
+    return r;
 }
 
 void queueFrame(Sim& s, wire::Frame f, std::uint64_t& sent) {
@@ -84,13 +151,30 @@ double percentile(std::vector<double>& v, double p) {
     return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
 
+// Milliseconds, as collected during the measurement.
+struct Samples {
+    std::vector<double> latency;    // play queued to report read
+    std::vector<double> server;     // play written to report received by the kernel
+    std::vector<double> socketWait; // report received by the kernel to report read
+    std::vector<double> driverLag;  // play timer due to play queued
+
+    void clear() { *this = Samples{}; }
+};
+
+void printPercentiles(const char* what, std::vector<double>& v) {
+    std::printf("%s ms: p50 %.2f, p99 %.2f (%zu samples)\n", what, percentile(v, 0.5),
+                percentile(v, 0.99), v.size());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int clients = 100;
     int seconds = 20;
     int thinkMs = 150;
+    int jitterMs = 0;
     int botDelay = 200;
+    ServerLaunch launch;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string opt = argv[i];
         const int v = std::atoi(argv[i + 1]);
@@ -100,8 +184,12 @@ int main(int argc, char** argv) {
             seconds = v;
         else if (opt == "--think-ms")
             thinkMs = v;
+        else if (opt == "--jitter-ms")
+            jitterMs = v;
         else if (opt == "--bot-delay")
             botDelay = v;
+        else if (opt == "--server")
+            launch.binary = argv[i + 1];
     }
     // Every client is a socket here and in the server (which inherits the limit).
     rlimit lim{};
@@ -115,20 +203,24 @@ int main(int argc, char** argv) {
     }
     TempDir dir;
     ServerProcess server;
-    startServer(server, {"--db", dir.path + "/load.db", "--open", "--bot-wait", "1000",
-                         "--bot-delay", std::to_string(botDelay), "--max-connections",
-                         // room for every client while all of them are still logging in
-                         std::to_string(clients * 4 / 3 + 100), "--max-frames-per-second", "100",
-                         // every client logs in at once, all from one address
-                         "--login-queue", std::to_string(clients), "--login-queue-per-address",
-                         std::to_string(clients)});
+    startServer(server,
+                {"--db", dir.path + "/load.db", "--open", "--bot-wait", "1000", "--bot-delay",
+                 std::to_string(botDelay), "--max-connections",
+                 // room for every client while all of them are still logging in
+                 std::to_string(clients * 4 / 3 + 100), "--max-frames-per-second", "100",
+                 // every client logs in at once, all from one address
+                 "--login-queue", std::to_string(clients), "--login-queue-per-address",
+                 std::to_string(clients)},
+                launch);
     const long rssBase = rssKiB(server.pid);
     const int ep = epoll_create1(0);
     std::vector<Sim> sims(static_cast<std::size_t>(clients));
     std::uint64_t sent = 0;
     std::uint64_t received = 0;
     std::uint64_t games = 0;
-    std::vector<double> latencies;
+    Samples samples;
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> jitter(0, std::max(0, jitterMs));
     const auto connectStart = Clock::now();
     for (int i = 0; i < clients; ++i) {
         Sim& s = sims[static_cast<std::size_t>(i)];
@@ -143,6 +235,8 @@ int main(int argc, char** argv) {
         }
         int one = 1;
         ::setsockopt(s.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        const int stamping = SOF_TIMESTAMPING_RX_SOFTWARE | SOF_TIMESTAMPING_SOFTWARE;
+        ::setsockopt(s.fd, SOL_SOCKET, SO_TIMESTAMPING, &stamping, sizeof stamping);
         ::fcntl(s.fd, F_SETFL, O_NONBLOCK);
         epoll_event ev{};
         ev.events = EPOLLIN;
@@ -154,19 +248,24 @@ int main(int argc, char** argv) {
         queueFrame(s, wire::Encode(login), sent);
     }
     long rssSeated = 0;
+    double cpuAtStart = 0;
     bool allIn = false;
     Clock::time_point measureStart{};
     std::uint64_t sentAtStart = 0;
     std::uint64_t receivedAtStart = 0;
     std::vector<epoll_event> events(1024);
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds + 60);
-    while (Clock::now() < deadline) {
+    // Thousands of logins on a busy machine take a while; the measurement starts once all are
+    // seated and then runs its full length.
+    const auto seatingDeadline = Clock::now() + std::chrono::seconds(60 + clients / 20);
+    while (allIn || Clock::now() < seatingDeadline) {
         const int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), 5);
         const auto now = Clock::now();
         for (int e = 0; e < n; ++e) {
             Sim& s = sims[events[static_cast<std::size_t>(e)].data.u32];
             std::uint8_t buf[8192];
-            const ssize_t r = ::recv(s.fd, buf, sizeof buf, 0);
+            double receivedStamp = 0;
+            const ssize_t r = receiveStamped(s.fd, buf, sizeof buf, receivedStamp);
+            const double readAt = wallSeconds();
             if (r <= 0) {
                 epoll_ctl(ep, EPOLL_CTL_DEL, s.fd, nullptr);
                 continue;
@@ -185,8 +284,12 @@ int main(int argc, char** argv) {
                 const auto command = static_cast<wire::ServerCommand>(f[wire::offset::command]);
                 if (command == wire::ServerCommand::PlayReport && s.awaitingReport &&
                     f[6] == s.player.ownSeat) {
-                    latencies.push_back(
+                    samples.latency.push_back(
                         std::chrono::duration<double, std::milli>(now - s.sentAt).count());
+                    if (receivedStamp > 0 && !s.playUnwritten) {
+                        samples.server.push_back((receivedStamp - s.playWrittenAt) * 1e3);
+                        samples.socketWait.push_back((readAt - receivedStamp) * 1e3);
+                    }
                     s.awaitingReport = false;
                 }
                 const bool ownTurn = s.player.observe(f);
@@ -207,7 +310,7 @@ int main(int argc, char** argv) {
                 }
                 if (ownTurn) {
                     s.playPending = true;
-                    s.playAt = now + std::chrono::milliseconds(thinkMs);
+                    s.playAt = now + std::chrono::milliseconds(thinkMs + jitter(random));
                 }
             }
         }
@@ -217,7 +320,12 @@ int main(int argc, char** argv) {
             if (s.playPending && now >= s.playAt) {
                 s.playPending = false;
                 s.awaitingReport = true;
-                s.sentAt = now;
+                const auto queuedAt = Clock::now();
+                s.sentAt = queuedAt;
+                if (allIn)
+                    samples.driverLag.push_back(
+                        std::chrono::duration<double, std::milli>(queuedAt - s.playAt).count());
+                s.playUnwritten = true;
                 queueFrame(s, s.player.hintPlay(), sent);
             }
             if (s.readyPending && now >= s.readyAt) {
@@ -235,10 +343,11 @@ int main(int argc, char** argv) {
         if (!allIn && seated == sims.size()) {
             allIn = true;
             rssSeated = rssKiB(server.pid);
+            cpuAtStart = cpuSeconds(server.pid);
             measureStart = now;
             sentAtStart = sent;
             receivedAtStart = received;
-            latencies.clear();
+            samples.clear();
             std::printf("all %d clients seated after %.1f s\n", clients,
                         std::chrono::duration<double>(now - connectStart).count());
         }
@@ -246,6 +355,7 @@ int main(int argc, char** argv) {
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - measureStart).count();
     const long rssEnd = rssKiB(server.pid);
+    const double cpuUsed = cpuSeconds(server.pid) - cpuAtStart;
     if (!allIn) {
         std::printf("not every client got seated\n");
         return 1;
@@ -256,10 +366,17 @@ int main(int argc, char** argv) {
                 clients, elapsed, static_cast<unsigned long long>(games));
     std::printf("frames/s: %.0f server->clients, %.0f clients->server, %.0f total\n", inRate,
                 outRate, inRate + outRate);
-    std::printf("play->report latency ms: p50 %.2f, p99 %.2f (%zu samples)\n",
-                percentile(latencies, 0.5), percentile(latencies, 0.99), latencies.size());
+    printPercentiles("play->report latency", samples.latency);
+    printPercentiles("  of it in the server (play written to report received)", samples.server);
+    printPercentiles("  of it in the driver's socket (report received to report read)",
+                     samples.socketWait);
+    printPercentiles("driver timer lag (play due to play queued)", samples.driverLag);
     std::printf("server RSS KiB: base %ld, seated %ld, end %ld; per connection %.1f KiB\n", rssBase,
                 rssSeated, rssEnd, static_cast<double>(rssSeated - rssBase) / clients);
+    std::printf("server processor time: %.0f%% of one core, %.1f us per frame handled\n",
+                100 * cpuUsed / elapsed,
+                1e6 * cpuUsed /
+                    static_cast<double>(received + sent - receivedAtStart - sentAtStart));
     for (Sim& s : sims)
         ::close(s.fd);
     server.stop(SIGTERM);

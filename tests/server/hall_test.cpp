@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace vantrel::server {
 namespace {
@@ -14,17 +15,18 @@ constexpr std::uint8_t kVerificationFailed = 3;
 
 struct HallHarness {
     testing::TempDir dir;
-    Store store;
+    std::unique_ptr<StoreThread> store;
     Hall hall;
     ConnId next = 1;
 
     explicit HallHarness(HallConfig config = {}) {
-        store = openStore(dir.path + "/server.db");
+        Store accounts = openStore(dir.path + "/server.db");
         config.hashOps = 1;
         config.hashMemoryKiB = 64;
         for (const char* name : {"bob", "cat", "a1", "a2", "a3", "a4", "a5", "a6"})
-            createAccount(store, newProfile(name, 10000), hashPassword("right", 1, 64));
-        hall = makeHall(config, store);
+            createAccount(accounts, newProfile(name, 10000), hashPassword("right", 1, 64));
+        store = std::make_unique<StoreThread>(std::move(accounts));
+        hall = makeHall(config, *store);
     }
     ConnId open(const std::string& address, Millis now) {
         const ConnId c = next++;

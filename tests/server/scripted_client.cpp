@@ -67,8 +67,12 @@ void startServer(ServerProcess& server, const std::vector<std::string>& options,
                  const ServerLaunch& launch) {
     const auto rooms = std::count(options.begin(), options.end(), "--room");
     const bool web = std::find(options.begin(), options.end(), "--web-port") != options.end();
-    std::vector<std::string> args = {VANTREL_SERVER_BIN,  "--hash-ops", "1",
-                                     "--hash-memory-kib", "64",         "--quiet"};
+    std::vector<std::string> args = {launch.binary.empty() ? VANTREL_SERVER_BIN : launch.binary,
+                                     "--hash-ops",
+                                     "1",
+                                     "--hash-memory-kib",
+                                     "64",
+                                     "--quiet"};
     // Rooms, given or read from a file, name their own ports.
     if (rooms == 0 && std::find(options.begin(), options.end(), "--config") == options.end())
         args.insert(args.end(), {"--port", "0"});

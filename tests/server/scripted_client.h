@@ -41,6 +41,7 @@ struct ServerProcess {
 struct ServerLaunch {
     std::string logPath;          // empty: the log goes to the test's standard error
     unsigned descriptorLimit = 0; // 0: inherited
+    std::string binary;           // empty: the server this build made
 };
 
 // Starts the server with --port 0 unless rooms or a file of options are given (plus cheap

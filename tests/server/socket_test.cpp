@@ -338,7 +338,7 @@ TEST_F(ServerTest, RunningOutOfDescriptorsNeitherFloodsTheLogNorStopsTheServer) 
         const std::string log = dir.path + "/server-" + std::to_string(run++) + ".log";
         std::vector<std::string> options = row.options;
         options.push_back("--open");
-        start(options, ServerLaunch{log, 64});
+        start(options, ServerLaunch{log, 64, {}});
         {
             std::vector<std::unique_ptr<Client>> clients;
             for (int i = 0; i < 150; ++i)
@@ -500,6 +500,29 @@ void expectConsistentLedger(const std::string& path, std::int64_t startCoins) {
         const std::string account = st.getColumn(0).getString();
         EXPECT_EQ(st.getColumn(1).getInt64(), startCoins + st.getColumn(3).getInt64()) << account;
         EXPECT_EQ(st.getColumn(2).getInt64(), st.getColumn(4).getInt64()) << account;
+    }
+}
+
+// A result a player has seen is on disk: kill -9 the moment the results arrive, with each commit
+// held open long enough that results sent ahead of it would arrive first.
+TEST_F(ServerTest, AGameWhoseResultWasSeenSurvivesKillNine) {
+    for (const int seed : {3, 4}) {
+        start({"--open", "--bot-wait", "0", "--bot-delay", "0", "--commit-delay-ms", "300",
+               "--seed", std::to_string(seed)});
+        const std::string account = "eve" + std::to_string(seed);
+        Client c(server.port);
+        c.login(account, "pw");
+        ASSERT_EQ(loginReply(c).result, wire::sub::loginAccepted);
+        ASSERT_TRUE(c.awaitCommand(ServerCommand::PlayerInfo, 10s));
+        c.send(wire::Encode(wire::ReadyOrLeave{c.ownSeat, wire::sub::ready}));
+        const std::vector<wire::GameResult> results = c.playGame(60s);
+        ASSERT_EQ(results.size(), 4u);
+        EXPECT_EQ(server.stop(SIGKILL), 128 + SIGKILL);
+        const auto own = std::find_if(results.begin(), results.end(),
+                                      [&](const auto& g) { return g.seat == c.ownSeat; });
+        ASSERT_NE(own, results.end());
+        const double expected = 10000 + (own->outcome == 1 ? own->finalScore : -own->finalScore);
+        EXPECT_EQ(static_cast<double>(dbCoins(db(), account)), expected) << "seed " << seed;
     }
 }
 

@@ -106,13 +106,77 @@ void AppendUtf8(std::string& out, char32_t value) {
 // The GBK code of one character, or nothing. Only codes of the shape the readers expect are
 // accepted: one byte below 0x80, or a lead byte with its trail byte (this refuses the lone 0x80
 // that code page 936 gives the euro sign, which a reader would take as a lead byte).
-std::optional<std::string> GbkCode(std::string_view utf8Char) {
+std::optional<std::string> GbkCodeFromIconv(std::string_view utf8Char) {
     std::optional<std::string> code = ToGbk().convert(utf8Char);
     if (!code) return std::nullopt;
     const bool single = code->size() == 1 && static_cast<std::uint8_t>((*code)[0]) < 0x80;
     const bool pair = code->size() == 2 && static_cast<std::uint8_t>((*code)[0]) >= 0x80;
     if (!single && !pair) return std::nullopt;
     return code;
+}
+
+// What iconv answered for each character of the basic plane, asked once per character and
+// thread: a conversion through iconv costs far more than the frame it fills, and the same few
+// hundred characters (names, levels, captions) are written again and again. Code page 936 has
+// no character beyond the basic plane; those still go to iconv, which refuses them.
+class GbkCodes {
+public:
+    std::optional<std::string> of(char32_t value, std::string_view utf8Char) {
+        if (value < 0x80) return std::string(1, static_cast<char>(value));
+        if (value > 0xFFFF) return GbkCodeFromIconv(utf8Char);
+        std::uint16_t& known = codes_[value];
+        if (known == kUnknown) {
+            const std::optional<std::string> code = GbkCodeFromIconv(utf8Char);
+            // A two-byte code has a lead byte of 0x80 or more, so it never equals either mark.
+            known = code && code->size() == 2
+                        ? static_cast<std::uint16_t>(static_cast<std::uint8_t>((*code)[0]) << 8 |
+                                                     static_cast<std::uint8_t>((*code)[1]))
+                        : kNoCode;
+        }
+        if (known == kNoCode) return std::nullopt;
+        return std::string{static_cast<char>(known >> 8), static_cast<char>(known & 0xFF)};
+    }
+
+private:
+    static constexpr std::uint16_t kUnknown = 0;
+    static constexpr std::uint16_t kNoCode = 1;
+    std::vector<std::uint16_t> codes_ = std::vector<std::uint16_t>(0x10000, kUnknown);
+};
+
+std::optional<std::string> GbkCode(const CodePoint& point, std::string_view utf8Char) {
+    thread_local GbkCodes codes;
+    return codes.of(point.value, utf8Char);
+}
+
+// The character of each GBK pair (a lead byte of 0x80 or more and any byte) as iconv reads it,
+// asked once per pair and thread: U+FFFD
+// for a pair that is not one character.
+class GbkPairs {
+public:
+    std::string of(std::uint8_t lead, std::uint8_t trail) {
+        char32_t& known = characters_[static_cast<std::size_t>(lead - 0x80) << 8 | trail];
+        if (known == kUnknown) {
+            const std::array<char, 2> pair = {static_cast<char>(lead), static_cast<char>(trail)};
+            std::optional<std::string> text = FromGbk().convert({pair.data(), pair.size()});
+            // A pair is one character; 0x80 followed by a byte converts as two and is refused.
+            const bool one =
+                text && !text->empty() && NextCodePoint(*text, 0).length == text->size();
+            known = one ? NextCodePoint(*text, 0).value : kReplacementCharacter;
+        }
+        std::string out;
+        AppendUtf8(out, known);
+        return out;
+    }
+
+private:
+    static constexpr char32_t kUnknown = 0; // no pair of a lead byte converts to U+0000
+    static constexpr char32_t kReplacementCharacter = U'\uFFFD';
+    std::vector<char32_t> characters_ = std::vector<char32_t>(0x8000, kUnknown); // lead >= 0x80
+};
+
+std::string CharacterOfPair(std::uint8_t lead, std::uint8_t trail) {
+    thread_local GbkPairs pairs;
+    return pairs.of(lead, trail);
 }
 
 } // namespace
@@ -130,11 +194,7 @@ std::string GbkToUtf8(std::span<const std::uint8_t> gbk) {
             out.append(kReplacement);
             break;
         }
-        const std::array<char, 2> pair = {static_cast<char>(gbk[i]), static_cast<char>(gbk[i + 1])};
-        std::optional<std::string> text = FromGbk().convert({pair.data(), pair.size()});
-        // A pair is one character; 0x80 followed by a byte converts as two and is refused.
-        const bool one = text && !text->empty() && NextCodePoint(*text, 0).length == text->size();
-        out.append(one ? *text : std::string(kReplacement));
+        out.append(CharacterOfPair(gbk[i], gbk[i + 1]));
         i += 2;
     }
     return out;
@@ -147,7 +207,7 @@ std::vector<std::uint8_t> Utf8ToGbk(std::string_view utf8, std::size_t maxBytes,
     for (std::size_t i = 0; i < utf8.size() && chars < maxChars;) {
         const CodePoint point = NextCodePoint(utf8, i);
         std::optional<std::string> code;
-        if (point.valid) code = GbkCode(utf8.substr(i, point.length));
+        if (point.valid) code = GbkCode(point, utf8.substr(i, point.length));
         const std::size_t size = code ? code->size() : 1;
         if (out.size() + size > maxBytes) break;
         if (code) {
@@ -174,7 +234,7 @@ std::vector<std::uint8_t> Utf8ToGbkPairs(std::string_view utf8, std::size_t maxB
         }
         std::string wide;
         AppendUtf8(wide, value);
-        std::optional<std::string> code = GbkCode(wide);
+        std::optional<std::string> code = GbkCode(NextCodePoint(wide, 0), wide);
         if (code && code->size() == 2) {
             out.insert(out.end(), code->begin(), code->end());
         } else {
