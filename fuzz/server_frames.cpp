@@ -41,7 +41,15 @@ void Copy(SQLite::Database& from, SQLite::Database& to) {
     backup.executeStep();
 }
 
+// The store thread runs a question in the batch of the writes before it, inside their
+// transaction, and a database in a transaction is neither copied whole nor copied over: this
+// question lets that batch commit, so the next one comes in a batch of its own.
+void LetWritesCommit() {
+    store->ask([](server::Store&) {});
+}
+
 void PutStoreBack() {
+    LetWritesCommit();
     store->ask([](server::Store& s) {
         if (s.db->getTotalChanges() == changesAtSnapshot) return;
         Copy(*storeAfterLogins, *s.db);
@@ -53,6 +61,9 @@ void PutStoreBack() {
 constexpr std::size_t kMaxConnections = 4;
 
 // Connections come from three addresses, so the per-address limits of the login checks are met.
+// The server run every game is recorded under, as the server begins one at start-up.
+std::uint64_t runId = 0;
+
 std::string AddressOf(server::ConnId conn) {
     return "10.0.0." + std::to_string(conn % 3);
 }
@@ -66,6 +77,7 @@ struct Run {
     Run() {
         server::HallConfig config;
         config.open = true;
+        config.runId = runId;
         hall = server::makeHall(config, *store);
     }
 
@@ -126,9 +138,11 @@ Run* afterLogins = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     server::setQuiet(true);
     store = new server::StoreThread(server::openStore(":memory:"));
+    runId = store->ask([](server::Store& s) { return server::beginRun(s); });
     afterLogins = new Run;
     afterLogins->LogIn();
     storeAfterLogins = new SQLite::Database(":memory:", SQLite::OPEN_READWRITE);
+    LetWritesCommit();
     store->ask([](server::Store& s) {
         Copy(*s.db, *storeAfterLogins);
         changesAtSnapshot = s.db->getTotalChanges();
