@@ -240,27 +240,7 @@ Readings classifySelection(CombinationKind tableKind, std::span<const CardCode> 
 }
 
 bool beats(const Reading& reading, const TablePlay& table) {
-    const auto kind = static_cast<int>(reading.kind);
-    const auto tableKind = static_cast<int>(table.tablePlayKind);
-    if (kind != tableKind)
-        return kind >= static_cast<int>(CombinationKind::softBomb) && kind > tableKind;
-    if (reading.cardCount != table.tablePlayCount) return false;
-    const int r = rankOf(table.tablePlayCards[0]);
-    const int v = reading.values[0];
-    switch (reading.kind) {
-    case CombinationKind::single:
-    case CombinationKind::pair:
-    case CombinationKind::triple:
-        return v == r + 1 || (v == kTwo && r != kTwo);
-    case CombinationKind::straight:
-    case CombinationKind::pairRun:
-        return v == r + 1;
-    case CombinationKind::softBomb:
-    case CombinationKind::hardBomb:
-        return v > r;
-    default:
-        return false;
-    }
+    return beatsTable(reading.kind, reading.cardCount, reading.values[0], table);
 }
 
 bool accepts(const Reading& reading, const TablePlay& table) {
