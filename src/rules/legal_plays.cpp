@@ -136,24 +136,20 @@ public:
 
     void runs(const RunShape& shape) {
         if (!sameKindOrLead(shape.kind)) return;
-        // fewestMissing[r]: cards that ranks 3 .. r - 1 lack for full groups even with every
-        // natural card used, so a window that more wild cards than held would have to fill is
-        // passed over without trying its choices.
-        std::array<int, kAce + 2> fewestMissing{};
         for (int rank = 3; rank <= kAce; ++rank) {
             const auto r = static_cast<std::size_t>(rank);
-            fewestMissing[r + 1] =
-                fewestMissing[r] + shape.groupSize - std::min(shape.groupSize, naturals(rank));
+            fewestMissing_[r + 1] =
+                fewestMissing_[r] + shape.groupSize - std::min(shape.groupSize, naturals(rank));
         }
-        for (int groups = shape.fewestGroups; groups * shape.groupSize <= handSize_; ++groups) {
-            const int cards = groups * shape.groupSize;
-            if (cards > (shape.groupSize == 1 ? 12 : kReadingCards)) break;
-            // A run beats only a run of its own length.
-            if (!lead_ && cards != table_.tablePlayCount) continue;
-            for (int start = 3; start + groups - 1 <= kAce; ++start) {
-                const int missing = fewestMissing[static_cast<std::size_t>(start + groups)] -
-                                    fewestMissing[static_cast<std::size_t>(start)];
-                if (missing > index_.wildCount() || !wants(shape.kind, cards, start)) continue;
+        const int mostCards = std::min(handSize_, shape.groupSize == 1 ? 12 : kReadingCards);
+        for (int start = 3; start + shape.fewestGroups - 1 <= kAce; ++start) {
+            // A longer run from this start lacks at least as much: stop at the first length
+            // that more wild cards than held would have to fill.
+            for (int groups = shape.fewestGroups;
+                 start + groups - 1 <= kAce && groups * shape.groupSize <= mostCards &&
+                 fewestMissingFrom(start, start + groups) <= index_.wildCount();
+                 ++groups) {
+                if (!wants(shape.kind, groups * shape.groupSize, start)) continue;
                 run_ = {shape, groups, start};
                 chooseNaturals(start, 0, 0, 0);
             }
@@ -221,11 +217,19 @@ private:
     // share one rank are read as a bomb instead.
     void chooseNaturals(int rank, RaisedMask taken, int missing, int naturalRanks) {
         const RunWindow& w = run_;
-        if (missing > index_.wildCount()) return;
-        if (rank == w.start + w.groups) {
+        const int end = w.start + w.groups;
+        const int spare = index_.wildCount() - missing - fewestMissingFrom(rank, end);
+        if (spare < 0) return;
+        if (spare == 0 || rank == end) {
+            // No wild card to spare: every rank left gives all the natural cards it can.
+            for (int r = rank; r < end; ++r) {
+                taken |= firstNaturals(r, std::min(w.shape.groupSize, naturals(r)));
+                naturalRanks += naturals(r) > 0 ? 1 : 0;
+            }
             const int cards = w.groups * w.shape.groupSize;
             if (naturalRanks == 0 || (cards == 4 && naturalRanks == 1)) return;
-            withWildCards(missing, taken, w.shape.kind, cards, w.start);
+            withWildCards(missing + fewestMissingFrom(rank, end), taken, w.shape.kind, cards,
+                          w.start);
             return;
         }
         const int most = std::min(w.shape.groupSize, naturals(rank));
@@ -235,12 +239,22 @@ private:
         }
     }
 
+    // Cards that ranks first .. end - 1 lack for full groups even with every natural card used.
+    int fewestMissingFrom(int first, int end) const {
+        return fewestMissing_[static_cast<std::size_t>(end)] -
+               fewestMissing_[static_cast<std::size_t>(first)];
+    }
+
     HandIndex index_;
     int handSize_;
     const TablePlay& table_;
     bool lead_;
     std::vector<LegalPlay>& out_;
     RunWindow run_;
+    // fewestMissing_[r]: what ranks 3 .. r - 1 lack for the groups of the current run shape
+    // even with every natural card used; a choice that more wild cards than held would have
+    // to complete is dropped as soon as that shows.
+    std::array<int, kAce + 2> fewestMissing_{};
 };
 
 constexpr RunShape kPairRuns{CombinationKind::pairRun, 2, 2};

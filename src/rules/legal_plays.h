@@ -39,7 +39,8 @@ struct LegalPlay {
 
 // Replaces `plays` with every distinct legal play of `hand` (all its entries are the hand, so
 // its size is the own card count) against `table`. Order: singles, pairs and the rocket,
-// triples, bombs, then runs by kind, length and start. Cards whose rank is outside 3-17 are
+// triples, bombs, then runs by kind,
+// start and length. Cards whose rank is outside 3-17 are
 // never played. `plays` is the caller's so that its storage is reused turn after turn.
 void legalPlays(std::span<const HandCard> hand, const TablePlay& table,
                 std::vector<LegalPlay>& plays);
