@@ -84,7 +84,8 @@ public:
                 hands_[seat][static_cast<std::size_t>(counts_[seat]++)] = {pool[next++], -1};
             sortHand(s);
         }
-        stock_.assign(pool.begin() + static_cast<std::ptrdiff_t>(next), pool.end());
+        while (next < pool.size() && stockSize_ < kStockCapacity)
+            stock_[static_cast<std::size_t>(stockSize_++)] = pool[next++];
     }
 
     // The chooser's own first move: a listed play, or a pass (nothing).
@@ -100,11 +101,15 @@ public:
 
     // Plays on with hint plays for every seat; the winner, or -1 if the game did not end
     // within the bound.
-    int winner() {
+    int winner(int greedySeat, std::vector<rules::LegalPlay>& scratch) {
         for (int guard = 0; guard < 4000 && winner_ < 0; ++guard) {
             const auto seat = static_cast<std::size_t>(turn_);
             const std::span<const rules::HandCard> hand(hands_[seat].data(),
                                                         static_cast<std::size_t>(counts_[seat]));
+            if (turn_ == greedySeat) {
+                chooserMoves(greedyPlay(hand, scratch));
+                continue;
+            }
             if (const std::optional<BotPlay> play = hintPlay(hand, table_, kMostPlayedCards)) {
                 rules::RaisedMask raised = 0;
                 for (int k = 0; k < play->selection.count; ++k)
@@ -128,6 +133,33 @@ public:
     static constexpr int kMostPlayedCards = 12;
 
 private:
+    std::optional<rules::LegalPlay> greedyPlay(std::span<const rules::HandCard> hand,
+                                               std::vector<rules::LegalPlay>& plays) const {
+        rules::legalPlays(hand, table_, plays);
+        const bool leading = table_.tablePlayKind == rules::CombinationKind::none;
+        int fewestOther = rules::kHandCapacity;
+        for (int s = 0; s < kSeatCount; ++s)
+            if (s != turn_)
+                fewestOther = std::min(fewestOther, counts_[static_cast<std::size_t>(s)]);
+        std::optional<rules::LegalPlay> best;
+        for (const rules::LegalPlay& p : plays) {
+            if (p.cardCount > kMostPlayedCards) continue;
+            const bool bomb = p.kind >= rules::CombinationKind::softBomb;
+            if (leading) {
+                if (bomb && static_cast<int>(hand.size()) != p.cardCount) continue;
+                if (!best || p.cardCount > best->cardCount ||
+                    (p.cardCount == best->cardCount && p.lowest < best->lowest))
+                    best = p;
+            } else if (!bomb) {
+                if (!best || p.lowest < best->lowest) best = p;
+            } else if (fewestOther <= 2 && !best) {
+                best = p;
+            }
+        }
+        if (leading && !best && !plays.empty()) best = plays.front();
+        return best;
+    }
+
     void sortHand(int s) {
         auto& hand = hands_[static_cast<std::size_t>(s)];
         std::sort(hand.begin(), hand.begin() + counts_[static_cast<std::size_t>(s)],
@@ -164,13 +196,12 @@ private:
         }
         table_ = rules::TablePlay{};
         passes_ = 0;
-        for (int k = 0; k < kSeatCount && !stock_.empty(); ++k) {
+        for (int k = 0; k < kSeatCount && stockSize_ > 0; ++k) {
             const int s = (lastPlayer_ + k) % kSeatCount;
             int& count = counts_[static_cast<std::size_t>(s)];
             if (count >= rules::kHandCapacity) continue;
-            hands_[static_cast<std::size_t>(s)][static_cast<std::size_t>(count++)] = {stock_.back(),
-                                                                                      -1};
-            stock_.pop_back();
+            hands_[static_cast<std::size_t>(s)][static_cast<std::size_t>(count++)] = {
+                stock_[static_cast<std::size_t>(--stockSize_)], -1};
             sortHand(s);
         }
         turn_ = lastPlayer_;
@@ -178,7 +209,10 @@ private:
 
     std::array<rules::HandCards, kSeatCount> hands_{};
     std::array<int, kSeatCount> counts_{};
-    std::vector<rules::CardCode> stock_;
+    // Held in place: a playout is copied for every move tried, and a deck has 54 cards.
+    static constexpr int kStockCapacity = 64;
+    std::array<rules::CardCode, kStockCapacity> stock_{};
+    int stockSize_ = 0;
     rules::TablePlay table_;
     int turn_;
     int lastPlayer_;
@@ -235,28 +269,47 @@ std::optional<BotPlay> strongPlay(const SeatView& view, int mostCards, std::mt19
     if (view.table.tablePlayKind != rules::CombinationKind::none) moves.emplace_back();
     if (moves.empty()) return std::nullopt;
 
+    // Successive halving: the budget is split into stages; in each, the moves still in the
+    // race are played out on the same deals of the unseen cards (equal luck for all), and the
+    // worse half drops out. The last one standing, or the best when time runs out, is played.
+    std::vector<std::size_t> alive(moves.size());
+    for (std::size_t m = 0; m < moves.size(); ++m)
+        alive[m] = m;
     std::vector<int> wins(moves.size(), 0);
-    if (moves.size() > 1) {
-        const std::int64_t started = budget.clock ? budget.clock() : 0;
-        std::vector<rules::CardCode> pool;
-        int playouts = 0;
-        // Every move is tried on the same deal of the unseen cards, so that the moves are
-        // compared on equal luck.
-        const auto perDeal = static_cast<int>(moves.size());
-        while (playouts == 0 || playouts + perDeal <= budget.playouts) {
-            if (playouts > 0 && budget.clock && budget.clock() - started >= budget.thinkMs) break;
+    int stages = 1;
+    while ((std::size_t{1} << stages) < moves.size())
+        ++stages;
+    const int perStage = std::max(1, budget.playouts / stages);
+    const std::int64_t started = budget.clock ? budget.clock() : 0;
+    auto outOfTime = [&] { return budget.clock && budget.clock() - started >= budget.thinkMs; };
+    std::vector<rules::CardCode> pool;
+    std::vector<rules::LegalPlay> scratch;
+    std::vector<int> dealWins;
+    bool stopped = false;
+    while (alive.size() > 1 && !stopped) {
+        const int deals = std::max(1, perStage / static_cast<int>(alive.size()));
+        for (int d = 0; d < deals && !stopped; ++d) {
             pool = view.unseen;
             const Playout deal(view, pool, random);
-            for (std::size_t m = 0; m < moves.size(); ++m) {
+            // A deal counts only when every move alive has been played out on it.
+            dealWins.assign(moves.size(), 0);
+            for (std::size_t k = 0; k < alive.size() && !stopped; ++k) {
                 Playout playout = deal;
-                playout.chooserMoves(moves[m]);
-                if (playout.winner() == view.seat) ++wins[m];
+                playout.chooserMoves(moves[alive[k]]);
+                if (playout.winner(view.seat, scratch) == view.seat) ++dealWins[alive[k]];
+                stopped = outOfTime();
             }
-            playouts += perDeal;
+            if (stopped) break;
+            for (std::size_t m : alive)
+                wins[m] += dealWins[m];
         }
+        // Every move alive has had the same deals, so wins compare as they are; ties keep the
+        // earlier move.
+        std::stable_sort(alive.begin(), alive.end(),
+                         [&wins](std::size_t a, std::size_t b) { return wins[a] > wins[b]; });
+        alive.resize(stopped ? 1 : (alive.size() + 1) / 2);
     }
-    const auto best =
-        static_cast<std::size_t>(std::max_element(wins.begin(), wins.end()) - wins.begin());
+    const std::size_t best = alive.front();
     if (!moves[best]) return std::nullopt;
     return playOfListed(view.hand, view.table, *moves[best]);
 }

@@ -3,9 +3,13 @@
 //            the first hint candidate the rules accept; nothing means a pass.
 //  - strong: every legal play (and the pass when following) is tried in seeded playouts: the
 //            cards the bot cannot see (the other hands and the stock) are dealt again at
-//            random, keeping each hand's size, and the game is played to its end with every
-//            seat playing hint plays. The play whose playouts the bot wins most often is
-//            chosen. It stops at its playout count or its think time, whichever comes first.
+//            random, keeping each hand's size, and the game is played to its end, the other
+//            seats playing hint plays (as the bots and absent players it meets do) and the bot
+//            itself greedily: it leads the play with the most cards (the lowest of those),
+//            follows with the lowest play of the table's kind, and bombs only when a rival is
+//            down to two cards. Successive halving spends the playouts: the moves still in the
+//            race share deals of the unseen cards, and after each stage the worse half drops
+//            out. It stops at its playout count or its think time, whichever comes first.
 // Randomness and time come from the caller, like everything of the table state machine.
 #pragma once
 
@@ -56,7 +60,7 @@ struct SeatView {
 
 struct ThinkBudget {
     int playouts = 400;
-    std::int64_t thinkMs = 40;
+    std::int64_t thinkMs = 30;
     // Milliseconds on the caller's clock; without one, only the playout count limits.
     std::function<std::int64_t()> clock;
 };

@@ -148,7 +148,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     std::string botLevel{botLevelName(o.botLevel)};
     app.add_option("--bot-level", botLevel,
                    "How bots choose their plays: hint (the hint button's play) or strong "
-                   "(playouts of every legal play, about 40 ms a decision)")
+                   "(playouts of every legal play, about 30 ms a decision)")
         ->check([](const std::string& s) {
             return botLevelNamed(s) ? std::string{} : "the bot levels are hint and strong";
         })

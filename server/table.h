@@ -45,7 +45,7 @@ struct TableConfig {
     // per decision.
     BotLevel botLevel = BotLevel::hint;
     int botPlayouts = 2000;
-    int botThinkMs = 40;
+    int botThinkMs = 30;
 };
 
 // Coins a player needs to sit down for a game.
