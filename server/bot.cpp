@@ -66,8 +66,10 @@ class Playout {
 public:
     // The seen cards as they are, the unseen ones dealt at random into hands of the known
     // sizes, the rest (in random order) the stock.
-    Playout(const SeatView& view, std::vector<rules::CardCode>& pool, std::mt19937_64& random)
-        : table_(view.table), turn_(view.seat), lastPlayer_(view.lastPlayer), passes_(view.passes) {
+    Playout(const SeatView& view, int mostCards, std::vector<rules::CardCode>& pool,
+            std::mt19937_64& random)
+        : mostCards_(mostCards), table_(view.table), turn_(view.seat), lastPlayer_(view.lastPlayer),
+          passes_(view.passes) {
         // Fisher-Yates with a plain modulo, as the table shuffles.
         for (std::size_t i = pool.size(); i > 1; --i)
             std::swap(pool[i - 1], pool[random() % i]);
@@ -110,7 +112,7 @@ public:
                 chooserMoves(greedyPlay(hand, scratch));
                 continue;
             }
-            if (const std::optional<BotPlay> play = hintPlay(hand, table_, kMostPlayedCards)) {
+            if (const std::optional<BotPlay> play = hintPlay(hand, table_, mostCards_)) {
                 rules::RaisedMask raised = 0;
                 for (int k = 0; k < play->selection.count; ++k)
                     raised |= static_cast<rules::RaisedMask>(
@@ -130,8 +132,6 @@ public:
         return winner_;
     }
 
-    static constexpr int kMostPlayedCards = 12;
-
 private:
     std::optional<rules::LegalPlay> greedyPlay(std::span<const rules::HandCard> hand,
                                                std::vector<rules::LegalPlay>& plays) const {
@@ -143,7 +143,7 @@ private:
                 fewestOther = std::min(fewestOther, counts_[static_cast<std::size_t>(s)]);
         std::optional<rules::LegalPlay> best;
         for (const rules::LegalPlay& p : plays) {
-            if (p.cardCount > kMostPlayedCards) continue;
+            if (p.cardCount > mostCards_) continue;
             const bool bomb = p.kind >= rules::CombinationKind::softBomb;
             if (leading) {
                 if (bomb && static_cast<int>(hand.size()) != p.cardCount) continue;
@@ -207,6 +207,7 @@ private:
         turn_ = lastPlayer_;
     }
 
+    int mostCards_;
     std::array<rules::HandCards, kSeatCount> hands_{};
     std::array<int, kSeatCount> counts_{};
     // Held in place: a playout is copied for every move tried, and a deck has 54 cards.
@@ -290,7 +291,7 @@ std::optional<BotPlay> strongPlay(const SeatView& view, int mostCards, std::mt19
         const int deals = std::max(1, perStage / static_cast<int>(alive.size()));
         for (int d = 0; d < deals && !stopped; ++d) {
             pool = view.unseen;
-            const Playout deal(view, pool, random);
+            const Playout deal(view, mostCards, pool, random);
             // A deal counts only when every move alive has been played out on it.
             dealWins.assign(moves.size(), 0);
             for (std::size_t k = 0; k < alive.size() && !stopped; ++k) {

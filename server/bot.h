@@ -55,12 +55,12 @@ struct SeatView {
     int passes = 0;      // passes since that play
     std::array<int, 4> handSizes{};
     std::vector<rules::CardCode> unseen; // the other hands and the stock, in any order
-    int stockSize = 0;
 };
 
+// The table's settings for it (TableConfig::botPlayouts and botThinkMs) and the table's clock.
 struct ThinkBudget {
-    int playouts = 400;
-    std::int64_t thinkMs = 30;
+    int playouts = 0;
+    std::int64_t thinkMs = 0;
     // Milliseconds on the caller's clock; without one, only the playout count limits.
     std::function<std::int64_t()> clock;
 };

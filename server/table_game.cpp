@@ -189,7 +189,6 @@ SeatView viewOf(const Table& t, int seat) {
             view.unseen.push_back(card.code);
     }
     view.unseen.insert(view.unseen.end(), t.stock.begin(), t.stock.end());
-    view.stockSize = static_cast<int>(t.stock.size());
     return view;
 }
 
