@@ -203,6 +203,12 @@ std::uint64_t tableWithFreeSeat(Hall& h) {
     const std::uint64_t id = h.nextTableId++;
     TableEntry e;
     e.table = makeTable(id, h.config.table, h.config.seed + id * 0x9E3779B97F4A7C15ULL);
+    // A strong bot's think time is real time, whatever clock the hall's events carry.
+    e.table.thinkClock = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
     h.tables.emplace(id, std::move(e));
     logInfo("table " + std::to_string(id) + " opens");
     return id;

@@ -80,6 +80,7 @@ HallConfig sharedHallConfig(const Options& o) {
     config.table.botWaitMs = o.botWaitMs;
     config.table.startWaitMs = o.startWaitMs;
     config.table.botDelayMs = o.botDelayMs;
+    config.table.botLevel = o.botLevel;
     config.table.rejoinGraceSeconds = o.rejoinGraceSeconds;
     config.table.wealthDoubling = o.wealthDoubling;
     config.open = o.open;

@@ -145,6 +145,14 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--bot-delay", o.botDelayMs, "Milliseconds a bot thinks before acting")
         ->check(CLI::Range(0, 60000))
         ->capture_default_str();
+    std::string botLevel{botLevelName(o.botLevel)};
+    app.add_option("--bot-level", botLevel,
+                   "How bots choose their plays: hint (the hint button's play) or strong "
+                   "(playouts of every legal play, about 30 ms a decision)")
+        ->check([](const std::string& s) {
+            return botLevelNamed(s) ? std::string{} : "the bot levels are hint and strong";
+        })
+        ->capture_default_str();
     auto* turnOpt = app.add_option("--turn-seconds", o.turnSeconds, "Seconds of a player's turn")
                         ->check(CLI::Range(2, 120))
                         ->capture_default_str();
@@ -264,6 +272,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     if (o.rooms.empty())
         o.rooms.push_back(RoomSpec{kDefaultRoomName, o.port, o.stake, o.turnSeconds});
     if (webOpt->count() > 0) o.webPort = webPort;
+    o.botLevel = *botLevelNamed(botLevel);
     if (createOpt->count() > 0) o.createAccount = create;
     o.seedGiven = seedOpt->count() > 0;
     if (o.databasePath.empty()) o.databasePath = defaultDatabasePath();

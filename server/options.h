@@ -1,6 +1,8 @@
 // Command-line options of vantrel-server and their defaults.
 #pragma once
 
+#include "bot.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,6 +41,7 @@ struct Options {
     int botWaitMs = 3000;
     int startWaitMs = 0;
     int botDelayMs = 800;
+    BotLevel botLevel = BotLevel::hint;
     int turnSeconds = 15;
     int autoTurnLimit = 3;
     int rejoinGraceSeconds = 90;

@@ -47,6 +47,7 @@ void fillWithBots(Table& t, Millis now) {
         if (seat.kind != SeatKind::empty) continue;
         seat = Seat{};
         seat.kind = SeatKind::bot;
+        seat.botLevel = t.config.botLevel;
         seat.profile = botProfile(t, s);
         seat.ready = true;
         t.log.push_back("table " + std::to_string(t.id) + ": bot " + seat.profile.account + " (" +

@@ -5,6 +5,7 @@
 // the same game again.
 #pragma once
 
+#include "bot.h"
 #include "protocol/wire/client_messages.h"
 #include "protocol/wire/fields.h"
 #include "protocol/wire/frame.h"
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -39,6 +41,11 @@ struct TableConfig {
     std::int64_t stake = 10;
     std::int64_t botCoins = 20000;
     bool wealthDoubling = false;
+    // The level of the bots that take empty seats, and a strong bot's playouts and think time
+    // per decision.
+    BotLevel botLevel = BotLevel::hint;
+    int botPlayouts = 2000;
+    int botThinkMs = 30;
 };
 
 // Coins a player needs to sit down for a game.
@@ -61,6 +68,7 @@ struct Seat {
     // The last echo tokens sent to this seat: a rejoin must echo one of them.
     std::array<wire::EchoToken, kTokenMemory> tokens{};
     std::size_t tokenCount = 0;
+    BotLevel botLevel = BotLevel::hint; // bots: how this one chooses its plays
     rules::HandCards hand{};
     int cardCount = 0;
     // This game so far.
@@ -123,6 +131,9 @@ struct Table {
     std::vector<SettledGame> settled;
     std::vector<std::string> log;
     std::vector<int> removed; // seats emptied (left, shortage, grace over): detach them
+    // The caller's clock in milliseconds, read only to end a strong bot's thinking in time;
+    // without one, its playout count alone limits it (and a seeded table replays exactly).
+    std::function<Millis()> thinkClock;
 };
 
 Table makeTable(std::uint64_t id, const TableConfig& config, std::uint64_t seed);

@@ -148,54 +148,48 @@ std::optional<Judged> judge(const Table& t, int seat, const PlayRequest& p) {
     return out;
 }
 
-// The play a bot (or the server for an absent player) makes: the lead hint when leading,
-// otherwise the first hint candidate that the rules accept; nothing means a pass.
+Judged judgedOf(const BotPlay& play) {
+    Judged j;
+    j.reading = play.reading;
+    for (int p = 0; p < play.placement.cardCount; ++p)
+        j.byPosition.push_back(play.selection.codes[static_cast<std::size_t>(
+            play.placement.taken[static_cast<std::size_t>(p)])]);
+    for (int i = 0; i < play.placement.wildCount; ++i)
+        j.wildRecords.push_back(play.placement.wildRecords[static_cast<std::size_t>(i)]);
+    return j;
+}
+
+std::span<const rules::HandCard> handOf(const Seat& s) {
+    return {s.hand.data(), static_cast<std::size_t>(s.cardCount)};
+}
+
+// The play a bot of the hint level (or the server for an absent player) makes; nothing means
+// a pass.
 std::optional<Judged> botChoice(const Table& t, int seat) {
-    const Seat& s = t.seats[static_cast<std::size_t>(seat)];
-    const std::span<const rules::HandCard> hand(s.hand.data(),
-                                                static_cast<std::size_t>(s.cardCount));
-    auto tryRaise = [&](const rules::Raise& raise,
-                        rules::CombinationKind wanted) -> std::optional<Judged> {
-        if (raise.count == 0) return std::nullopt;
-        const rules::Selection sel = rules::selectionOf(hand, s.cardCount, raise.mask());
-        const rules::Readings readings =
-            rules::classifySelection(t.tablePlay.tablePlayKind, sel.inUse(), s.cardCount);
-        const rules::AcceptedReadings accepted = rules::acceptedReadings(readings, t.tablePlay);
-        std::optional<int> chosen;
-        for (std::int16_t idx : accepted.inUse()) {
-            const rules::Reading& r = readings.readings[static_cast<std::size_t>(idx)];
-            if (r.cardCount > kMaxPlayCards) continue;
-            if (!chosen || r.kind == wanted) chosen = idx;
-            if (r.kind == wanted) break;
-        }
-        if (!chosen) return std::nullopt;
-        Judged j;
-        j.reading = readings.readings[static_cast<std::size_t>(*chosen)];
-        const auto placement = rules::placeReading(j.reading, sel.inUse());
-        if (!placement) return std::nullopt;
-        for (int p = 0; p < placement->cardCount; ++p)
-            j.byPosition.push_back(
-                sel.codes[static_cast<std::size_t>(placement->taken[static_cast<std::size_t>(p)])]);
-        for (int i = 0; i < placement->wildCount; ++i)
-            j.wildRecords.push_back(placement->wildRecords[static_cast<std::size_t>(i)]);
-        return j;
-    };
-    if (t.tablePlay.tablePlayKind == rules::CombinationKind::none) {
-        if (auto j = tryRaise(rules::leadHint(hand, s.cardCount), rules::CombinationKind::none))
-            return j;
-        // Whatever leads: the first card that leads alone.
-        for (int i = 0; i < s.cardCount; ++i) {
-            rules::Raise one;
-            one.positions[0] = static_cast<std::int8_t>(i);
-            one.count = 1;
-            if (auto j = tryRaise(one, rules::CombinationKind::none)) return j;
-        }
-        return std::nullopt;
+    const auto play =
+        hintPlay(handOf(t.seats[static_cast<std::size_t>(seat)]), t.tablePlay, kMaxPlayCards);
+    if (!play) return std::nullopt;
+    return judgedOf(*play);
+}
+
+// A strong bot sees its hand, the table and the sizes of the other hands; the cards it cannot
+// see are pooled, so that their places tell it nothing.
+SeatView viewOf(const Table& t, int seat) {
+    SeatView view;
+    view.seat = seat;
+    view.hand = handOf(t.seats[static_cast<std::size_t>(seat)]);
+    view.table = t.tablePlay;
+    view.lastPlayer = t.lastPlayer;
+    view.passes = t.passes;
+    for (int s = 0; s < kSeats; ++s) {
+        const Seat& other = t.seats[static_cast<std::size_t>(s)];
+        view.handSizes[static_cast<std::size_t>(s)] = other.cardCount;
+        if (s == seat) continue;
+        for (const rules::HandCard& card : handOf(other))
+            view.unseen.push_back(card.code);
     }
-    const rules::HintList hints = rules::buildHintList(hand, s.cardCount, t.tablePlay);
-    for (const rules::HintCandidate& c : hints.inUse())
-        if (auto j = tryRaise(rules::raiseCandidate(c, hand, s.cardCount), c.kind)) return j;
-    return std::nullopt;
+    view.unseen.insert(view.unseen.end(), t.stock.begin(), t.stock.end());
+    return view;
 }
 
 wire::PlayReport reportFor(const Table& t, int actor, int next, std::uint8_t turnKind) {
@@ -537,7 +531,13 @@ void autoAct(Table& t, int seat, Millis now) {
         passOrLead(t, seat, now);
         return;
     }
-    if (auto j = botChoice(t, seat)) {
+    if (s.kind == SeatKind::bot && s.botLevel == BotLevel::strong) {
+        const ThinkBudget budget{t.config.botPlayouts, t.config.botThinkMs, t.thinkClock};
+        if (auto play = strongPlay(viewOf(t, seat), kMaxPlayCards, t.random, budget)) {
+            applyPlay(t, seat, judgedOf(*play), now);
+            return;
+        }
+    } else if (auto j = botChoice(t, seat)) {
         applyPlay(t, seat, *j, now);
         return;
     }

@@ -1,4 +1,5 @@
-// Speed of the pure rules: classification, the hint list and whole self-played games.
+// Speed of the pure rules: classification, the hint list, listing the legal plays and whole
+// self-played games.
 #include "rules_testkit.h"
 
 #include <benchmark/benchmark.h>
@@ -99,6 +100,51 @@ void SelfPlay(benchmark::State& state) {
     state.counters["turns_per_game"] = static_cast<double>(turns) / static_cast<double>(games);
 }
 BENCHMARK(SelfPlay);
+
+// Whole games of four seats where every turn lists the legal plays and picks one at random
+// (seeded), until a hand is empty; `listPlays` fills the list.
+template <typename ListPlays> void randomGames(benchmark::State& state, ListPlays listPlays) {
+    std::mt19937 rng(4);
+    std::int64_t turns = 0;
+    std::int64_t games = 0;
+    for (auto _ : state) {
+        const testkit::GameStats stats = testkit::playRandomGame(rng, listPlays);
+        turns += stats.turns;
+        ++games;
+        if (stats.refused != 0) state.SkipWithError("a leader had no play");
+    }
+    state.counters["turns_per_second"] =
+        benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kIsRate);
+    state.counters["turns_per_game"] = static_cast<double>(turns) / static_cast<double>(games);
+}
+
+void RandomSelfPlayWithLegalPlays(benchmark::State& state) {
+    randomGames(state, [](std::span<const HandCard> hand, const TablePlay& table,
+                          std::vector<LegalPlay>& plays) { legalPlays(hand, table, plays); });
+}
+BENCHMARK(RandomSelfPlayWithLegalPlays);
+
+// The same games listing the plays the way there was before legalPlays: every selection of
+// the hand classified, and each accepted reading kept.
+void RandomSelfPlayWithEverySelection(benchmark::State& state) {
+    std::vector<testkit::SelectionReading> readings;
+    randomGames(state, [&readings](std::span<const HandCard> hand, const TablePlay& table,
+                                   std::vector<LegalPlay>& plays) {
+        HandCards held{};
+        std::copy(hand.begin(), hand.end(), held.begin());
+        testkit::everySelectionReading(held, static_cast<int>(hand.size()), table.tablePlayKind,
+                                       readings);
+        plays.clear();
+        for (const testkit::SelectionReading& s : readings) {
+            if (accepts(s.reading, table)) {
+                plays.push_back({s.cards, s.reading.kind,
+                                 static_cast<std::int8_t>(s.reading.cardCount),
+                                 static_cast<std::int8_t>(s.reading.values[0])});
+            }
+        }
+    });
+}
+BENCHMARK(RandomSelfPlayWithEverySelection);
 
 } // namespace
 

@@ -11,24 +11,39 @@ constexpr bool validRank(int rank) {
     return rank >= 3 && rank <= kBigJoker;
 }
 
-std::optional<RankCounts> countSelection(std::span<const CardCode> selection) {
+// The counters and where the natural cards lie, which rules out most runs before any start
+// rank is tried.
+struct SelectionCounts {
     RankCounts counts{};
+    int lowestNatural = kBigJoker + 1;
+    int highestNatural = 0;
+    int mostOfOneRank = 0;
+};
+
+std::optional<SelectionCounts> countSelection(std::span<const CardCode> selection) {
+    SelectionCounts c;
     for (CardCode code : selection) {
         const int rank = rankOf(code);
         if (!validRank(rank)) return std::nullopt;
         if (isWild(code)) {
-            ++counts[0];
-            ++counts[rank == 3 ? 2 : 1];
+            ++c.counts[0];
+            ++c.counts[rank == 3 ? 2 : 1];
         } else {
-            ++counts[static_cast<std::size_t>(rank)];
+            const int held = ++c.counts[static_cast<std::size_t>(rank)];
+            c.lowestNatural = std::min(c.lowestNatural, rank);
+            c.highestNatural = std::max(c.highestNatural, rank);
+            c.mostOfOneRank = std::max(c.mostOfOneRank, held);
         }
     }
-    return counts;
+    return c;
 }
 
-// A reading of `count` equal values, `wild` of them stood for by wild cards.
-Readings single(CombinationKind kind, int count, int value, int wild) {
-    Readings table;
+// The readings are written into the caller's table, which is then returned as it stands:
+// a table of ten readings is a kilobyte, and copying it per selection was most of the time
+// of classifying small selections.
+
+// Sets the only reading: `count` equal values, `wild` of them stood for by wild cards.
+void setEqual(Readings& table, CombinationKind kind, int count, int value, int wild) {
     Reading& reading = table.readings[0];
     reading.kind = kind;
     reading.cardCount = static_cast<std::int16_t>(count);
@@ -36,11 +51,9 @@ Readings single(CombinationKind kind, int count, int value, int wild) {
     std::fill_n(reading.values.begin(), count, static_cast<std::int16_t>(value));
     std::fill_n(reading.stoodFor.begin(), wild, static_cast<std::int16_t>(value));
     table.readingCount = 1;
-    return table;
 }
 
-Readings rocket() {
-    Readings table;
+void setRocket(Readings& table) {
     Reading& reading = table.readings[0];
     reading.kind = CombinationKind::rocket;
     reading.cardCount = 2;
@@ -48,55 +61,64 @@ Readings rocket() {
     reading.values[0] = reading.stoodFor[0] = 1;
     reading.values[1] = reading.stoodFor[1] = 2;
     table.readingCount = 1;
-    return table;
 }
 
-// The readings of one to four cards that stop before the runs are tried.
-std::optional<Readings> shortReading(CombinationKind tableKind, std::span<const CardCode> selection,
-                                     int ownCardCount, const RankCounts& counts) {
+// The readings of one to four cards that stop before the runs are tried. True when the
+// selection is decided (`table`, empty or not, is its classification); false: try the runs.
+bool shortReading(Readings& table, CombinationKind tableKind, std::span<const CardCode> selection,
+                  int ownCardCount, const RankCounts& counts) {
     const int n = static_cast<int>(selection.size());
     const int wild = counts[0];
     switch (n) {
     case 1: {
         const CardCode card = selection[0];
-        if (!isWild(card)) return single(CombinationKind::single, 1, rankOf(card), 0);
-        if (counts[2] == 1) return single(CombinationKind::single, 1, 3, 1);
-        if (ownCardCount <= 1 && tableKind == CombinationKind::none) {
-            return single(CombinationKind::single, 1, 3, 1);
+        if (!isWild(card)) {
+            setEqual(table, CombinationKind::single, 1, rankOf(card), 0);
+        } else if (counts[2] == 1 || (ownCardCount <= 1 && tableKind == CombinationKind::none)) {
+            setEqual(table, CombinationKind::single, 1, 3, 1);
         }
-        return Readings{};
+        return true;
     }
     case 2: {
         if (wild == 2) {
-            return counts[2] == 0 ? rocket() : single(CombinationKind::pair, 2, 3, 2);
+            if (counts[2] == 0) {
+                setRocket(table);
+            } else {
+                setEqual(table, CombinationKind::pair, 2, 3, 2);
+            }
+            return true;
         }
         const int first = rankOf(selection[0]);
         const int second = rankOf(selection[1]);
         // A natural and a wild card of one rank: the wild card stands for nothing.
-        if (first == second) return single(CombinationKind::pair, 2, first, 0);
-        if (wild == 1) {
+        if (first == second) {
+            setEqual(table, CombinationKind::pair, 2, first, 0);
+        } else if (wild == 1) {
             const int natural = isWild(selection[0]) ? second : first;
-            return single(CombinationKind::pair, 2, natural, 1);
+            setEqual(table, CombinationKind::pair, 2, natural, 1);
         }
-        return Readings{};
+        return true;
     }
     case 3:
-        if (wild == 3) return single(CombinationKind::triple, 3, 3, 3);
-        return std::nullopt;
+        if (wild != 3) return false;
+        setEqual(table, CombinationKind::triple, 3, 3, 3);
+        return true;
     case 4:
         if (wild == 4) {
-            return single(counts[2] == 4 ? CombinationKind::hardBomb : CombinationKind::softBomb, 4,
-                          3, 4);
+            setEqual(table, counts[2] == 4 ? CombinationKind::hardBomb : CombinationKind::softBomb,
+                     4, 3, 4);
+            return true;
         }
         for (int v = 3; v <= kTwo; ++v) {
             if (wild + counts[static_cast<std::size_t>(v)] == 4) {
-                return wild == 0 ? single(CombinationKind::hardBomb, 4, v, 0)
-                                 : single(CombinationKind::softBomb, 4, v, wild);
+                setEqual(table, wild == 0 ? CombinationKind::hardBomb : CombinationKind::softBomb,
+                         4, v, wild);
+                return true;
             }
         }
-        return std::nullopt;
+        return false;
     default:
-        return std::nullopt;
+        return false;
     }
 }
 
@@ -129,41 +151,46 @@ bool findRuns(Readings& table, CombinationKind kind, int groupSize, int groups, 
         highestRank > kBigJoker) {
         return false;
     }
+    // A start fits when no rank of its window holds more natural cards than a group takes and
+    // the wild cards cover the missing ones. The window slides one rank at a time, so each
+    // start costs two counter updates instead of a walk over the window; the reading is only
+    // written for a start that fits.
+    const int lastStart = highestRank - groups + 1;
+    if (lastStart < 3) return false;
+    auto missingAt = [&](int rank) { return groupSize - counts[static_cast<std::size_t>(rank)]; };
+    int missing = 0;
+    int crowded = 0; // ranks of the window with more natural cards than a group
+    for (int r = 3; r < 3 + groups - 1; ++r) {
+        missing += missingAt(r);
+        crowded += missingAt(r) < 0;
+    }
     bool added = false;
-    for (int start = 3; start <= highestRank - groups + 1; ++start) {
+    for (int start = 3; start <= lastStart; ++start) {
+        const int entering = start + groups - 1;
+        missing += missingAt(entering);
+        crowded += missingAt(entering) < 0;
+        if (start > 3) {
+            missing -= missingAt(start - 1);
+            crowded -= missingAt(start - 1) < 0;
+        }
         if (table.readingCount >= kReadingCapacity) break;
-        RankCounts left = counts;
-        Reading reading;
+        // Natural cards outside the window leave a deficit no wild card covers, so a fitting
+        // start uses every card of the selection.
+        if (crowded > 0 || (missing > 0 && missing > counts[0])) continue;
+        Reading& reading = table.readings[static_cast<std::size_t>(table.readingCount++)];
+        reading = Reading{};
         int p = 0;
         int u = 0;
-        bool filled = true;
-        for (int k = 0; k < groups && filled; ++k) {
-            const auto r = static_cast<std::size_t>(start + k);
-            left[r] -= groupSize;
-            if (left[r] > 0) {
-                filled = false; // more natural cards of this rank than the group takes
-            } else if (left[r] < 0) {
-                const int deficit = -left[r];
-                left[0] -= deficit;
-                if (left[0] < 0) {
-                    filled = false;
-                } else {
-                    std::fill_n(reading.stoodFor.begin() + u, deficit,
-                                static_cast<std::int16_t>(r));
-                    u += deficit;
-                    left[r] = 0;
-                }
-            }
+        for (int r = start; r <= entering; ++r) {
+            const int deficit = missingAt(r);
+            std::fill_n(reading.stoodFor.begin() + u, deficit, static_cast<std::int16_t>(r));
+            u += deficit;
             std::fill_n(reading.values.begin() + p, groupSize, static_cast<std::int16_t>(r));
             p += groupSize;
         }
-        // Natural cards outside the window leave a deficit no wild card covers, so a filled
-        // start has used every card of the selection.
-        if (!filled) continue;
         reading.kind = kind;
         reading.cardCount = static_cast<std::int16_t>(p);
         reading.wildCount = static_cast<std::int16_t>(u);
-        table.readings[static_cast<std::size_t>(table.readingCount++)] = reading;
         added = true;
     }
     return added;
@@ -171,20 +198,24 @@ bool findRuns(Readings& table, CombinationKind kind, int groupSize, int groups, 
 
 Readings classifySelection(CombinationKind tableKind, std::span<const CardCode> selection,
                            int ownCardCount) {
-    const int n = static_cast<int>(selection.size());
-    if (n < 1 || n > kReadingCards) return Readings{};
-    const std::optional<RankCounts> counts = countSelection(selection);
-    if (!counts) return Readings{};
-    if (std::optional<Readings> early = shortReading(tableKind, selection, ownCardCount, *counts)) {
-        return *early;
-    }
-
+    // One table for every way out, so that it is built in the caller's place.
     Readings table;
-    const int wild = (*counts)[0];
+    const int n = static_cast<int>(selection.size());
+    if (n < 1 || n > kReadingCards) return table;
+    const std::optional<SelectionCounts> selected = countSelection(selection);
+    if (!selected) return table;
+    const RankCounts& counts = selected->counts;
+    if (shortReading(table, tableKind, selection, ownCardCount, counts)) return table;
+
+    const int wild = counts[0];
     auto attempt = [&](const RunShape& shape) {
-        if (shapeFits(shape, n, wild)) {
-            findRuns(table, shape.kind, shape.groupSize, n / shape.groupSize, shape.highestRank,
-                     *counts);
+        const int groups = n / shape.groupSize;
+        // Natural cards spread wider than the run, or more of one rank than a group takes,
+        // fit no start; findRuns would try every start to find that out.
+        const bool mayFit = selected->highestNatural - selected->lowestNatural < groups &&
+                            selected->mostOfOneRank <= shape.groupSize;
+        if (mayFit && shapeFits(shape, n, wild)) {
+            findRuns(table, shape.kind, shape.groupSize, groups, shape.highestRank, counts);
         }
     };
     switch (tableKind) {
@@ -209,27 +240,7 @@ Readings classifySelection(CombinationKind tableKind, std::span<const CardCode> 
 }
 
 bool beats(const Reading& reading, const TablePlay& table) {
-    const auto kind = static_cast<int>(reading.kind);
-    const auto tableKind = static_cast<int>(table.tablePlayKind);
-    if (kind != tableKind)
-        return kind >= static_cast<int>(CombinationKind::softBomb) && kind > tableKind;
-    if (reading.cardCount != table.tablePlayCount) return false;
-    const int r = rankOf(table.tablePlayCards[0]);
-    const int v = reading.values[0];
-    switch (reading.kind) {
-    case CombinationKind::single:
-    case CombinationKind::pair:
-    case CombinationKind::triple:
-        return v == r + 1 || (v == kTwo && r != kTwo);
-    case CombinationKind::straight:
-    case CombinationKind::pairRun:
-        return v == r + 1;
-    case CombinationKind::softBomb:
-    case CombinationKind::hardBomb:
-        return v > r;
-    default:
-        return false;
-    }
+    return beatsTable(reading.kind, reading.cardCount, reading.values[0], table);
 }
 
 bool accepts(const Reading& reading, const TablePlay& table) {

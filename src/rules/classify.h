@@ -69,6 +69,31 @@ bool findRuns(Readings& table, CombinationKind kind, int groupSize, int groups, 
 // The comparison with the play on the table (same kind and count exactly one rank higher,
 // a two over any other single, pair or triple, bombs and the rocket over other kinds).
 bool beats(const Reading& reading, const TablePlay& table);
+// The same comparison on the figures that decide it: the kind, the card count and the lowest
+// (first) value of the reading. Inline: the move generator asks it for every candidate of
+// every simulated turn.
+inline bool beatsTable(CombinationKind kind, int cardCount, int lowest, const TablePlay& table) {
+    const auto kindCode = static_cast<int>(kind);
+    const auto tableKind = static_cast<int>(table.tablePlayKind);
+    if (kindCode != tableKind)
+        return kindCode >= static_cast<int>(CombinationKind::softBomb) && kindCode > tableKind;
+    if (cardCount != table.tablePlayCount) return false;
+    const int r = rankOf(table.tablePlayCards[0]);
+    switch (kind) {
+    case CombinationKind::single:
+    case CombinationKind::pair:
+    case CombinationKind::triple:
+        return lowest == r + 1 || (lowest == kTwo && r != kTwo);
+    case CombinationKind::straight:
+    case CombinationKind::pairRun:
+        return lowest == r + 1;
+    case CombinationKind::softBomb:
+    case CombinationKind::hardBomb:
+        return lowest > r;
+    default:
+        return false;
+    }
+}
 
 // What a play may be: a reading that beats the table, or any reading when the play leads.
 bool accepts(const Reading& reading, const TablePlay& table);

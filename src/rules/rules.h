@@ -7,8 +7,10 @@
 //  - hand.h     HandCard, kHandCapacity, arrangeHand (the arrangement after the deal),
 //               ownsPicture, RaisedMask and selectionOf (the selection as a play lists it),
 //               CombinationKind, TablePlay and tablePlayInUse.
-//  - classify.h Reading, Readings, classifySelection, findRuns, beats, accepts,
+//  - classify.h Reading, Readings, classifySelection, findRuns, beats, beatsTable, accepts,
 //               acceptedReadings (the readings a play may use), readingText.
+//  - legal_plays.h  LegalPlay, legalPlays (every distinct legal play of a hand), readingOf,
+//               tablePlayOf for a listed play (simulated games).
 //  - hints.h    buildHintList, addBombHints, countHand, raiseCandidate (the hint button's
 //               cards for a candidate), leadHint.
 //  - placing.h  placeReading (positions, slots and wild records of a play message),
@@ -27,5 +29,6 @@
 #include "rules/classify.h"
 #include "rules/hand.h"
 #include "rules/hints.h"
+#include "rules/legal_plays.h"
 #include "rules/placing.h"
 #include "rules/refusal.h"

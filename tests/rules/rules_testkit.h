@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <span>
 #include <vector>
 
 namespace vantrel::rules::testkit {
@@ -160,6 +161,78 @@ inline GameStats playGame(std::mt19937& rng) {
         } else if (table.tablePlayKind == CombinationKind::none) {
             ++stats.refused; // a leader with nothing to play: only a broken lead hint gets here
             return stats;
+        } else if (++passes == 3) {
+            table = TablePlay{};
+            passes = 0;
+            seat = lastPlayer;
+        } else {
+            seat = (seat + 1) % 4;
+        }
+    }
+}
+
+// The way to list plays before legalPlays: every selection of the hand, classified against a
+// table of `tableKind`, with each of its readings (accepts() still to be asked).
+struct SelectionReading {
+    RaisedMask cards = 0;
+    Reading reading;
+};
+inline void everySelectionReading(const HandCards& hand, int count, CombinationKind tableKind,
+                                  std::vector<SelectionReading>& out) {
+    out.clear();
+    for (unsigned mask = 1; mask < (1u << count); ++mask) {
+        const Selection selection = selectionOf(hand, count, static_cast<RaisedMask>(mask));
+        const Readings readings = classifySelection(tableKind, selection.inUse(), count);
+        for (const Reading& reading : readings.inUse())
+            out.push_back({static_cast<RaisedMask>(mask), reading});
+    }
+}
+
+// One game of four seats of thirteen cards where every turn lists the plays with
+// `listPlays(hand, table, plays)` and picks one at random; a follower may also pass. Plays are
+// applied as listed (no placing), so the game measures and checks the listing alone.
+template <typename ListPlays> GameStats playRandomGame(std::mt19937& rng, ListPlays listPlays) {
+    constexpr int kDealt = 13;
+    const std::vector<CardCode> deck = shuffledDeck(rng);
+    std::array<HandCards, 4> hands{};
+    std::array<int, 4> counts{};
+    for (std::size_t seat = 0; seat < 4; ++seat) {
+        hands[seat] = dealHand(deck, seat * kDealt, kDealt);
+        counts[seat] = kDealt;
+    }
+    GameStats stats;
+    TablePlay table;
+    std::vector<LegalPlay> plays;
+    std::size_t seat = 0;
+    std::size_t lastPlayer = 0;
+    int passes = 0;
+    while (true) {
+        ++stats.turns;
+        HandCards& hand = hands[seat];
+        int& count = counts[seat];
+        listPlays(std::span<const HandCard>(hand.data(), static_cast<std::size_t>(count)), table,
+                  plays);
+        const bool leads = table.tablePlayKind == CombinationKind::none;
+        if (leads && plays.empty()) {
+            ++stats.refused; // every hand with a card has a lead
+            return stats;
+        }
+        // The last choice of a follower is the pass.
+        const auto choices = plays.size() + (leads ? 0 : 1);
+        const auto choice = std::uniform_int_distribution<std::size_t>(0, choices - 1)(rng);
+        if (choice < plays.size()) {
+            const LegalPlay& play = plays[choice];
+            table = tablePlayOf(play);
+            int kept = 0;
+            for (int j = 0; j < count; ++j) {
+                if ((play.cards >> j & 1) == 0)
+                    hand[static_cast<std::size_t>(kept++)] = hand[static_cast<std::size_t>(j)];
+            }
+            count = kept;
+            if (count == 0) return stats;
+            lastPlayer = seat;
+            passes = 0;
+            seat = (seat + 1) % 4;
         } else if (++passes == 3) {
             table = TablePlay{};
             passes = 0;
