@@ -102,72 +102,94 @@ struct GameStats {
     int refused = 0; // raised cards that the submission refused (must stay 0)
 };
 
-// One game of four seats: lead hint when leading, else the first hint candidate, else pass,
-// until a hand is empty.
-inline GameStats playGame(std::mt19937& rng) {
-    constexpr int kDealt = 13;
-    const std::vector<CardCode> deck = shuffledDeck(rng);
+// Four seats of thirteen cards and whose turn it is: a play takes its cards out of the hand and
+// lies on the table; three passes give the lead back to the last player.
+struct FourSeatGame {
+    static constexpr int kDealt = 13;
     std::array<HandCards, 4> hands{};
     std::array<int, 4> counts{};
-    for (std::size_t seat = 0; seat < 4; ++seat) {
-        hands[seat] = dealHand(deck, seat * kDealt, kDealt);
-        counts[seat] = kDealt;
-    }
-    GameStats stats;
     TablePlay table;
     std::size_t seat = 0;
     std::size_t lastPlayer = 0;
     int passes = 0;
-    while (true) {
-        ++stats.turns;
-        HandCards& hand = hands[seat];
-        int& count = counts[seat];
-        Raise raise;
-        if (table.tablePlayKind == CombinationKind::none) {
-            raise = leadHint(hand, count);
-        } else {
-            const HintList hints = buildHintList(hand, count, table);
-            if (hints.hintCount > 0) raise = raiseCandidate(hints.candidates[0], hand, count);
+
+    explicit FourSeatGame(std::mt19937& rng) {
+        const std::vector<CardCode> deck = shuffledDeck(rng);
+        for (std::size_t s = 0; s < 4; ++s) {
+            hands[s] = dealHand(deck, s * kDealt, kDealt);
+            counts[s] = kDealt;
         }
-        bool played = false;
-        if (raise.count > 0) {
-            const Selection selection = selectionOf(hand, count, raise.mask());
-            const Readings readings =
-                classifySelection(table.tablePlayKind, selection.inUse(), count);
-            const AcceptedReadings accepted = acceptedReadings(readings, table);
-            if (accepted.count > 0) {
-                const Reading& reading =
-                    readings.readings[static_cast<std::size_t>(accepted.index[0])];
-                if (const auto placement = placeReading(reading, selection.inUse())) {
-                    table = tablePlayOf(reading, selection.inUse(), *placement);
-                    const RaisedMask raised = raise.mask();
-                    int kept = 0;
-                    for (int j = 0; j < count; ++j) {
-                        if ((raised >> j & 1) == 0)
-                            hand[static_cast<std::size_t>(kept++)] =
-                                hand[static_cast<std::size_t>(j)];
-                    }
-                    count = kept;
-                    played = true;
-                }
-            }
-            if (!played) ++stats.refused;
+    }
+
+    HandCards& hand() { return hands[seat]; }
+    int& count() { return counts[seat]; }
+    bool leads() const { return table.tablePlayKind == CombinationKind::none; }
+
+    // The seat plays the raised cards, leaving `played` on the table; true when its hand is empty.
+    bool play(RaisedMask raised, const TablePlay& played) {
+        table = played;
+        int kept = 0;
+        for (int j = 0; j < count(); ++j) {
+            if ((raised >> j & 1) == 0)
+                hand()[static_cast<std::size_t>(kept++)] = hand()[static_cast<std::size_t>(j)];
         }
-        if (played) {
-            if (count == 0) return stats;
-            lastPlayer = seat;
-            passes = 0;
-            seat = (seat + 1) % 4;
-        } else if (table.tablePlayKind == CombinationKind::none) {
-            ++stats.refused; // a leader with nothing to play: only a broken lead hint gets here
-            return stats;
-        } else if (++passes == 3) {
+        count() = kept;
+        if (kept == 0) return true;
+        lastPlayer = seat;
+        passes = 0;
+        seat = (seat + 1) % 4;
+        return false;
+    }
+
+    void pass() {
+        if (++passes == 3) {
             table = TablePlay{};
             passes = 0;
             seat = lastPlayer;
         } else {
             seat = (seat + 1) % 4;
         }
+    }
+};
+
+// One game of four seats: lead hint when leading, else the first hint candidate, else pass,
+// until a hand is empty.
+inline GameStats playGame(std::mt19937& rng) {
+    FourSeatGame game(rng);
+    GameStats stats;
+    while (true) {
+        ++stats.turns;
+        HandCards& hand = game.hand();
+        const int count = game.count();
+        Raise raise;
+        if (game.leads()) {
+            raise = leadHint(hand, count);
+        } else {
+            const HintList hints = buildHintList(hand, count, game.table);
+            if (hints.hintCount > 0) raise = raiseCandidate(hints.candidates[0], hand, count);
+        }
+        if (raise.count > 0) {
+            const Selection selection = selectionOf(hand, count, raise.mask());
+            const Readings readings =
+                classifySelection(game.table.tablePlayKind, selection.inUse(), count);
+            const AcceptedReadings accepted = acceptedReadings(readings, game.table);
+            if (accepted.count > 0) {
+                const Reading& reading =
+                    readings.readings[static_cast<std::size_t>(accepted.index[0])];
+                if (const auto placement = placeReading(reading, selection.inUse())) {
+                    if (game.play(raise.mask(),
+                                  tablePlayOf(reading, selection.inUse(), *placement)))
+                        return stats;
+                    continue;
+                }
+            }
+            ++stats.refused;
+        }
+        if (game.leads()) {
+            ++stats.refused; // a leader with nothing to play: only a broken lead hint gets here
+            return stats;
+        }
+        game.pass();
     }
 }
 
@@ -192,27 +214,15 @@ inline void everySelectionReading(const HandCards& hand, int count, CombinationK
 // `listPlays(hand, table, plays)` and picks one at random; a follower may also pass. Plays are
 // applied as listed (no placing), so the game measures and checks the listing alone.
 template <typename ListPlays> GameStats playRandomGame(std::mt19937& rng, ListPlays listPlays) {
-    constexpr int kDealt = 13;
-    const std::vector<CardCode> deck = shuffledDeck(rng);
-    std::array<HandCards, 4> hands{};
-    std::array<int, 4> counts{};
-    for (std::size_t seat = 0; seat < 4; ++seat) {
-        hands[seat] = dealHand(deck, seat * kDealt, kDealt);
-        counts[seat] = kDealt;
-    }
+    FourSeatGame game(rng);
     GameStats stats;
-    TablePlay table;
     std::vector<LegalPlay> plays;
-    std::size_t seat = 0;
-    std::size_t lastPlayer = 0;
-    int passes = 0;
     while (true) {
         ++stats.turns;
-        HandCards& hand = hands[seat];
-        int& count = counts[seat];
-        listPlays(std::span<const HandCard>(hand.data(), static_cast<std::size_t>(count)), table,
-                  plays);
-        const bool leads = table.tablePlayKind == CombinationKind::none;
+        listPlays(
+            std::span<const HandCard>(game.hand().data(), static_cast<std::size_t>(game.count())),
+            game.table, plays);
+        const bool leads = game.leads();
         if (leads && plays.empty()) {
             ++stats.refused; // every hand with a card has a lead
             return stats;
@@ -222,23 +232,9 @@ template <typename ListPlays> GameStats playRandomGame(std::mt19937& rng, ListPl
         const auto choice = std::uniform_int_distribution<std::size_t>(0, choices - 1)(rng);
         if (choice < plays.size()) {
             const LegalPlay& play = plays[choice];
-            table = tablePlayOf(play);
-            int kept = 0;
-            for (int j = 0; j < count; ++j) {
-                if ((play.cards >> j & 1) == 0)
-                    hand[static_cast<std::size_t>(kept++)] = hand[static_cast<std::size_t>(j)];
-            }
-            count = kept;
-            if (count == 0) return stats;
-            lastPlayer = seat;
-            passes = 0;
-            seat = (seat + 1) % 4;
-        } else if (++passes == 3) {
-            table = TablePlay{};
-            passes = 0;
-            seat = lastPlayer;
+            if (game.play(play.cards, tablePlayOf(play))) return stats;
         } else {
-            seat = (seat + 1) % 4;
+            game.pass();
         }
     }
 }
