@@ -84,38 +84,36 @@ void BuildHintListEveryTablePlay(benchmark::State& state) {
 }
 BENCHMARK(BuildHintListEveryTablePlay);
 
-// Whole games of four seats: lead hint, first candidate or pass, until a hand is empty.
-void SelfPlay(benchmark::State& state) {
-    std::mt19937 rng(3);
+// Whole games, one after another from a seeded generator, counted in turns; `playGame(rng)`
+// plays one. A refused play means the game measured is broken.
+template <typename PlayGame>
+void gamesOfTurns(benchmark::State& state, unsigned seed, PlayGame playGame, const char* refusal) {
+    std::mt19937 rng(seed);
     std::int64_t turns = 0;
     std::int64_t games = 0;
     for (auto _ : state) {
-        const testkit::GameStats stats = testkit::playGame(rng);
+        const testkit::GameStats stats = playGame(rng);
         turns += stats.turns;
         ++games;
-        if (stats.refused != 0) state.SkipWithError("a hinted play was refused");
+        if (stats.refused != 0) state.SkipWithError(refusal);
     }
     state.counters["turns_per_second"] =
         benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kIsRate);
     state.counters["turns_per_game"] = static_cast<double>(turns) / static_cast<double>(games);
+}
+
+// Whole games of four seats: lead hint, first candidate or pass, until a hand is empty.
+void SelfPlay(benchmark::State& state) {
+    gamesOfTurns(state, 3, testkit::playGame, "a hinted play was refused");
 }
 BENCHMARK(SelfPlay);
 
 // Whole games of four seats where every turn lists the legal plays and picks one at random
 // (seeded), until a hand is empty; `listPlays` fills the list.
 template <typename ListPlays> void randomGames(benchmark::State& state, ListPlays listPlays) {
-    std::mt19937 rng(4);
-    std::int64_t turns = 0;
-    std::int64_t games = 0;
-    for (auto _ : state) {
-        const testkit::GameStats stats = testkit::playRandomGame(rng, listPlays);
-        turns += stats.turns;
-        ++games;
-        if (stats.refused != 0) state.SkipWithError("a leader had no play");
-    }
-    state.counters["turns_per_second"] =
-        benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kIsRate);
-    state.counters["turns_per_game"] = static_cast<double>(turns) / static_cast<double>(games);
+    gamesOfTurns(
+        state, 4, [&](std::mt19937& rng) { return testkit::playRandomGame(rng, listPlays); },
+        "a leader had no play");
 }
 
 void RandomSelfPlayWithLegalPlays(benchmark::State& state) {
