@@ -8,7 +8,10 @@
 // program: Qt paints the whole window in its first flush, so for the table that is the table fully
 // drawn. The peak is the program's VmHWM, read with the program stopped at that moment.
 //
-//   bench_client_start [--runs N]
+//   bench_client_start [--runs N] [--smaps FILE]
+//
+// With --smaps, the table's memory map at its first picture in the last run is written to FILE,
+// to see which mappings make up its peak.
 #include "lobby_stand_in.h"
 #include "real_window.h"
 
@@ -135,7 +138,8 @@ private:
 };
 
 std::optional<FirstPicture> Measure(ScreenWatch& watch, const QProcessEnvironment& environment,
-                                    const QString& program, const QStringList& arguments) {
+                                    const QString& program, const QStringList& arguments,
+                                    const std::string& mapFile = {}) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -154,6 +158,10 @@ std::optional<FirstPicture> Measure(ScreenWatch& watch, const QProcessEnvironmen
     // counted.
     ::kill(static_cast<pid_t>(process.processId()), SIGSTOP);
     const double peak = PeakMiB(process.processId());
+    if (!mapFile.empty()) {
+        std::ifstream map("/proc/" + std::to_string(process.processId()) + "/smaps");
+        std::ofstream(mapFile) << map.rdbuf();
+    }
     process.kill();
     process.waitForFinished();
     if (!drawn) return std::nullopt;
@@ -171,8 +179,11 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     int runs = 7;
-    for (int i = 1; i + 1 < argc; i += 2)
+    std::string mapFile;
+    for (int i = 1; i + 1 < argc; i += 2) {
         if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+        if (std::string(argv[i]) == "--smaps") mapFile = argv[i + 1];
+    }
 
     const QTemporaryDir folder;
     const vantrel::testing::RealScreen screen(kScreen, folder.path(), false);
@@ -204,8 +215,8 @@ int main(int argc, char** argv) {
     std::vector<double> tableSeconds, tablePeak, bareSeconds, barePeak;
     QSize window;
     for (int run = 0; run < runs; ++run) {
-        const auto table =
-            Measure(watch, environment, QStringLiteral(VANTREL_CLIENT_PROGRAM), {clientLog, line});
+        const auto table = Measure(watch, environment, QStringLiteral(VANTREL_CLIENT_PROGRAM),
+                                   {clientLog, line}, run + 1 == runs ? mapFile : std::string());
         if (!table) {
             std::fprintf(stderr, "the table drew nothing (run %d)\n", run + 1);
             return 1;

@@ -5,8 +5,10 @@
 #include "ui/sound/settings_dialog.h"
 #include "ui/widgets/image_catalogue.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPicture>
 
 namespace vantrel::testing {
 namespace {
@@ -25,12 +27,17 @@ int PictureId(const QWidget* control) {
     return control->property("pictureId").toInt();
 }
 
-QImage TablePicture() {
-    return app::mainForm->Pic1.pixmap().toImage();
+// The table picture is a recorded drawing: the same commands mean the same picture.
+QByteArray Commands(const QPicture& drawing) {
+    return QByteArray(drawing.data(), qsizetype(drawing.size()));
 }
 
-QImage WindowPicture(const char* name) {
-    return table::windowPicture(QString::fromLatin1(name)).toImage();
+QByteArray TablePicture() {
+    return Commands(app::mainForm->Pic1.picture());
+}
+
+QByteArray WindowPicture(const char* name) {
+    return Commands(table::windowDrawing(QString::fromLatin1(name)));
 }
 
 class SettingsTest : public SoundTest {
@@ -135,7 +142,7 @@ TEST_F(SettingsTest, TheBackgroundRowPaintsTheBlueTableAndCancelPaintsTheGreenOn
 TEST_F(SettingsTest, OnAReducedScreenTheBackgroundRowDoesNothing) {
     Start(QSize(800, 600));
     Open();
-    const QImage before = TablePicture();
+    const QByteArray before = TablePicture();
     ClickRow(sound::kBackgroundRow);
     EXPECT_FALSE(vantrel::app::Sound().tableBackground);
     EXPECT_EQ(TablePicture(), before);

@@ -3,7 +3,10 @@
 #include "ui/table/table.h"
 #include "ui/widgets/image_catalogue.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPicture>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -206,17 +209,31 @@ TEST_F(ImageCatalogueTest, WindowPicturesFitTheTableWindow) {
         QSize size;
     };
     // The frame source spans 690 x 3300 twips; the table area is 1024 x 768 (800 x 600 reduced).
-    for (const Row& row :
-         {Row{"Skin", {46, 220}}, Row{"Pic1", {1024, 768}}, Row{"Pic2", {800, 600}},
-          Row{"pic3", {1024, 768}}, Row{"pic4", {1024, 768}}, Row{"imgDilan", {1024, 117}},
-          Row{"imgDinglan", {1024, 96}}, Row{"imgLocation", {394, 39}}, Row{"Time_Img", {81, 38}},
-          Row{"Bird", {82, 80}}})
+    for (const Row& row : {Row{"Skin", {46, 220}}, Row{"imgLocation", {394, 39}},
+                           Row{"Time_Img", {81, 38}}, Row{"Bird", {82, 80}}})
         EXPECT_EQ(table::windowPicture(QString::fromLatin1(row.name)).size(), row.size) << row.name;
     for (const char* name : {"imgBeishu", "Imgwealth", "imgLzkuang", "ImgShuffle", "ImgClose1",
                              "ImgClose2", "ImgClose3", "ImgMin1", "ImgMin2", "ImgMin3"})
         EXPECT_FALSE(table::windowPicture(QString::fromLatin1(name)).isNull()) << name;
-    for (const char* name : {"", "Nothing", "../GIF/16", "/GIF/16"})
+    for (const char* name : {"", "Nothing", "../GIF/16", "/GIF/16", "Pic1"})
         EXPECT_TRUE(table::windowPicture(QString::fromLatin1(name)).isNull()) << name;
+
+    // The scenery is drawn, not decoded: each drawing covers its area and paints it.
+    for (const Row& row :
+         {Row{"Pic1", {1024, 768}}, Row{"Pic2", {800, 600}}, Row{"pic3", {1024, 768}},
+          Row{"pic4", {1024, 768}}, Row{"imgDilan", {1024, 117}}, Row{"imgDinglan", {1024, 96}}}) {
+        const QPicture drawing = table::windowDrawing(QString::fromLatin1(row.name));
+        EXPECT_EQ(drawing.boundingRect(), QRect(QPoint(0, 0), row.size)) << row.name;
+        QImage played(row.size, QImage::Format_ARGB32_Premultiplied);
+        played.fill(Qt::transparent);
+        QPainter painter(&played);
+        painter.drawPicture(0, 0, drawing);
+        painter.end();
+        EXPECT_GT(qAlpha(played.pixel(row.size.width() / 2, row.size.height() - 2)), 200)
+            << row.name;
+    }
+    for (const char* name : {"", "Nothing", "../GIF/16", "Skin"})
+        EXPECT_TRUE(table::windowDrawing(QString::fromLatin1(name)).isNull()) << name;
 }
 
 // setCardPicture on a table window with its four card picture arrays and a lobby to hand back to.

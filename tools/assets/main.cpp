@@ -1,5 +1,6 @@
 // vantrel-assets: draws every picture of the client at build time.
-//   vantrel-assets pictures <folder>      PNG files and the resource list pictures.qrc
+//   vantrel-assets pictures <folder>      PNG files, recorded drawings (.pic) and the resource
+//                                         list pictures.qrc
 //   vantrel-assets contact-sheet <file>   one PNG showing the whole set
 //   vantrel-assets sounds <folder>        the WAV files of the common sound folders
 //   vantrel-assets icons <folder>         the application icon as <folder>/<n>x<n>/apps/vantrel.png
@@ -33,9 +34,14 @@ bool writeImage(const QImage& image, const QString& path) {
     return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
 }
 
+bool writeRecording(QPicture recording, const QString& path) {
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && recording.save(&file) && file.commit();
+}
+
 QString resourcePath(const Picture& picture) {
     return QString::fromLatin1(picture.id != 0 ? numberedFolder : windowFolder) + QLatin1Char('/') +
-           picture.name + QStringLiteral(".png");
+           picture.name + (picture.recorded ? QStringLiteral(".pic") : QStringLiteral(".png"));
 }
 
 int writePictures(const QString& folder) {
@@ -52,7 +58,9 @@ int writePictures(const QString& folder) {
         qrc << "  <qresource prefix=\"/" << (numbered ? numberedFolder : windowFolder) << "\">\n";
         for (const Picture& picture : pictures) {
             if ((picture.id != 0) != numbered) continue;
-            if (!writeImage(render(picture), root.filePath(resourcePath(picture))))
+            const QString path = root.filePath(resourcePath(picture));
+            if (picture.recorded ? !writeRecording(record(picture), path)
+                                 : !writeImage(render(picture), path))
                 return fail(QStringLiteral("cannot write %1").arg(resourcePath(picture)));
             // Resources are named without an extension: the loader asks for a kind and an id.
             qrc << "    <file alias=\"" << picture.name << "\">" << resourcePath(picture)

@@ -21,6 +21,9 @@ public:
     void named(const QString& name, QSize size, Draw draw, QStringList aliases = {}) {
         pictures.push_back({0, name, std::move(aliases), size, std::move(draw)});
     }
+    void recorded(const QString& name, QSize size, Draw draw, QStringList aliases = {}) {
+        pictures.push_back({0, name, std::move(aliases), size, std::move(draw), true});
+    }
     std::vector<Picture> pictures;
 };
 
@@ -254,17 +257,17 @@ void addWindowPictures(TableBuilder& table) {
                             drawChromeButton(p, size, kind, look);
                         });
     }
-    table.named(QStringLiteral("Pic1"), QSize(1024, 768),
-                [](QPainter& p, QSize size) { drawTableBackground(p, size, Felt::Green); },
-                {QStringLiteral("pic3")});
-    table.named(QStringLiteral("Pic2"), QSize(800, 600),
-                [](QPainter& p, QSize size) { drawTableBackground(p, size, Felt::Green); });
-    table.named(QStringLiteral("pic4"), QSize(1024, 768),
-                [](QPainter& p, QSize size) { drawTableBackground(p, size, Felt::Blue); });
-    table.named(QStringLiteral("imgDilan"), QSize(1024, 117),
-                [](QPainter& p, QSize size) { drawStrip(p, size, Strip::Bottom); });
-    table.named(QStringLiteral("imgDinglan"), QSize(1024, 96),
-                [](QPainter& p, QSize size) { drawStrip(p, size, Strip::Top); });
+    table.recorded(QStringLiteral("Pic1"), QSize(1024, 768),
+                   [](QPainter& p, QSize size) { drawTableBackground(p, size, Felt::Green); },
+                   {QStringLiteral("pic3")});
+    table.recorded(QStringLiteral("Pic2"), QSize(800, 600),
+                   [](QPainter& p, QSize size) { drawTableBackground(p, size, Felt::Green); });
+    table.recorded(QStringLiteral("pic4"), QSize(1024, 768),
+                   [](QPainter& p, QSize size) { drawTableBackground(p, size, Felt::Blue); });
+    table.recorded(QStringLiteral("imgDilan"), QSize(1024, 117),
+                   [](QPainter& p, QSize size) { drawStrip(p, size, Strip::Bottom); });
+    table.recorded(QStringLiteral("imgDinglan"), QSize(1024, 96),
+                   [](QPainter& p, QSize size) { drawStrip(p, size, Strip::Top); });
     table.named(QStringLiteral("imgLocation"), QSize(394, 39),
                 [](QPainter& p, QSize size) { drawStrip(p, size, Strip::Location); });
     table.named(QStringLiteral("Time_Img"), QSize(81, 38), drawTurnClock);
@@ -296,6 +299,18 @@ QImage render(const Picture& picture) {
     picture.draw(painter, picture.size);
     painter.end();
     return image;
+}
+
+QPicture record(const Picture& picture) {
+    QPicture recording;
+    // The whole area even where the drawing leaves it empty, so a label places it as it would
+    // the picture's pixels.
+    recording.setBoundingRect(QRect(QPoint(0, 0), picture.size));
+    QPainter painter(&recording);
+    prepare(painter);
+    picture.draw(painter, picture.size);
+    painter.end();
+    return recording;
 }
 
 } // namespace vantrel::assets

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,9 @@ struct Picture {
     QStringList aliases; // further controls that show the same picture
     QSize size;
     std::function<void(QPainter&, QSize)> draw;
+    // Kept as its drawing commands rather than pixels: the scenery as large as the table, which
+    // as pixels would hold megabytes for as long as it is shown, and is cheap to draw again.
+    bool recorded = false;
 };
 
 // Resource folders: numbered pictures under "GIF" (the kind the loader asks for), the
@@ -27,5 +31,7 @@ inline constexpr const char* windowFolder = "window";
 
 std::vector<Picture> pictureTable();
 QImage render(const Picture& picture);
+// The drawing commands of a picture, for one that is recorded.
+QPicture record(const Picture& picture);
 
 } // namespace vantrel::assets

@@ -2,7 +2,9 @@
 
 #include "figure_art.h"
 
+#include <QLineF>
 #include <QLinearGradient>
+#include <QList>
 #include <QRadialGradient>
 #include <cmath>
 #include <random>
@@ -109,12 +111,14 @@ void drawTableBackground(QPainter& painter, QSize size, Felt felt) {
     clip.addRoundedRect(top, h * 0.25, h * 0.25);
     painter.setClipPath(clip);
     painter.setPen(QPen(QColor(255, 255, 255, 14), 1));
-    const int fibres = int(w * h / 900);
-    for (int i = 0; i < fibres; ++i) {
+    // One call for all the fibres: the client replays this drawing whenever the table repaints.
+    QList<QLineF> fibres(qsizetype(w * h / 900));
+    for (QLineF& fibre : fibres) {
         const QPointF at(top.left() + along(random) * top.width(),
                          top.top() + along(random) * top.height());
-        painter.drawLine(at, at + QPointF(2 + along(random) * 3, along(random) * 2 - 1));
+        fibre = QLineF(at, at + QPointF(2 + along(random) * 3, along(random) * 2 - 1));
     }
+    painter.drawLines(fibres);
     // A faint inner line and the game's suits in the middle of the table.
     painter.setPen(QPen(QColor(255, 255, 255, 40), 2));
     painter.setBrush(Qt::NoBrush);

@@ -94,8 +94,8 @@ bool VosSet::BackgroundSwitchable() const {
 
 void VosSet::PaintTableBackground() const {
     if (!table) return;
-    table->Pic1.setPixmap(table::windowPicture(sound_.tableBackground ? QStringLiteral("pic4")
-                                                                      : QStringLiteral("pic3")));
+    table->Pic1.setPicture(table::windowDrawing(sound_.tableBackground ? QStringLiteral("pic4")
+                                                                       : QStringLiteral("pic3")));
 }
 
 void VosSet::SwitchRow(int row) {

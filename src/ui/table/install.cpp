@@ -7,19 +7,18 @@
 namespace vantrel::table {
 
 // The pictures and looks of the window's own controls. On a reduced screen the table picture
-// is the small one, which start-up copies from Pic2 (Pic2 itself stays hidden). Only the picture
-// the table shows is decoded: the other would hold megabytes of pixels for nothing.
+// is the small one, which start-up copies from Pic2 (Pic2 itself stays hidden).
 void TablePresentation::dressWindow() {
     ui::MainForm& form = form_;
     if (form_.layoutScaleX < 1.0) {
-        form.Pic2.setPixmap(windowPicture(QStringLiteral("Pic2")));
-        form.Pic1.setPixmap(form.Pic2.pixmap());
+        form.Pic2.setPicture(windowDrawing(QStringLiteral("Pic2")));
+        form.Pic1.setPicture(form.Pic2.picture());
     } else {
-        form.Pic1.setPixmap(windowPicture(QStringLiteral("Pic1")));
+        form.Pic1.setPicture(windowDrawing(QStringLiteral("Pic1")));
     }
     form.Pic1.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    form.imgDilan.setPixmap(windowPicture(QStringLiteral("imgDilan")));
-    form.imgDinglan.setPixmap(windowPicture(QStringLiteral("imgDinglan")));
+    form.imgDilan.setPicture(windowDrawing(QStringLiteral("imgDilan")));
+    form.imgDinglan.setPicture(windowDrawing(QStringLiteral("imgDinglan")));
     form.Location.setStyleSheet(
         QStringLiteral("QLabel { color: #fff4c8; background: transparent; }"));
     for (QListWidget* line : form.Sysmsg) {

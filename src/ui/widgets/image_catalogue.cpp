@@ -1,5 +1,6 @@
 #include "ui/widgets/image_catalogue.h"
 
+#include <QBuffer>
 #include <QPixmapCache>
 #include <QResource>
 #include <QVariant>
@@ -27,7 +28,8 @@ QPixmap pictureFromResource(const QString& path) {
     if (QPixmapCache::find(path, &pixmap)) return pixmap;
     ensurePicturesRegistered();
     const QResource resource(path);
-    if (resource.isValid() && pixmap.loadFromData(resource.uncompressedData()))
+    // Every pixel picture is a PNG: naming the format spares loading every image plugin to ask.
+    if (resource.isValid() && pixmap.loadFromData(resource.uncompressedData(), "PNG"))
         QPixmapCache::insert(path, pixmap);
     return pixmap;
 }
@@ -88,6 +90,19 @@ bool loadResourcePicture(std::int16_t id, QStringView kind, QLabel* target) {
 QPixmap windowPicture(const QString& name) {
     if (name.isEmpty() || name.contains(QLatin1Char('/'))) return {};
     return pictureFromResource(QStringLiteral(":/window/") + name);
+}
+
+QPicture windowDrawing(const QString& name) {
+    QPicture drawing;
+    if (name.isEmpty() || name.contains(QLatin1Char('/'))) return drawing;
+    ensurePicturesRegistered();
+    const QResource resource(QStringLiteral(":/window/") + name);
+    if (!resource.isValid()) return drawing;
+    QByteArray commands = resource.uncompressedData();
+    QBuffer source(&commands);
+    // A pixel picture under the same folder is no drawing, and load refuses it.
+    if (!source.open(QIODevice::ReadOnly) || !drawing.load(&source)) return QPicture();
+    return drawing;
 }
 
 } // namespace vantrel::table

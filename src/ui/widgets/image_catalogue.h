@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPicture>
 #include <QPixmap>
 #include <QString>
 #include <QStringView>
@@ -65,9 +66,15 @@ bool loadResourcePicture(std::int16_t id, QStringView kind, QLabel* target);
 bool isRefusedCardIndex(std::int16_t index);
 
 // A picture of the table window's own design by the name of the control that shows it:
-// "Skin", "Pic1", "Pic2", "pic3", "pic4", "imgDilan", "imgDinglan", "imgLocation", "Time_Img",
-// "imgBeishu", "Imgwealth", "Bird", "imgLzkuang", "ImgShuffle", and "ImgClose1".."ImgClose3",
-// "ImgMin1".."ImgMin3" (normal, hover, pressed). A null pixmap for any other name.
+// "Skin", "imgLocation", "Time_Img", "imgBeishu", "Imgwealth", "Bird", "imgLzkuang",
+// "ImgShuffle", and "ImgClose1".."ImgClose3", "ImgMin1".."ImgMin3" (normal, hover, pressed). A
+// null pixmap for any other name.
 QPixmap windowPicture(const QString& name);
+
+// The scenery as large as the table, kept as drawing commands that its label replays: as pixels
+// each would hold megabytes for as long as the table shows it. "Pic1" (and "pic3", the same
+// green table), "Pic2" (the green table of a reduced screen), "pic4" (the blue table), and the
+// strips "imgDilan" and "imgDinglan". A null drawing for any other name.
+QPicture windowDrawing(const QString& name);
 
 } // namespace vantrel::table

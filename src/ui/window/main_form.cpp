@@ -131,7 +131,7 @@ void MainForm::ApplyTableGeometry(const TableGeometry& g) {
     layoutScaleX = g.scaleX;
     layoutScaleY = g.scaleY;
     if (g.scaleX != 1.0 || g.scaleY != 1.0) {
-        form.Pic1.setPixmap(form.Pic2.pixmap());
+        form.Pic1.setPicture(form.Pic2.picture());
         form.Pic1.lower();
         for (QListWidget* list : form.Sysmsg) {
             QFont font = list->font();
