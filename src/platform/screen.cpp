@@ -1,10 +1,10 @@
 #include "platform.h"
 
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QScreen>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 namespace vantrel::platform {
 
@@ -12,11 +12,29 @@ namespace {
 
 constexpr QSize kDefaultScreen{1024, 768};
 
+// One to five decimal digits; parsed by hand, as a regular expression would bring its whole
+// engine into every start.
+std::optional<int> ScreenSide(std::string_view digits) {
+    if (digits.empty() || digits.size() > 5) return std::nullopt;
+    int side = 0;
+    for (const char digit : digits) {
+        if (digit < '0' || digit > '9') return std::nullopt;
+        side = side * 10 + (digit - '0');
+    }
+    return side;
+}
+
+// VANTREL_SCREEN_SIZE as <width>x<height>.
 std::optional<QSize> FixedScreenSize() {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
-    const auto match = pattern.match(QString::fromLocal8Bit(std::getenv("VANTREL_SCREEN_SIZE")));
-    if (!match.hasMatch()) return std::nullopt;
-    return QSize(match.captured(1).toInt(), match.captured(2).toInt());
+    const char* variable = std::getenv("VANTREL_SCREEN_SIZE");
+    if (variable == nullptr) return std::nullopt;
+    const std::string_view text(variable);
+    const std::size_t cross = text.find('x');
+    if (cross == std::string_view::npos) return std::nullopt;
+    const auto width = ScreenSide(text.substr(0, cross));
+    const auto height = ScreenSide(text.substr(cross + 1));
+    if (!width || !height) return std::nullopt;
+    return QSize(*width, *height);
 }
 
 } // namespace

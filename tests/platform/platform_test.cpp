@@ -138,8 +138,14 @@ TEST(Screen, SizeCanBeFixedForStartUp) {
     const QByteArray saved = qgetenv("VANTREL_SCREEN_SIZE");
     qputenv("VANTREL_SCREEN_SIZE", "1280x1024");
     EXPECT_EQ(platform::ScreenSizePixels(), QSize(1280, 1024));
-    qputenv("VANTREL_SCREEN_SIZE", "huge");
-    EXPECT_FALSE(platform::ScreenSizePixels().isEmpty()) << "a bad value falls back to the screen";
+    EXPECT_EQ(platform::WorkAreaPixels(), QRect(0, 0, 1280, 1024));
+    qunsetenv("VANTREL_SCREEN_SIZE");
+    const QSize screen = platform::ScreenSizePixels();
+    for (const char* bad :
+         {"huge", "", "1280x", "x1024", "123456x10", "12x34x5", "-1x5", "1280X1024", " 1x1"}) {
+        qputenv("VANTREL_SCREEN_SIZE", bad);
+        EXPECT_EQ(platform::ScreenSizePixels(), screen) << "a bad value falls back: " << bad;
+    }
     qputenv("VANTREL_SCREEN_SIZE", saved);
 }
 
