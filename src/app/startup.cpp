@@ -5,7 +5,9 @@
 #include "ui/sound/sound.h"
 #include "ui/table/table.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFont>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdlib>
@@ -126,6 +128,10 @@ void StartUp(const std::string& commandLine, platform::MessageBoxShower showMess
     if (tableWindow) tableWindow->Unregister();
     tableClient.reset();
     tablePresentation.reset();
+    // One typeface for every window: the CJK face carries Latin letters and digits as well, so
+    // the table needs one font loaded instead of a Latin face beside it (another face is matched
+    // where this one is not installed).
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei")));
     // Holds no state: one for the process serves every window start-up makes.
     static TableWindowHost windowHost;
     mainForm = std::make_unique<ui::MainForm>(windowHost);
