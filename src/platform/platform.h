@@ -68,7 +68,12 @@ struct ClientFolders {
     // The sound device over Qt Multimedia, a module loaded at the first sound: <program>/../lib/
     // vantrel when installed, beside the program in a build tree.
     std::filesystem::path soundModule;
+    // Every picture of the table, read as it is first shown: shipped beside the other shared
+    // files when installed, beside the program in a build tree.
+    std::filesystem::path pictures;
 };
+// The file name of the picture pack (the build names it so too).
+inline constexpr char kPicturePackFile[] = "pictures.pack";
 // The file name of the sound module (the build names it so too).
 inline constexpr char kSoundModuleFile[] = "vantrel_sound_qt.so";
 ClientFolders FindClientFolders(const std::filesystem::path& program,

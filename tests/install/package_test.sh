@@ -67,6 +67,8 @@ module="$root/usr/lib/vantrel/vantrel_sound_qt.so"
 objdump -p "$module" | grep -q 'NEEDED.*libQt6Multimedia' || fail "the sound module lacks Qt Multimedia"
 ! objdump -p "$root/usr/bin/vantrel" | grep -q 'NEEDED.*libQt6Multimedia' ||
   fail "the client itself loads Qt Multimedia at start"
+# The pictures are read from their pack as they are shown, not carried in the program.
+[ -s "$root/usr/share/vantrel/pictures.pack" ] || fail "the picture pack is missing"
 unit="$root/usr/lib/systemd/system/vantrel-server.service"
 [ -f "$unit" ] || fail "no systemd unit"
 for line in 'DynamicUser=yes' 'StateDirectory=vantrel' 'NoNewPrivileges=yes' \

@@ -1,6 +1,5 @@
 // vantrel-assets: draws every picture of the client at build time.
-//   vantrel-assets pictures <folder>      PNG files, recorded drawings (.pic) and the resource
-//                                         list pictures.qrc
+//   vantrel-assets pictures <file>        the picture pack: PNGs and recorded drawings
 //   vantrel-assets contact-sheet <file>   one PNG showing the whole set
 //   vantrel-assets sounds <folder>        the WAV files of the common sound folders
 //   vantrel-assets icons <folder>         the application icon as <folder>/<n>x<n>/apps/vantrel.png
@@ -9,15 +8,16 @@
 #include "paint_kit.h"
 #include "picture_table.h"
 #include "sound_art.h"
+#include "ui/widgets/picture_pack.h"
 #include "wave_file.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QSaveFile>
-#include <QTextStream>
 #include <cstdio>
 
 namespace {
@@ -34,48 +34,31 @@ bool writeImage(const QImage& image, const QString& path) {
     return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
 }
 
-bool writeRecording(QPicture recording, const QString& path) {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && recording.save(&file) && file.commit();
+// A picture as the pack keeps it: a PNG, or the recorded drawing commands.
+QByteArray encode(const Picture& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const bool written =
+        picture.recorded ? record(picture).save(&buffer) : render(picture).save(&buffer, "PNG");
+    return written ? bytes : QByteArray();
 }
 
-QString resourcePath(const Picture& picture) {
-    return QString::fromLatin1(picture.id != 0 ? numberedFolder : windowFolder) + QLatin1Char('/') +
-           picture.name + (picture.recorded ? QStringLiteral(".pic") : QStringLiteral(".png"));
-}
-
-int writePictures(const QString& folder) {
-    const QDir root(folder);
-    for (const char* sub : {numberedFolder, windowFolder})
-        if (!root.mkpath(QString::fromLatin1(sub)))
-            return fail(
-                QStringLiteral("cannot create %1/%2").arg(folder, QString::fromLatin1(sub)));
-    QString list;
-    QTextStream qrc(&list);
-    qrc << "<RCC>\n";
-    const std::vector<Picture> pictures = pictureTable();
-    for (const bool numbered : {true, false}) {
-        qrc << "  <qresource prefix=\"/" << (numbered ? numberedFolder : windowFolder) << "\">\n";
-        for (const Picture& picture : pictures) {
-            if ((picture.id != 0) != numbered) continue;
-            const QString path = root.filePath(resourcePath(picture));
-            if (picture.recorded ? !writeRecording(record(picture), path)
-                                 : !writeImage(render(picture), path))
-                return fail(QStringLiteral("cannot write %1").arg(resourcePath(picture)));
-            // Resources are named without an extension: the loader asks for a kind and an id.
-            qrc << "    <file alias=\"" << picture.name << "\">" << resourcePath(picture)
-                << "</file>\n";
-            for (const QString& alias : picture.aliases)
-                qrc << "    <file alias=\"" << alias << "\">" << resourcePath(picture)
-                    << "</file>\n";
-        }
-        qrc << "  </qresource>\n";
+int writePictures(const QString& packPath) {
+    std::vector<vantrel::table::PackEntry> entries;
+    for (const Picture& picture : pictureTable()) {
+        const std::string folder = picture.id != 0 ? numberedFolder : windowFolder;
+        vantrel::table::PackEntry entry{
+            folder + '/' + picture.name.toStdString(), encode(picture), {}};
+        if (entry.data.isEmpty()) return fail(QStringLiteral("cannot encode ") + picture.name);
+        for (const QString& alias : picture.aliases)
+            entry.aliases.push_back(folder + '/' + alias.toStdString());
+        entries.push_back(std::move(entry));
     }
-    qrc << "</RCC>\n";
-    qrc.flush();
-    QSaveFile file(root.filePath(QStringLiteral("pictures.qrc")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(list.toUtf8()) < 0 || !file.commit())
-        return fail(QStringLiteral("cannot write pictures.qrc"));
+    QSaveFile file(packPath);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(vantrel::table::WritePicturePack(entries)) < 0 || !file.commit())
+        return fail(QStringLiteral("cannot write %1").arg(packPath));
     return 0;
 }
 
@@ -116,7 +99,7 @@ int main(int argc, char** argv) {
     const QStringList modes = {QStringLiteral("pictures"), QStringLiteral("contact-sheet"),
                                QStringLiteral("sounds"), QStringLiteral("icons")};
     if (args.size() != 3 || !modes.contains(args[1]))
-        return fail(QStringLiteral("usage: vantrel-assets pictures <folder> | contact-sheet "
+        return fail(QStringLiteral("usage: vantrel-assets pictures <file.pack> | contact-sheet "
                                    "<file.png> | sounds <folder> | icons <folder>"));
     if (args[1] == QLatin1String("sounds")) return writeSounds(args[2]);
     if (!QFontDatabase::families().contains(QString::fromLatin1(cjkFamily)))

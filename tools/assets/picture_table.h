@@ -24,8 +24,8 @@ struct Picture {
     bool recorded = false;
 };
 
-// Resource folders: numbered pictures under "GIF" (the kind the loader asks for), the
-// window's own pictures under "window".
+// Name prefixes in the pack: numbered pictures under "GIF/" (the kind the loader asks for), the
+// window's own pictures under "window/".
 inline constexpr const char* numberedFolder = "GIF";
 inline constexpr const char* windowFolder = "window";
 

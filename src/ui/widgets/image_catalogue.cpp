@@ -1,36 +1,38 @@
 #include "ui/widgets/image_catalogue.h"
 
+#include "platform/platform.h"
+#include "ui/widgets/picture_pack.h"
+
 #include <QBuffer>
 #include <QPixmapCache>
-#include <QResource>
 #include <QVariant>
-
-// The pictures are compiled into the static client library; registering them from here makes
-// the linker keep them (rcc's initialiser must be named from the global namespace).
-static void registerPictures() {
-    Q_INIT_RESOURCE(vantrel_pictures);
-}
+#include <QtGlobal>
 
 namespace vantrel::table {
 
 namespace {
 
-void ensurePicturesRegistered() {
-    static const bool registered = (registerPictures(), true);
-    (void)registered;
+// The pack beside the program, opened at the first picture shown and kept open: its pictures do
+// not change while the client runs.
+const PicturePack& Pictures() {
+    static const PicturePack pack = [] {
+        PicturePack opened = PicturePack::Open(platform::ThisClientsFolders().pictures);
+        if (!opened.Usable())
+            qWarning("the table's pictures cannot be read: %s", opened.Problem().c_str());
+        return opened;
+    }();
+    return pack;
 }
 
-// A compiled-in picture decoded straight from memory; null when there is none. Every deal shows
-// the same few dozen pictures again, so decoded ones are kept in the application's picture cache
-// (a copy shares its pixels).
-QPixmap pictureFromResource(const QString& path) {
+// A picture of the pack decoded; null when there is none. Every deal shows the same few dozen
+// pictures again, so decoded ones are kept in the application's picture cache (a copy shares its
+// pixels).
+QPixmap pictureFromPack(const QString& name) {
     QPixmap pixmap;
-    if (QPixmapCache::find(path, &pixmap)) return pixmap;
-    ensurePicturesRegistered();
-    const QResource resource(path);
+    if (QPixmapCache::find(name, &pixmap)) return pixmap;
+    const std::optional<QByteArray> data = Pictures().Read(name.toStdString());
     // Every pixel picture is a PNG: naming the format spares loading every image plugin to ask.
-    if (resource.isValid() && pixmap.loadFromData(resource.uncompressedData(), "PNG"))
-        QPixmapCache::insert(path, pixmap);
+    if (data && pixmap.loadFromData(*data, "PNG")) QPixmapCache::insert(name, pixmap);
     return pixmap;
 }
 
@@ -79,7 +81,7 @@ bool loadResourcePicture(std::int16_t id, QStringView kind, QLabel* target) {
     // Kinds name a resource folder; only the one kind the client uses exists.
     if (target == nullptr || id <= 0 || kind.compare(u"GIF", Qt::CaseInsensitive) != 0)
         return false;
-    const QPixmap pixmap = pictureFromResource(QStringLiteral(":/GIF/%1").arg(id));
+    const QPixmap pixmap = pictureFromPack(QStringLiteral("GIF/%1").arg(id));
     if (pixmap.isNull()) return false;
     target->setPixmap(pixmap);
     if (!target->hasScaledContents()) target->resize(pixmap.size());
@@ -89,17 +91,15 @@ bool loadResourcePicture(std::int16_t id, QStringView kind, QLabel* target) {
 
 QPixmap windowPicture(const QString& name) {
     if (name.isEmpty() || name.contains(QLatin1Char('/'))) return {};
-    return pictureFromResource(QStringLiteral(":/window/") + name);
+    return pictureFromPack(QStringLiteral("window/") + name);
 }
 
 QPicture windowDrawing(const QString& name) {
     QPicture drawing;
     if (name.isEmpty() || name.contains(QLatin1Char('/'))) return drawing;
-    ensurePicturesRegistered();
-    const QResource resource(QStringLiteral(":/window/") + name);
-    if (!resource.isValid()) return drawing;
-    QByteArray commands = resource.uncompressedData();
-    QBuffer source(&commands);
+    std::optional<QByteArray> commands = Pictures().Read("window/" + name.toStdString());
+    if (!commands) return drawing;
+    QBuffer source(&*commands);
     // A pixel picture under the same folder is no drawing, and load refuses it.
     if (!source.open(QIODevice::ReadOnly) || !drawing.load(&source)) return QPicture();
     return drawing;

@@ -1,6 +1,7 @@
-// Picture catalogue of the table window: every picture the client shows is a numbered resource
-// of kind "GIF" drawn at build time. The id tables below let the other parts of the table pick
-// the smaller pictures on a reduced screen.
+// Picture catalogue of the table window: every picture the client shows is drawn at build time
+// and kept in the picture pack beside the program (picture_pack.h), the numbered ones as kind
+// "GIF". The id tables below let the other parts of the table pick the smaller pictures on a
+// reduced screen.
 #pragma once
 
 #include <QLabel>
@@ -55,10 +56,10 @@ const ScaledPictureIds& PictureIdsFor(double layoutScaleX);
 
 // ---- loading ----------------------------------------------------------------------------------
 
-// Puts picture `id` of resource kind `kind` (always "GIF") into `target`, straight from the
-// program's resources. A target that does not stretch its picture takes the picture's size, as
-// an image control does; a stretching one keeps its own. The id is kept on the target as the
-// property "pictureId". False, with the target unchanged, when there is no such picture.
+// Puts picture `id` of resource kind `kind` (always "GIF") into `target`, from the picture pack.
+// A target that does not stretch its picture takes the picture's size, as an image control does;
+// a stretching one keeps its own. The id is kept on the target as the property "pictureId".
+// False, with the target unchanged, when there is no such picture.
 bool loadResourcePicture(std::int16_t id, QStringView kind, QLabel* target);
 
 // An index that is no card, joker, back or stock picture: above 127, negative, or with low four
