@@ -131,7 +131,9 @@ void StartUp(const std::string& commandLine, platform::MessageBoxShower showMess
     // One typeface for every window: the CJK face carries Latin letters and digits as well, so
     // the table needs one font loaded instead of a Latin face beside it (another face is matched
     // where this one is not installed).
-    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei")));
+    QFont typeface = QApplication::font();
+    typeface.setFamilies({QStringLiteral("WenQuanYi Micro Hei")});
+    QApplication::setFont(typeface);
     // Holds no state: one for the process serves every window start-up makes.
     static TableWindowHost windowHost;
     mainForm = std::make_unique<ui::MainForm>(windowHost);

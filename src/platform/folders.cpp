@@ -51,6 +51,10 @@ std::filesystem::path ProgramDir() {
     if (const char* override = std::getenv("VANTREL_PROGRAM_DIR");
         override != nullptr && *override != '\0')
         return std::filesystem::path(override);
+    return ExecutableDir();
+}
+
+std::filesystem::path ExecutableDir() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) return exe.parent_path();
@@ -86,6 +90,10 @@ ClientFolders FindClientFolders(const std::filesystem::path& program,
 
 ClientFolders ThisClientsFolders() {
     return FindClientFolders(ProgramDir(), UserDataDir());
+}
+
+std::filesystem::path ThisPicturePack() {
+    return FindClientFolders(ExecutableDir(), UserDataDir()).pictures;
 }
 
 } // namespace vantrel::platform

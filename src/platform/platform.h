@@ -48,6 +48,8 @@ std::filesystem::path RuntimeDir();
 
 // Folder of the executable; VANTREL_PROGRAM_DIR overrides it.
 std::filesystem::path ProgramDir();
+// Folder of the executable itself, whatever VANTREL_PROGRAM_DIR says.
+std::filesystem::path ExecutableDir();
 
 // The per-user data folder: $XDG_DATA_HOME/vantrel, else ~/.local/share/vantrel. Not made here.
 std::filesystem::path UserDataDir();
@@ -80,6 +82,10 @@ ClientFolders FindClientFolders(const std::filesystem::path& program,
                                 const std::filesystem::path& userData);
 // The folders of this process: FindClientFolders(ProgramDir(), UserDataDir()).
 ClientFolders ThisClientsFolders();
+// The picture pack of this process. The pack is part of the program, like its code, so it is
+// found from where the executable really is: VANTREL_PROGRAM_DIR moves the files the client
+// reads and writes beside itself, not the program.
+std::filesystem::path ThisPicturePack();
 
 // ---- screen -----------------------------------------------------------------------------------
 

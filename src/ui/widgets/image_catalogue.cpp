@@ -16,7 +16,7 @@ namespace {
 // not change while the client runs.
 const PicturePack& Pictures() {
     static const PicturePack pack = [] {
-        PicturePack opened = PicturePack::Open(platform::ThisClientsFolders().pictures);
+        PicturePack opened = PicturePack::Open(platform::ThisPicturePack());
         if (!opened.Usable())
             qWarning("the table's pictures cannot be read: %s", opened.Problem().c_str());
         return opened;
