@@ -4,6 +4,8 @@
 #include "ui/widgets/picture_pack.h"
 
 #include <QBuffer>
+#include <QImage>
+#include <QImageReader>
 #include <QPixmapCache>
 #include <QVariant>
 #include <QtGlobal>
@@ -30,9 +32,16 @@ const PicturePack& Pictures() {
 QPixmap pictureFromPack(const QString& name) {
     QPixmap pixmap;
     if (QPixmapCache::find(name, &pixmap)) return pixmap;
-    const std::optional<QByteArray> data = Pictures().Read(name.toStdString());
-    // Every pixel picture is a PNG: naming the format spares loading every image plugin to ask.
-    if (data && pixmap.loadFromData(*data, "PNG")) QPixmapCache::insert(name, pixmap);
+    std::optional<QByteArray> data = Pictures().Read(name.toStdString());
+    if (!data) return pixmap;
+    QBuffer source(&*data);
+    // Every pixel picture is a PNG: a reader told so does not load every image plugin to ask.
+    QImageReader reader(&source, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull()) return pixmap;
+    pixmap = QPixmap::fromImage(image);
+    QPixmapCache::insert(name, pixmap);
     return pixmap;
 }
 
