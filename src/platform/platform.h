@@ -15,12 +15,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QLocalServer;
 class QLocalSocket;
 class QNetworkAccessManager;
 class QNetworkReply;
-class QTcpSocket;
+class QObject;
+class QSocketNotifier;
 
 namespace vantrel::platform {
 
@@ -170,6 +173,8 @@ std::optional<std::int64_t> SendWindowMessage(const WindowHandle& window,
 // A TCP stream socket with the interface of the socket control the client was written against:
 // a state value (0 closed, 7 connected, 4 resolving, 6 connecting, 8 closing), a data-arrival
 // event with the byte count, and a close event raised only when the peer ends the connection.
+// The remote host is an address or a name; a name is looked up on a thread of its own, and each
+// of its addresses is tried in turn until one takes the connection.
 class StreamSocket {
 public:
     static constexpr int kClosed = 0;
@@ -186,9 +191,12 @@ public:
     QString remoteHost;
     std::uint16_t remotePort = 0;
 
+    // Drops any connection of its own (raising no close event), then connects.
     void Connect();
     void Close();
-    int State() const;
+    int State() const { return state_; }
+    // Everything is written, in order: what the system does not take now goes when it can.
+    // Nothing is written while not connected.
     void Send(const std::uint8_t* data, std::size_t size);
     QByteArray ReadAll();
 
@@ -196,8 +204,32 @@ public:
     std::function<void()> onClose;
 
 private:
-    std::unique_ptr<QTcpSocket> socket_;
-    bool closingByUs_ = false;
+    // One address of the remote host, as the system's look-up gave it.
+    struct Address;
+    // A look-up running on its thread; its result is dropped once the socket has left it.
+    struct Lookup;
+
+    // The addresses getaddrinfo gives for the host, in its order; AI_NUMERICHOST in `flags` asks
+    // only whether the host is written as an address, without asking any name service.
+    static std::vector<Address> Resolve(const std::string& host, std::uint16_t port, int flags);
+    void TryAddresses(std::vector<Address> addresses);
+    void TryNextAddress();
+    void OnWritable();
+    void OnReadable();
+    std::size_t WriteSome(const std::uint8_t* data, std::size_t size);
+    void WriteUnsent();
+    void Release();
+
+    int state_ = kClosed;
+    int descriptor_ = -1;
+    std::vector<Address> addresses_;
+    std::shared_ptr<Lookup> lookup_;
+    // Receives the look-up's result on the socket's thread; lives as long as the socket.
+    std::unique_ptr<QObject> resultReceiver_;
+    std::unique_ptr<QSocketNotifier> readable_;
+    std::unique_ptr<QSocketNotifier> writable_;
+    QByteArray received_;
+    QByteArray unsent_;
 };
 
 // ---- web pane -------------------------------------------------------------------------------

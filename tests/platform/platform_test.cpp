@@ -213,5 +213,92 @@ TEST(StreamSocket, ReportsStateDataAndThePeersClose) {
     ASSERT_TRUE(WaitFor([&] { return closes == 1; }));
 }
 
+// A name is looked up off the event loop, and what is sent arrives whole and in order even when
+// it is far more than the system takes at once.
+TEST(StreamSocket, ConnectsToANameAndSendsEverythingInOrder) {
+    Peer peer;
+    platform::StreamSocket socket;
+    socket.remoteHost = QStringLiteral("localhost");
+    socket.remotePort = peer.Port();
+    socket.Connect();
+    EXPECT_EQ(socket.State(), platform::StreamSocket::kResolving);
+    ASSERT_TRUE(WaitFor([&] { return socket.State() == platform::StreamSocket::kConnected; }));
+    ASSERT_TRUE(peer.WaitForClient());
+    QByteArray large(8 << 20, '\0');
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 7 % 251);
+    const QByteArray tail("tail");
+    socket.Send(reinterpret_cast<const std::uint8_t*>(large.constData()),
+                static_cast<std::size_t>(large.size()));
+    socket.Send(reinterpret_cast<const std::uint8_t*>(tail.constData()),
+                static_cast<std::size_t>(tail.size()));
+    ASSERT_TRUE(peer.WaitForBytes(large.size() + tail.size(), 30000));
+    EXPECT_TRUE(peer.Received() == large + tail) << "the bytes arrived changed or out of order";
+}
+
+struct UnreachableCase {
+    const char* name;
+    QString host;
+    bool listening; // false: a port nobody listens on
+};
+
+class UnreachableStreamSocket : public ::testing::TestWithParam<UnreachableCase> {};
+
+// A connection that cannot be made leaves the socket closed and raises no close event.
+TEST_P(UnreachableStreamSocket, EndsClosedWithoutACloseEvent) {
+    const UnreachableCase& row = GetParam();
+    platform::StreamSocket socket;
+    int closes = 0;
+    socket.onClose = [&] { ++closes; };
+    socket.remoteHost = row.host;
+    socket.remotePort = UnusedPort();
+    socket.Connect();
+    EXPECT_NE(socket.State(), platform::StreamSocket::kConnected);
+    ASSERT_TRUE(WaitFor([&] { return socket.State() == platform::StreamSocket::kClosed; }));
+    EXPECT_EQ(closes, 0);
+    const std::uint8_t byte = 1;
+    socket.Send(&byte, 1); // nowhere to go: dropped
+    EXPECT_EQ(socket.State(), platform::StreamSocket::kClosed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, UnreachableStreamSocket,
+    ::testing::Values(UnreachableCase{"Address", QStringLiteral("127.0.0.1"), false},
+                      UnreachableCase{"Name", QStringLiteral("localhost"), false},
+                      UnreachableCase{"UnknownName", QStringLiteral("no-such-host.invalid"),
+                                      false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A look-up the socket left, by closing or by being destroyed, comes to nothing: only the last
+// connection asked for is made.
+TEST(StreamSocket, ALookUpLeftBehindConnectsNowhere) {
+    Peer left;
+    Peer wanted;
+    auto destroyed = std::make_unique<platform::StreamSocket>();
+    destroyed->remoteHost = QStringLiteral("localhost");
+    destroyed->remotePort = left.Port();
+    destroyed->Connect();
+    destroyed.reset();
+    platform::StreamSocket socket;
+    socket.remoteHost = QStringLiteral("localhost");
+    socket.remotePort = left.Port();
+    socket.Connect();
+    socket.Close();
+    EXPECT_EQ(socket.State(), platform::StreamSocket::kClosed);
+    socket.remotePort = wanted.Port();
+    socket.Connect();
+    ASSERT_TRUE(wanted.WaitForClient());
+    ASSERT_TRUE(WaitFor([&] { return socket.State() == platform::StreamSocket::kConnected; }));
+    // The look-ups left behind were started first; a last one through the same resolver has
+    // finished after them.
+    platform::StreamSocket last;
+    last.remoteHost = QStringLiteral("localhost");
+    last.remotePort = wanted.Port();
+    last.Connect();
+    ASSERT_TRUE(WaitFor([&] { return last.State() == platform::StreamSocket::kConnected; }));
+    EXPECT_EQ(left.Connections(), 0);
+    EXPECT_EQ(wanted.Connections(), 2);
+}
+
 } // namespace
 } // namespace vantrel::testing
