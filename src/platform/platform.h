@@ -18,8 +18,6 @@
 #include <string>
 #include <vector>
 
-class QLocalServer;
-class QLocalSocket;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QObject;
@@ -151,7 +149,10 @@ private:
     std::int64_t Deliver(const WindowMessage& message);
     void OnNewConnection();
 
-    std::unique_ptr<QLocalServer> server_;
+    // The listening socket and the notifier that accepts its connections on the owner's loop.
+    int listener_ = -1;
+    std::unique_ptr<QSocketNotifier> acceptor_;
+    QString path_;
     QString title_;
     WindowProcedure procedure_;
 };
