@@ -73,13 +73,15 @@ ClientFolders FindClientFolders(const std::filesystem::path& program,
                 .phrases = std::filesystem::exists(own, ec) ? own : shared / "chat.txt",
                 .records = userData,
                 .userData = userData,
-                .soundModule = up / "lib" / "vantrel" / kSoundModuleFile};
+                .soundModule = up / "lib" / "vantrel" / kSoundModuleFile,
+                .webModule = up / "lib" / "vantrel" / kWebModuleFile};
     }
     return {.sounds = up / "common",
             .phrases = program / "chat.txt",
             .records = program,
             .userData = userData,
-            .soundModule = program / kSoundModuleFile};
+            .soundModule = program / kSoundModuleFile,
+            .webModule = program / kWebModuleFile};
 }
 
 ClientFolders ThisClientsFolders() {

@@ -18,12 +18,13 @@
 #include <string>
 #include <vector>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QObject;
 class QSocketNotifier;
 
 namespace vantrel::platform {
+
+class PageFetcher;
+struct PageResult;
 
 // ---- folders ----------------------------------------------------------------------------------
 
@@ -69,9 +70,13 @@ struct ClientFolders {
     // The sound device over Qt Multimedia, a module loaded at the first sound: <program>/../lib/
     // vantrel when installed, beside the program in a build tree.
     std::filesystem::path soundModule;
+    // The web pane's page fetcher over Qt Network, a module loaded at the first web navigation;
+    // it lies beside the sound module.
+    std::filesystem::path webModule;
 };
-// The file name of the sound module (the build names it so too).
+// The file names of the sound and web modules (the build names them so too).
 inline constexpr char kSoundModuleFile[] = "vantrel_sound_qt.so";
+inline constexpr char kWebModuleFile[] = "vantrel_web_qt.so";
 ClientFolders FindClientFolders(const std::filesystem::path& program,
                                 const std::filesystem::path& userData);
 // The folders of this process: FindClientFolders(ProgramDir(), UserDataDir()).
@@ -239,7 +244,8 @@ private:
 // text. It runs no scripts and loads nothing the page links to, so a page can show text and
 // layout but never act. The three notifications of the browser control it stands for come in
 // their order: the document is available, the page has been shown; or the navigation failed
-// (any other scheme, a network error, an HTTP error status, a page over kMaximumPageBytes).
+// (any other scheme, a network error, an HTTP error status, a page over kMaximumPageBytes, or no
+// web module to fetch with: see page_fetcher.h).
 class WebPane : public QTextBrowser {
 public:
     static constexpr qint64 kMaximumPageBytes = 1 << 20;
@@ -257,9 +263,11 @@ public:
     std::function<void()> onNavigateError;
 
 private:
-    void Finish(QNetworkReply* reply);
-    std::unique_ptr<QNetworkAccessManager> network_;
-    QNetworkReply* pending_ = nullptr; // owned by network_
+    // The fetcher of the web module, loaded at the first web navigation; null when it cannot be.
+    PageFetcher* Fetcher();
+    void Finish(const PageResult& result);
+
+    std::unique_ptr<PageFetcher> fetcher_;
     QString address_;
 };
 

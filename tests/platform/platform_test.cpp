@@ -82,17 +82,19 @@ struct FolderCase {
     const char* phrases;
     const char* records;
     const char* soundModule;
+    const char* webModule;
 };
 
 const FolderCase kFolderCases[] = {
     {"build tree", false, false, "usr/common", "usr/bin/chat.txt", "usr/bin",
-     "usr/bin/vantrel_sound_qt.so"},
+     "usr/bin/vantrel_sound_qt.so", "usr/bin/vantrel_web_qt.so"},
     {"build tree ignores the user's phrases", false, true, "usr/common", "usr/bin/chat.txt",
-     "usr/bin", "usr/bin/vantrel_sound_qt.so"},
+     "usr/bin", "usr/bin/vantrel_sound_qt.so", "usr/bin/vantrel_web_qt.so"},
     {"installed", true, false, "usr/share/vantrel/common", "usr/share/vantrel/chat.txt",
-     "data/vantrel", "usr/lib/vantrel/vantrel_sound_qt.so"},
+     "data/vantrel", "usr/lib/vantrel/vantrel_sound_qt.so", "usr/lib/vantrel/vantrel_web_qt.so"},
     {"installed with the user's phrases", true, true, "usr/share/vantrel/common",
-     "data/vantrel/chat.txt", "data/vantrel", "usr/lib/vantrel/vantrel_sound_qt.so"},
+     "data/vantrel/chat.txt", "data/vantrel", "usr/lib/vantrel/vantrel_sound_qt.so",
+     "usr/lib/vantrel/vantrel_web_qt.so"},
 };
 
 void PrintTo(const FolderCase& layout, std::ostream* out) {
@@ -123,6 +125,7 @@ TEST_P(ClientFolderLayouts, FoundFromTheProgramsFolder) {
         EXPECT_EQ(folders.records, root / layout.records);
         EXPECT_EQ(folders.userData, userData);
         EXPECT_EQ(folders.soundModule, root / layout.soundModule);
+        EXPECT_EQ(folders.webModule, root / layout.webModule);
     }
 }
 
