@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTextBrowser>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -152,11 +153,14 @@ public:
 
 private:
     std::int64_t Deliver(const WindowMessage& message);
+    void DeliverPosted();
     void OnNewConnection();
 
     // The listening socket and the notifier that accepts its connections on the owner's loop.
     int listener_ = -1;
     std::unique_ptr<QSocketNotifier> acceptor_;
+    // Posted messages not yet handled, oldest first.
+    std::deque<WindowMessage> posted_;
     QString path_;
     QString title_;
     WindowProcedure procedure_;

@@ -194,6 +194,7 @@ void WindowEndpoint::Unregister() {
         ::unlink(path_.toLocal8Bit().constData());
     }
     listener_ = -1;
+    posted_.clear();
     path_.clear();
     title_.clear();
 }
@@ -211,6 +212,16 @@ std::int64_t WindowEndpoint::Deliver(const WindowMessage& message) {
     return procedure_(message);
 }
 
+// Taken off the queue before it is handled, so a handler that runs the event loop (a modal box)
+// does not see it again.
+void WindowEndpoint::DeliverPosted() {
+    while (listener_ >= 0 && !posted_.empty()) {
+        const WindowMessage message = posted_.front();
+        posted_.pop_front();
+        Deliver(message);
+    }
+}
+
 void WindowEndpoint::OnNewConnection() {
     for (;;) {
         Descriptor peer(::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
@@ -225,9 +236,13 @@ void WindowEndpoint::OnNewConnection() {
         message.wParam = qFromLittleEndian<std::int64_t>(record.data() + 8);
         message.lParam = qFromLittleEndian<std::int64_t>(record.data() + 16);
         if (kind == Kind::Post) {
+            posted_.push_back(message);
             QMetaObject::invokeMethod(
-                acceptor_.get(), [this, message] { Deliver(message); }, Qt::QueuedConnection);
+                acceptor_.get(), [this] { DeliverPosted(); }, Qt::QueuedConnection);
         } else if (kind == Kind::Send) {
+            // Messages posted before this one was sent are handled before it.
+            DeliverPosted();
+            if (listener_ < 0) return;
             const std::int64_t result = Deliver(message);
             std::array<char, kReplySize> reply{};
             qToLittleEndian(result, reply.data());

@@ -163,9 +163,9 @@ TEST(WindowRegistry, PeersThatNeverFinishTheirRecordDoNotStopTheWindow) {
     ASSERT_FALSE(file.empty());
     platform::WindowEndpoint window;
     ASSERT_TRUE(window.Register(title));
-    std::vector<std::uint32_t> posted;
+    std::vector<std::uint32_t> handled;
     window.SetProcedure([&](const WindowMessage& m) {
-        posted.push_back(m.number);
+        handled.push_back(m.number);
         return m.wParam * 2;
     });
     const int silent = ConnectTo(file);
@@ -178,12 +178,10 @@ TEST(WindowRegistry, PeersThatNeverFinishTheirRecordDoNotStopTheWindow) {
     ASSERT_TRUE(platform::PostWindowMessage(*handle, {0x16, 0, 0}));
     std::optional<std::int64_t> answer;
     std::thread sender([&] { answer = platform::SendWindowMessage(*handle, {0x17, 21, 0}); });
-    WaitFor([&] { return answer.has_value() && posted.size() == 2; }, 15000);
+    WaitFor([&] { return answer.has_value() && handled.size() == 2; }, 15000);
     sender.join();
     EXPECT_EQ(answer, 42);
-    // A sent message is handled when it is accepted, a posted one on the next turn of the loop.
-    EXPECT_EQ(std::set<std::uint32_t>(posted.begin(), posted.end()),
-              (std::set<std::uint32_t>{0x16, 0x17}));
+    EXPECT_EQ(handled, (std::vector<std::uint32_t>{0x16, 0x17})) << "posted before it was sent";
     ::close(silent);
     ::close(halfway);
 }
