@@ -1,15 +1,16 @@
 # What `cmake --install` and the Debian package lay out: the three programs in bin/ and the
-# client's sound module in lib/vantrel/; the sounds, the picture pack, the shipped quick phrases
-# and the rule book in share/vantrel/, where the installed client looks first (see ClientFolders in
-# src/platform/platform.h); the lobby's menu entry and icon; and the server's systemd unit, which
-# nothing enables. vantrel-assets is a build tool and stays behind.
+# client's sound and web modules in lib/vantrel/; the sounds, the picture pack, the shipped quick
+# phrases and the rule book in share/vantrel/, where the installed client looks first (see
+# ClientFolders in src/platform/platform.h); the lobby's menu entry and icon; and the server's
+# systemd unit, which nothing enables. vantrel-assets is a build tool and stays behind.
 include(GNUInstallDirs)
 
 set(VANTREL_SHARE_DESTINATION ${CMAKE_INSTALL_DATADIR}/vantrel)
 
 install(TARGETS vantrel vantrel-server vantrel-lobby RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The client's sound device, loaded from <program>/../lib/vantrel at the first sound.
-install(TARGETS vantrel_sound_qt LIBRARY DESTINATION lib/vantrel)
+# The client's sound device and page fetcher, loaded from <program>/../lib/vantrel at the first
+# sound and the first web page.
+install(TARGETS vantrel_sound_qt vantrel_web_qt LIBRARY DESTINATION lib/vantrel)
 install(DIRECTORY ${VANTREL_COMMON_DIR} DESTINATION ${VANTREL_SHARE_DESTINATION})
 install(FILES ${VANTREL_PHRASE_FILE} ${VANTREL_PICTURES_PACK} ${PROJECT_SOURCE_DIR}/docs/rules.md
         DESTINATION ${VANTREL_SHARE_DESTINATION})
@@ -19,8 +20,8 @@ install(DIRECTORY ${VANTREL_ICONS_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ico
 
 # Everything above, built: what `make deb` builds before it packages, without the tests.
 add_custom_target(package_contents)
-add_dependencies(package_contents vantrel vantrel-server vantrel-lobby vantrel_sound_qt vantrel_sounds
-  vantrel_icons vantrel_pictures)
+add_dependencies(package_contents vantrel vantrel-server vantrel-lobby vantrel_sound_qt vantrel_web_qt
+  vantrel_sounds vantrel_icons vantrel_pictures)
 
 # The unit names the server by its full path, which is known only when installing: the package
 # installs into /usr, `cmake --install --prefix` anywhere.

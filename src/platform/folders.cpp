@@ -78,6 +78,7 @@ ClientFolders FindClientFolders(const std::filesystem::path& program,
                 .records = userData,
                 .userData = userData,
                 .soundModule = up / "lib" / "vantrel" / kSoundModuleFile,
+                .webModule = up / "lib" / "vantrel" / kWebModuleFile,
                 .pictures = shared / kPicturePackFile};
     }
     return {.sounds = up / "common",
@@ -85,6 +86,7 @@ ClientFolders FindClientFolders(const std::filesystem::path& program,
             .records = program,
             .userData = userData,
             .soundModule = program / kSoundModuleFile,
+            .webModule = program / kWebModuleFile,
             .pictures = program / kPicturePackFile};
 }
 

@@ -11,18 +11,21 @@
 #include <QString>
 #include <QTextBrowser>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
-class QLocalServer;
-class QLocalSocket;
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTcpSocket;
+class QObject;
+class QSocketNotifier;
 
 namespace vantrel::platform {
+
+class PageFetcher;
+struct PageResult;
 
 // ---- folders ----------------------------------------------------------------------------------
 
@@ -70,14 +73,18 @@ struct ClientFolders {
     // The sound device over Qt Multimedia, a module loaded at the first sound: <program>/../lib/
     // vantrel when installed, beside the program in a build tree.
     std::filesystem::path soundModule;
+    // The web pane's page fetcher over Qt Network, a module loaded at the first web navigation;
+    // it lies beside the sound module.
+    std::filesystem::path webModule;
     // Every picture of the table, read as it is first shown: shipped beside the other shared
     // files when installed, beside the program in a build tree.
     std::filesystem::path pictures;
 };
-// The file name of the picture pack (the build names it so too).
+// The file names of the picture pack and of the sound and web modules (the build names them so
+// too).
 inline constexpr char kPicturePackFile[] = "pictures.pack";
-// The file name of the sound module (the build names it so too).
 inline constexpr char kSoundModuleFile[] = "vantrel_sound_qt.so";
+inline constexpr char kWebModuleFile[] = "vantrel_web_qt.so";
 ClientFolders FindClientFolders(const std::filesystem::path& program,
                                 const std::filesystem::path& userData);
 // The folders of this process: FindClientFolders(ProgramDir(), UserDataDir()).
@@ -157,9 +164,15 @@ public:
 
 private:
     std::int64_t Deliver(const WindowMessage& message);
+    void DeliverPosted();
     void OnNewConnection();
 
-    std::unique_ptr<QLocalServer> server_;
+    // The listening socket and the notifier that accepts its connections on the owner's loop.
+    int listener_ = -1;
+    std::unique_ptr<QSocketNotifier> acceptor_;
+    // Posted messages not yet handled, oldest first.
+    std::deque<WindowMessage> posted_;
+    QString path_;
     QString title_;
     WindowProcedure procedure_;
 };
@@ -181,6 +194,8 @@ std::optional<std::int64_t> SendWindowMessage(const WindowHandle& window,
 // A TCP stream socket with the interface of the socket control the client was written against:
 // a state value (0 closed, 7 connected, 4 resolving, 6 connecting, 8 closing), a data-arrival
 // event with the byte count, and a close event raised only when the peer ends the connection.
+// The remote host is an address or a name; a name is looked up on a thread of its own, and each
+// of its addresses is tried in turn until one takes the connection.
 class StreamSocket {
 public:
     static constexpr int kClosed = 0;
@@ -197,9 +212,12 @@ public:
     QString remoteHost;
     std::uint16_t remotePort = 0;
 
+    // Drops any connection of its own (raising no close event), then connects.
     void Connect();
     void Close();
-    int State() const;
+    int State() const { return state_; }
+    // Everything is written, in order: what the system does not take now goes when it can.
+    // Nothing is written while not connected.
     void Send(const std::uint8_t* data, std::size_t size);
     QByteArray ReadAll();
 
@@ -207,8 +225,32 @@ public:
     std::function<void()> onClose;
 
 private:
-    std::unique_ptr<QTcpSocket> socket_;
-    bool closingByUs_ = false;
+    // One address of the remote host, as the system's look-up gave it.
+    struct Address;
+    // A look-up running on its thread; its result is dropped once the socket has left it.
+    struct Lookup;
+
+    // The addresses getaddrinfo gives for the host, in its order; AI_NUMERICHOST in `flags` asks
+    // only whether the host is written as an address, without asking any name service.
+    static std::vector<Address> Resolve(const std::string& host, std::uint16_t port, int flags);
+    void TryAddresses(std::vector<Address> addresses);
+    void TryNextAddress();
+    void OnWritable();
+    void OnReadable();
+    std::size_t WriteSome(const std::uint8_t* data, std::size_t size);
+    void WriteUnsent();
+    void Release();
+
+    int state_ = kClosed;
+    int descriptor_ = -1;
+    std::vector<Address> addresses_;
+    std::shared_ptr<Lookup> lookup_;
+    // Receives the look-up's result on the socket's thread; lives as long as the socket.
+    std::unique_ptr<QObject> resultReceiver_;
+    std::unique_ptr<QSocketNotifier> readable_;
+    std::unique_ptr<QSocketNotifier> writable_;
+    QByteArray received_;
+    QByteArray unsent_;
 };
 
 // ---- web pane -------------------------------------------------------------------------------
@@ -217,7 +259,8 @@ private:
 // text. It runs no scripts and loads nothing the page links to, so a page can show text and
 // layout but never act. The three notifications of the browser control it stands for come in
 // their order: the document is available, the page has been shown; or the navigation failed
-// (any other scheme, a network error, an HTTP error status, a page over kMaximumPageBytes).
+// (any other scheme, a network error, an HTTP error status, a page over kMaximumPageBytes, or no
+// web module to fetch with: see page_fetcher.h).
 class WebPane : public QTextBrowser {
 public:
     static constexpr qint64 kMaximumPageBytes = 1 << 20;
@@ -235,9 +278,11 @@ public:
     std::function<void()> onNavigateError;
 
 private:
-    void Finish(QNetworkReply* reply);
-    std::unique_ptr<QNetworkAccessManager> network_;
-    QNetworkReply* pending_ = nullptr; // owned by network_
+    // The fetcher of the web module, loaded at the first web navigation; null when it cannot be.
+    PageFetcher* Fetcher();
+    void Finish(const PageResult& result);
+
+    std::unique_ptr<PageFetcher> fetcher_;
     QString address_;
 };
 

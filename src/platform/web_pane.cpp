@@ -1,8 +1,7 @@
+#include "page_fetcher.h"
 #include "platform.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QLibrary>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -17,8 +16,7 @@ void Notify(const std::function<void()>& notification) {
 
 } // namespace
 
-WebPane::WebPane(QWidget* parent)
-    : QTextBrowser(parent), network_(std::make_unique<QNetworkAccessManager>()) {
+WebPane::WebPane(QWidget* parent) : QTextBrowser(parent) {
     // The page's context-menu requests are all refused.
     setContextMenuPolicy(Qt::NoContextMenu);
     setOpenLinks(false);
@@ -27,55 +25,48 @@ WebPane::WebPane(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-WebPane::~WebPane() {
-    if (pending_ != nullptr) pending_->abort();
-}
+WebPane::~WebPane() = default;
 
 void WebPane::Navigate(const QString& address) {
-    if (pending_ != nullptr) {
-        QNetworkReply* cancelled = pending_;
-        pending_ = nullptr;
-        cancelled->abort();
-        cancelled->deleteLater();
-    }
+    if (fetcher_) fetcher_->Cancel();
     address_ = address;
     const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() ||
-        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+    const bool webAddress = url.isValid() && (url.scheme() == QLatin1String("http") ||
+                                              url.scheme() == QLatin1String("https"));
+    PageFetcher* fetcher = webAddress ? Fetcher() : nullptr;
+    if (fetcher == nullptr) {
         // Reported from the event loop, as a browser reports a failed navigation.
         QTimer::singleShot(0, this, [this] { Notify(onNavigateError); });
         return;
     }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kTimeoutMilliseconds);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = network_->get(request);
-    pending_ = reply;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, this,
-                     [reply](qint64 received, qint64) {
-                         if (received > kMaximumPageBytes) reply->abort();
-                     });
-    QObject::connect(reply, &QNetworkReply::finished, this, [this, reply] { Finish(reply); });
+    fetcher->Get({.address = address,
+                  .timeoutMilliseconds = kTimeoutMilliseconds,
+                  .maximumBytes = kMaximumPageBytes},
+                 [this](PageResult result) { Finish(result); });
 }
 
-void WebPane::Finish(QNetworkReply* reply) {
-    reply->deleteLater();
-    if (reply != pending_) return; // replaced by a later navigation
-    pending_ = nullptr;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status >= 400) {
-        Notify(onNavigateError);
-        return;
+// The module stays loaded for the rest of the process: the fetcher it made lives with the pane.
+PageFetcher* WebPane::Fetcher() {
+    if (fetcher_) return fetcher_.get();
+    QLibrary module(QString::fromStdString(ThisClientsFolders().webModule.string()));
+    const auto open =
+        reinterpret_cast<OpenPageFetcherFunction>(module.resolve(kOpenPageFetcherSymbol));
+    if (open == nullptr) {
+        qWarning("the web pane cannot fetch pages: %s", qPrintable(module.errorString()));
+        return nullptr;
     }
-    const QByteArray body = reply->readAll();
-    if (body.size() > kMaximumPageBytes) {
+    fetcher_.reset(open());
+    return fetcher_.get();
+}
+
+void WebPane::Finish(const PageResult& result) {
+    if (!result.error.isEmpty() || result.status >= 400) {
         Notify(onNavigateError);
         return;
     }
     // The page's own charset declaration when Qt knows it, otherwise UTF-8.
-    QStringDecoder decoder = QStringDecoder::decoderForHtml(body);
-    setHtml(decoder.isValid() ? QString(decoder(body)) : QString::fromUtf8(body));
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(result.body);
+    setHtml(decoder.isValid() ? QString(decoder(result.body)) : QString::fromUtf8(result.body));
     Notify(onDocumentComplete);
     Notify(onPageShown);
 }

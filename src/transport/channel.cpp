@@ -1,9 +1,8 @@
 #include "transport/channel.h"
 
+#include "platform/platform.h"
 #include "transport/stream_check.h"
 
-#include <QNetworkProxy>
-#include <QTcpSocket>
 #include <algorithm>
 #include <utility>
 
@@ -74,7 +73,7 @@ void FrameChannel::close() {
 }
 
 bool FrameChannel::connected() const {
-    return socket_ && socket_->state() == QAbstractSocket::ConnectedState && !handshake_;
+    return socket_ && socket_->State() == platform::StreamSocket::kConnected && !handshake_;
 }
 
 void FrameChannel::send(const wire::Frame& frame) {
@@ -83,7 +82,7 @@ void FrameChannel::send(const wire::Frame& frame) {
 
 bool FrameChannel::sendNow(const wire::Frame& frame) {
     if (!connected()) return false;
-    write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
+    write(frame.data(), frame.size());
     return true;
 }
 
@@ -93,7 +92,11 @@ void FrameChannel::emptyQueues() {
 }
 
 void FrameChannel::tick() {
-    retired_.clear();
+    if (handshake_) {
+        const std::uint64_t generation = generation_;
+        proxyConnectionStep();
+        if (generation != generation_) return;
+    }
     ++receiveCount_;
     ++pollCount_;
     ++watchCount_;
@@ -120,34 +123,36 @@ void FrameChannel::tick() {
 
 void FrameChannel::newSocket(const std::string& host, std::uint16_t port) {
     dropSocket();
-    socket_ = std::make_unique<QTcpSocket>();
-    QTcpSocket* socket = socket_.get();
-    // The proxy, if any, is ours to speak to; no proxy of the environment may stand between.
-    socket->setProxy(QNetworkProxy::NoProxy);
-    QObject::connect(socket, &QTcpSocket::connected, socket, [this] { onConnected(); });
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] { onReadyRead(); });
-    QObject::connect(socket, &QTcpSocket::disconnected, socket,
-                     [this] { onClosed(QStringLiteral("the peer closed the connection")); });
-    QObject::connect(socket, &QTcpSocket::errorOccurred, socket,
-                     [this, socket] { onClosed(socket->errorString()); });
-    socket->connectToHost(QString::fromStdString(host), port);
+    greeted_ = false;
+    socket_ = std::make_unique<platform::StreamSocket>();
+    socket_->onDataArrival = [this](int) { onDataArrival(); };
+    socket_->onClose = [this] { onPeerClosed(); };
+    socket_->remoteHost = QString::fromStdString(host);
+    socket_->remotePort = port;
+    socket_->Connect();
 }
 
-// The socket may be dropped from inside one of its own signals, so it is kept until the next
-// tick; its signals are cut now, so nothing of it reaches this channel again.
+// A socket may be dropped from inside one of its own events; it raises none after it is closed.
 void FrameChannel::dropSocket() {
     if (!socket_) return;
-    socket_->disconnect();
-    socket_->abort();
-    retired_.push_back(std::move(socket_));
+    socket_->Close();
+    socket_.reset();
 }
 
-void FrameChannel::onConnected() {
-    if (handshake_) writeRequest(handshake_->greeting());
+// The socket raises no event when its connection is made or cannot be made, so the tick looks:
+// the greeting goes once it is up, and a proxy that cannot be reached fails the handshake.
+void FrameChannel::proxyConnectionStep() {
+    const int state = socket_ ? socket_->State() : platform::StreamSocket::kClosed;
+    if (state == platform::StreamSocket::kConnected && !greeted_) {
+        greeted_ = true;
+        writeRequest(handshake_->greeting());
+    } else if (state == platform::StreamSocket::kClosed) {
+        failHandshake(handshake_->stage(), "the connection to the proxy could not be made");
+    }
 }
 
-void FrameChannel::onReadyRead() {
-    const QByteArray bytes = socket_->readAll();
+void FrameChannel::onDataArrival() {
+    const QByteArray bytes = socket_->ReadAll();
     if (!handshake_) {
         appendReceived(bytes);
         return;
@@ -158,11 +163,10 @@ void FrameChannel::onReadyRead() {
 
 // A direct connection that fails is found by the poll, an open one by the watch; only a
 // handshake under way ends at once.
-void FrameChannel::onClosed(const QString& why) {
+void FrameChannel::onPeerClosed() {
     if (handshake_)
         failHandshake(handshake_->stage(),
-                      "the proxy connection ended before the handshake was done: " +
-                          why.toStdString());
+                      "the proxy connection ended before the handshake was done");
 }
 
 bool FrameChannel::appendReceived(const QByteArray& bytes) {
@@ -211,26 +215,25 @@ void FrameChannel::pollStep() {
     const std::uint64_t generation = generation_;
     listener_.connecting();
     if (generation != generation_ || !polling_) return;
-    if (socket_ && socket_->state() == QAbstractSocket::ConnectedState) {
+    if (socket_ && socket_->State() == platform::StreamSocket::kConnected) {
         polling_ = false;
         watching_ = true;
         watchCount_ = 0;
         listener_.channelConnected();
-    } else if (!socket_ || socket_->state() == QAbstractSocket::UnconnectedState) {
+    } else if (!socket_ || socket_->State() == platform::StreamSocket::kClosed) {
         // Refused: the server may still be starting. The next poll looks at a new attempt.
         newSocket(settings_.serverHost, settings_.serverPort);
     }
 }
 
 void FrameChannel::watchStep() {
-    if (socket_ && socket_->state() == QAbstractSocket::ConnectedState) return;
+    if (socket_ && socket_->State() == platform::StreamSocket::kConnected) return;
     watching_ = false;
     listener_.channelLost();
 }
 
-void FrameChannel::write(const char* bytes, qint64 size) {
-    socket_->write(bytes, size);
-    socket_->flush();
+void FrameChannel::write(const std::uint8_t* bytes, std::size_t size) {
+    socket_->Send(bytes, size);
 }
 
 void FrameChannel::handshakeStep(Socks5Handshake::Step step) {
@@ -245,7 +248,7 @@ void FrameChannel::handshakeStep(Socks5Handshake::Step step) {
 // Written straight from the request, with no copy left behind: the authentication request holds
 // the password, and it is wiped once written.
 void FrameChannel::writeRequest(Bytes request) {
-    write(reinterpret_cast<const char*>(request.data()), static_cast<qint64>(request.size()));
+    write(request.data(), request.size());
     Wipe(request);
 }
 

@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
-class QTcpSocket;
+namespace vantrel::platform {
+class StreamSocket;
+}
 
 namespace vantrel::transport {
 
@@ -92,16 +94,17 @@ public:
     std::size_t framesToSend() const { return sendQueue_.size(); }
     std::size_t bytesReceived() const { return static_cast<std::size_t>(received_.size()); }
 
-    // One run of the tick: send a frame, cut what was received, poll a direct connection being
-    // made, watch an open one. Not to be called from inside a listener call.
+    // One run of the tick: greet a proxy just connected to, send a frame, cut what was received,
+    // poll a direct connection being made, watch an open one. Not to be called from inside a
+    // listener call.
     void tick();
 
 private:
     void newSocket(const std::string& host, std::uint16_t port);
     void dropSocket();
-    void onConnected();
-    void onReadyRead();
-    void onClosed(const QString& why);
+    void proxyConnectionStep();
+    void onDataArrival();
+    void onPeerClosed();
     bool appendReceived(const QByteArray& bytes);
     void cutFrames();
     void pollStep();
@@ -110,12 +113,11 @@ private:
     void writeRequest(Bytes request);
     void finishHandshake(const Bytes& stream);
     void failHandshake(ProxyStage stage, const std::string& reason);
-    void write(const char* bytes, qint64 size);
+    void write(const std::uint8_t* bytes, std::size_t size);
 
     ChannelSettings settings_;
     ChannelListener& listener_;
-    std::unique_ptr<QTcpSocket> socket_;
-    std::vector<std::unique_ptr<QTcpSocket>> retired_; // dropped, not yet deleted
+    std::unique_ptr<platform::StreamSocket> socket_;
     QTimer ticker_;
     QTimer proxyDeadline_;
 
@@ -123,6 +125,8 @@ private:
     QByteArray received_;
     // Under way from the start of a connection through the proxy until its connect reply.
     std::optional<Socks5Handshake> handshake_;
+    // The greeting has gone to the proxy: the socket to it was found connected.
+    bool greeted_ = false;
 
     // Each connection and each close starts a new generation, so a run of cutting or a step that
     // called the owner knows when the owner replaced what it was working on.

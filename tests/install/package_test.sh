@@ -69,6 +69,12 @@ objdump -p "$module" | grep -q 'NEEDED.*libQt6Multimedia' || fail "the sound mod
   fail "the client itself loads Qt Multimedia at start"
 # The pictures are read from their pack as they are shown, not carried in the program.
 [ -s "$root/usr/share/vantrel/pictures.pack" ] || fail "the picture pack is missing"
+# Qt Network, and Kerberos and libproxy with it, only through the web module, at the first page.
+web_module="$root/usr/lib/vantrel/vantrel_web_qt.so"
+[ -f "$web_module" ] || fail "the web module is missing"
+objdump -p "$web_module" | grep -q 'NEEDED.*libQt6Network' || fail "the web module lacks Qt Network"
+! objdump -p "$root/usr/bin/vantrel" | grep -q 'NEEDED.*libQt6Network' ||
+  fail "the client itself loads Qt Network at start"
 unit="$root/usr/lib/systemd/system/vantrel-server.service"
 [ -f "$unit" ] || fail "no systemd unit"
 for line in 'DynamicUser=yes' 'StateDirectory=vantrel' 'NoNewPrivileges=yes' \

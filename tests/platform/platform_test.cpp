@@ -82,19 +82,22 @@ struct FolderCase {
     const char* phrases;
     const char* records;
     const char* soundModule;
+    const char* webModule;
     const char* pictures;
 };
 
 const FolderCase kFolderCases[] = {
     {"build tree", false, false, "usr/common", "usr/bin/chat.txt", "usr/bin",
-     "usr/bin/vantrel_sound_qt.so", "usr/bin/pictures.pack"},
+     "usr/bin/vantrel_sound_qt.so", "usr/bin/vantrel_web_qt.so", "usr/bin/pictures.pack"},
     {"build tree ignores the user's phrases", false, true, "usr/common", "usr/bin/chat.txt",
-     "usr/bin", "usr/bin/vantrel_sound_qt.so", "usr/bin/pictures.pack"},
+     "usr/bin", "usr/bin/vantrel_sound_qt.so", "usr/bin/vantrel_web_qt.so",
+     "usr/bin/pictures.pack"},
     {"installed", true, false, "usr/share/vantrel/common", "usr/share/vantrel/chat.txt",
-     "data/vantrel", "usr/lib/vantrel/vantrel_sound_qt.so", "usr/share/vantrel/pictures.pack"},
+     "data/vantrel", "usr/lib/vantrel/vantrel_sound_qt.so", "usr/lib/vantrel/vantrel_web_qt.so",
+     "usr/share/vantrel/pictures.pack"},
     {"installed with the user's phrases", true, true, "usr/share/vantrel/common",
      "data/vantrel/chat.txt", "data/vantrel", "usr/lib/vantrel/vantrel_sound_qt.so",
-     "usr/share/vantrel/pictures.pack"},
+     "usr/lib/vantrel/vantrel_web_qt.so", "usr/share/vantrel/pictures.pack"},
 };
 
 void PrintTo(const FolderCase& layout, std::ostream* out) {
@@ -125,6 +128,7 @@ TEST_P(ClientFolderLayouts, FoundFromTheProgramsFolder) {
         EXPECT_EQ(folders.records, root / layout.records);
         EXPECT_EQ(folders.userData, userData);
         EXPECT_EQ(folders.soundModule, root / layout.soundModule);
+        EXPECT_EQ(folders.webModule, root / layout.webModule);
         EXPECT_EQ(folders.pictures, root / layout.pictures);
     }
 }
@@ -214,6 +218,93 @@ TEST(StreamSocket, ReportsStateDataAndThePeersClose) {
     ASSERT_TRUE(WaitFor([&] { return socket.State() == platform::StreamSocket::kConnected; }));
     second.CloseClient();
     ASSERT_TRUE(WaitFor([&] { return closes == 1; }));
+}
+
+// A name is looked up off the event loop, and what is sent arrives whole and in order even when
+// it is far more than the system takes at once.
+TEST(StreamSocket, ConnectsToANameAndSendsEverythingInOrder) {
+    Peer peer;
+    platform::StreamSocket socket;
+    socket.remoteHost = QStringLiteral("localhost");
+    socket.remotePort = peer.Port();
+    socket.Connect();
+    EXPECT_EQ(socket.State(), platform::StreamSocket::kResolving);
+    ASSERT_TRUE(WaitFor([&] { return socket.State() == platform::StreamSocket::kConnected; }));
+    ASSERT_TRUE(peer.WaitForClient());
+    QByteArray large(8 << 20, '\0');
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 7 % 251);
+    const QByteArray tail("tail");
+    socket.Send(reinterpret_cast<const std::uint8_t*>(large.constData()),
+                static_cast<std::size_t>(large.size()));
+    socket.Send(reinterpret_cast<const std::uint8_t*>(tail.constData()),
+                static_cast<std::size_t>(tail.size()));
+    ASSERT_TRUE(peer.WaitForBytes(large.size() + tail.size(), 30000));
+    EXPECT_TRUE(peer.Received() == large + tail) << "the bytes arrived changed or out of order";
+}
+
+struct UnreachableCase {
+    const char* name;
+    QString host;
+    bool listening; // false: a port nobody listens on
+};
+
+class UnreachableStreamSocket : public ::testing::TestWithParam<UnreachableCase> {};
+
+// A connection that cannot be made leaves the socket closed and raises no close event.
+TEST_P(UnreachableStreamSocket, EndsClosedWithoutACloseEvent) {
+    const UnreachableCase& row = GetParam();
+    platform::StreamSocket socket;
+    int closes = 0;
+    socket.onClose = [&] { ++closes; };
+    socket.remoteHost = row.host;
+    socket.remotePort = UnusedPort();
+    socket.Connect();
+    EXPECT_NE(socket.State(), platform::StreamSocket::kConnected);
+    ASSERT_TRUE(WaitFor([&] { return socket.State() == platform::StreamSocket::kClosed; }));
+    EXPECT_EQ(closes, 0);
+    const std::uint8_t byte = 1;
+    socket.Send(&byte, 1); // nowhere to go: dropped
+    EXPECT_EQ(socket.State(), platform::StreamSocket::kClosed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, UnreachableStreamSocket,
+    ::testing::Values(UnreachableCase{"Address", QStringLiteral("127.0.0.1"), false},
+                      UnreachableCase{"Name", QStringLiteral("localhost"), false},
+                      UnreachableCase{"UnknownName", QStringLiteral("no-such-host.invalid"),
+                                      false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A look-up the socket left, by closing or by being destroyed, comes to nothing: only the last
+// connection asked for is made.
+TEST(StreamSocket, ALookUpLeftBehindConnectsNowhere) {
+    Peer left;
+    Peer wanted;
+    auto destroyed = std::make_unique<platform::StreamSocket>();
+    destroyed->remoteHost = QStringLiteral("localhost");
+    destroyed->remotePort = left.Port();
+    destroyed->Connect();
+    destroyed.reset();
+    platform::StreamSocket socket;
+    socket.remoteHost = QStringLiteral("localhost");
+    socket.remotePort = left.Port();
+    socket.Connect();
+    socket.Close();
+    EXPECT_EQ(socket.State(), platform::StreamSocket::kClosed);
+    socket.remotePort = wanted.Port();
+    socket.Connect();
+    ASSERT_TRUE(wanted.WaitForClient());
+    ASSERT_TRUE(WaitFor([&] { return socket.State() == platform::StreamSocket::kConnected; }));
+    // The look-ups left behind were started first; a last one through the same resolver has
+    // finished after them.
+    platform::StreamSocket last;
+    last.remoteHost = QStringLiteral("localhost");
+    last.remotePort = wanted.Port();
+    last.Connect();
+    ASSERT_TRUE(WaitFor([&] { return last.State() == platform::StreamSocket::kConnected; }));
+    EXPECT_EQ(left.Connections(), 0);
+    EXPECT_EQ(wanted.Connections(), 2);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // Test programs of the client run real widgets on the offscreen platform, each process with its
 // own runtime folder, so tests run side by side without seeing each other's windows.
 #include "app/table_client.h"
+#include "platform/platform.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,6 +25,10 @@ int main(int argc, char** argv) {
     QTemporaryDir runtime;
     qputenv("VANTREL_RUNTIME_DIR", runtime.path().toUtf8());
     qputenv("VANTREL_PROGRAM_DIR", runtime.path().toUtf8());
+    // The client finds its web module beside its program, as in the build tree.
+    std::filesystem::create_symlink(VANTREL_WEB_MODULE,
+                                    std::filesystem::path(runtime.path().toStdString()) /
+                                        vantrel::platform::kWebModuleFile);
     // Start-up clears the records in the per-user data folder too: never the real user's.
     qputenv("XDG_DATA_HOME", runtime.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("VANTREL_SCREEN_SIZE"))

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
@@ -182,6 +183,26 @@ TEST_F(WebPanes, APageOverTheLimitFails) {
     Load(pane, server.Address("/big"));
     EXPECT_TRUE(vantrel::app::tablePresentation->birdPaneFailed);
     EXPECT_TRUE(pane.toPlainText().isEmpty());
+}
+
+// A client whose web module is missing fails every web navigation; the table goes on.
+TEST_F(WebPanes, WithoutTheWebModuleAPageFails) {
+    const QTemporaryDir empty;
+    qputenv("VANTREL_PROGRAM_DIR", empty.path().toUtf8());
+    platform::WebPane pane;
+    int errors = 0;
+    int shown = 0;
+    pane.onNavigateError = [&] { ++errors; };
+    pane.onPageShown = [&] { ++shown; };
+    Load(pane, server.Address("/ad"));
+    qunsetenv("VANTREL_PROGRAM_DIR");
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(pane.toPlainText().isEmpty());
+    // Once the module is there again, a later navigation fetches with it.
+    Load(pane, server.Address("/ad"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(pane.toPlainText().contains(QStringLiteral("今日特惠")));
 }
 
 void MoveOver(QWidget* control) {
