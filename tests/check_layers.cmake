@@ -1,15 +1,17 @@
 # Fails when a source of a layer includes a header of a layer it may not know. Each layer lists
 # the folders (below src/) whose headers it may include, and whether Qt's; the standard library
 # and the system's headers are open to all.
-#   game:      the table client's session, over the rules and the wire library, no Qt
-#   transport: the frame channel, over the wire library, the platform's stream socket and Qt's core
+#   game:      the table client's session, over the rules, the wire library and the replay file,
+#              no Qt
+#   transport: the frame channel, over the wire library, the replay file, the platform's stream
+#              socket and Qt's core
 #   profile:   the client's private-profile files, no Qt
 #   ui:        the views over the table window, over the session's types and the platform; never
 #              the composition root (app) or the transport
 set(layers game transport profile ui)
 # Headers of ours are included with quotes and name their folder; Qt's with angle brackets.
-set(allowed_game "\"(game|rules|protocol/wire)/")
-set(allowed_transport "\"(transport|protocol/wire|platform)/|<Q")
+set(allowed_game "\"(game|rules|protocol/wire|protocol/replay)/")
+set(allowed_transport "\"(transport|protocol/wire|protocol/replay|platform)/|<Q")
 set(allowed_profile "\"(profile|protocol/wire)/")
 set(allowed_ui "\"(ui|game|rules|protocol/wire|platform|profile)/|<Q")
 

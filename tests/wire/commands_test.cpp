@@ -16,7 +16,7 @@ TEST(Commands, HoldEveryCommandOnceInEachDirection) {
         EXPECT_TRUE(names.insert({info.direction, info.name}).second) << info.name;
         EXPECT_EQ(FindCommand(info.direction, info.code), &info);
     }
-    EXPECT_EQ(codes.size(), 13u + 6u);
+    EXPECT_EQ(codes.size(), 13u + 7u);
 }
 
 TEST(Commands, NameCodesOfTheirOwnDirection) {

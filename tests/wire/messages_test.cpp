@@ -124,13 +124,16 @@ template <> KeepAlive Sample() {
 template <> Rejoin Sample() {
     return {"bob_01", "s3cret!", 0x1234, 0x7FFFFFFF};
 }
+template <> Watch Sample() {
+    return {"carol", "pw2", 0x01020304};
+}
 
 template <class T> class RoundTrip : public testing::Test {};
 
-using Payloads =
-    testing::Types<Deal, PlayReport, GameResult, TableStatus, LoginReply, ChatLine, PlayerInfo,
-                   PlayerLeft, ServerNotice, ReadyMark, RejoinReply, OwnCoinsChange,
-                   OtherCoinsChange, PlayCards, ReadyOrLeave, Login, ChatSend, KeepAlive, Rejoin>;
+using Payloads = testing::Types<Deal, PlayReport, GameResult, TableStatus, LoginReply, ChatLine,
+                                PlayerInfo, PlayerLeft, ServerNotice, ReadyMark, RejoinReply,
+                                OwnCoinsChange, OtherCoinsChange, PlayCards, ReadyOrLeave, Login,
+                                ChatSend, KeepAlive, Rejoin, Watch>;
 TYPED_TEST_SUITE(RoundTrip, Payloads);
 
 TYPED_TEST(RoundTrip, EncodeThenDecodeGivesTheSameStruct) {
@@ -172,6 +175,13 @@ TEST(LoginFrame, AcceptsOnlyWhatFitsUnchanged) {
     EXPECT_FALSE(IsValidLogin({"bob", "密码"}));
 }
 
+TEST(WatchFrame, IsTheLoginFrameWithItsCommandAndTheTable) {
+    Frame expected = Encode(Login{"bob", "pw1"});
+    expected[3] = 30;
+    expected[8] = 0x07, expected[9] = 0x01;
+    EXPECT_EQ(Encode(Watch{"bob", "pw1", 0x0107}), expected);
+}
+
 TEST(RejoinFrame, RewritesTheLoginFrameAndSendsTheKeyBackByteForByte) {
     Frame frame = Encode(Login{"bob", "pw1"});
     Frame deal = Encode(Deal{});
@@ -205,7 +215,8 @@ TEST(Decoders, A32BitFieldWithItsTopBitSetIsAFault) {
                     Row{"GameResultCard", Encode(Sample<GameResult>()), 20},
                     Row{"TableWaitWealth", Encode(Sample<TableStatus>()), 19},
                     Row{"PlayCardsWild", Encode(Sample<PlayCards>()), 43},
-                    Row{"RejoinKey", Encode(Sample<Rejoin>()), 271}}) {
+                    Row{"RejoinKey", Encode(Sample<Rejoin>()), 271},
+                    Row{"WatchTable", Encode(Sample<Watch>()), 11}}) {
         row.frame[row.topByte] |= 0x80;
         const std::uint8_t command = row.frame[offset::command];
         const bool decoded = command == 1    ? Decode<Deal>(row.frame).has_value()
@@ -214,6 +225,7 @@ TEST(Decoders, A32BitFieldWithItsTopBitSetIsAFault) {
                              : command == 9  ? Decode<GameResult>(row.frame).has_value()
                              : command == 16 ? Decode<TableStatus>(row.frame).has_value()
                              : command == 7  ? Decode<PlayCards>(row.frame).has_value()
+                             : command == 30 ? Decode<Watch>(row.frame).has_value()
                                              : Decode<Rejoin>(row.frame).has_value();
         EXPECT_FALSE(decoded) << row.name;
     }

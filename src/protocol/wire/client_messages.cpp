@@ -144,4 +144,20 @@ template <> std::optional<Rejoin> Decode<Rejoin>(const Frame& frame) {
                   *rejoinKey};
 }
 
+Frame Encode(const Watch& m) {
+    Frame frame = Encode(Login{m.account, m.password});
+    frame[offset::command] = static_cast<std::uint8_t>(Watch::kCommand);
+    WriteU32(frame, layout::login::table, m.table);
+    return frame;
+}
+
+template <> std::optional<Watch> Decode<Watch>(const Frame& frame) {
+    if (!Is(frame, Watch::kCommand)) return std::nullopt;
+    const std::optional<std::int32_t> table = ReadU32(frame, layout::login::table);
+    if (!table) return std::nullopt;
+    Login login = ReadLogin(frame);
+    return Watch{std::move(login.account), std::move(login.password),
+                 static_cast<std::uint32_t>(*table)};
+}
+
 } // namespace vantrel::wire

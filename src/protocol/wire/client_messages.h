@@ -74,6 +74,7 @@ inline constexpr std::size_t account = 16;
 inline constexpr std::size_t accountSize = 16;
 inline constexpr std::size_t password = 32;
 inline constexpr std::size_t passwordSize = 228; // up to the echo token
+inline constexpr std::size_t table = 8;          // Watch only: the table's number, 32-bit
 } // namespace layout::login
 
 struct Login {
@@ -143,5 +144,23 @@ struct Rejoin {
 void RewriteAsRejoin(Frame& loginFrame, EchoToken echoToken, std::int32_t rejoinKey);
 Frame Encode(const Rejoin& message);
 template <> std::optional<Rejoin> Decode<Rejoin>(const Frame& frame);
+
+// A spectator logs in with its account and password, as a player does, and names the table it
+// watches. A server that does not know the command ignores it, so no such server ever seats a
+// spectator by mistake. The server answers with LoginReply and then shows it the table.
+struct Watch {
+    static constexpr ClientCommand kCommand = ClientCommand::Watch;
+    std::string account{};
+    std::string password{};
+    std::uint32_t table = 0; // the table's number in its room; at most 0x7fffffff
+
+    bool operator==(const Watch&) const = default;
+    template <class V> void visit(V&& v) const {
+        v("account", account), v("password", "(hidden)"), v("table", table);
+    }
+};
+Frame Encode(const Watch& message);
+// Nothing also for a table number of 0x80000000 or more.
+template <> std::optional<Watch> Decode<Watch>(const Frame& frame);
 
 } // namespace vantrel::wire

@@ -49,6 +49,7 @@ constexpr std::array kCommands = {
     Client(ClientCommand::ChatSend, "ChatSend"),
     Client(ClientCommand::KeepAlive, "KeepAlive"),
     Client(ClientCommand::Rejoin, "Rejoin"),
+    Client(ClientCommand::Watch, "Watch"),
 };
 
 } // namespace

@@ -33,6 +33,8 @@ enum class ClientCommand : std::uint8_t {
     ChatSend = 19,
     KeepAlive = 24,
     Rejoin = 28,
+    // A spectator's login: the Login layout and the number of the table to watch.
+    Watch = 30,
 };
 
 // Sub-codes in byte 15 (or the byte the command uses as its kind).
