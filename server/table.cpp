@@ -79,6 +79,12 @@ int nextSeat(int seat) {
 }
 
 void send(Table& t, int seat, wire::Frame frame) {
+    if (seat == kSpectatorViewSeat && t.feedSpectators)
+        if (auto copy = spectatorCopy(frame)) t.spectatorOut.push_back(*copy);
+    sendToSeat(t, seat, frame);
+}
+
+void sendToSeat(Table& t, int seat, wire::Frame frame) {
     Seat& s = t.seats[static_cast<std::size_t>(seat)];
     if (s.kind != SeatKind::human || !s.connected) return;
     const auto token = static_cast<wire::EchoToken>(1 + t.random() % 65535);
@@ -282,27 +288,24 @@ bool mayRejoin(const Table& t, int seat, std::int32_t rejoinKey, wire::EchoToken
                      token) != s.tokens.begin() + static_cast<std::ptrdiff_t>(known);
 }
 
-void onRejoin(Table& t, int seat, Millis now) {
-    Seat& s = t.seats[static_cast<std::size_t>(seat)];
-    s.connected = true;
-    wire::RejoinReply reply;
-    reply.result = wire::sub::accepted;
-    // Its bytes 260-261 are not read as a token, so none is spent on it.
-    t.out.push_back(Delivery{seat, wire::Encode(reply)});
+std::vector<wire::Frame> tableAsItStands(const Table& t, int receiver, Millis now) {
+    const Seat& s = t.seats[static_cast<std::size_t>(receiver)];
     const bool playing = t.phase == Phase::playing;
+    std::vector<wire::Frame> frames;
     // During a game every mark is sent up: a client that sees the other three ready after a
     // deal clears its table and all four hands, which the deal steps below then fill again.
-    send(t, seat, playerInfoFrame(t, seat, seat, playing || shownReady(t, seat)));
+    if (s.kind != SeatKind::empty)
+        frames.push_back(
+            playerInfoFrame(t, receiver, receiver, playing || shownReady(t, receiver)));
     for (int other = 0; other < kSeats; ++other)
-        if (other != seat && t.seats[static_cast<std::size_t>(other)].kind != SeatKind::empty)
-            send(t, seat, playerInfoFrame(t, other, seat, playing || shownReady(t, other)));
-    t.log.push_back("table " + std::to_string(t.id) + ": " + s.profile.account + " rejoins");
+        if (other != receiver && t.seats[static_cast<std::size_t>(other)].kind != SeatKind::empty)
+            frames.push_back(playerInfoFrame(t, other, receiver, playing || shownReady(t, other)));
     if (!playing) {
         wire::TableStatus wait;
         wait.subCode = wire::sub::tableWait;
         wait.wealthDoubling = tableWealth(t);
-        send(t, seat, wire::Encode(wait));
-        return;
+        frames.push_back(wire::Encode(wait));
+        return frames;
     }
     // Every hand as it is now, dealt again one card a step to every seat still holding more,
     // the own card with it: seats share the client's picture slots step by step, so the slots
@@ -319,24 +322,43 @@ void onRejoin(Table& t, int seat, Millis now) {
         if (s.cardCount > j) deal.cards.push_back(s.hand[static_cast<std::size_t>(j)].code);
         deal.caption = dealCaption(t);
         deal.rejoinKey = s.rejoinKey;
-        send(t, seat, wire::Encode(deal));
+        frames.push_back(wire::Encode(deal));
     }
-    if (t.turn == seat) t.turnDeadline = now + turnTime(t, seat);
     // The running trick again, so the plays lying on the table come back; the last report
     // opens the turn, and its clock shows the seconds that turn has left.
-    std::vector<wire::Frame> trick{t.trickOpening[static_cast<std::size_t>(seat)]};
-    trick.insert(trick.end(), t.trickReports.begin(), t.trickReports.end());
-    if (auto last = wire::Decode<wire::PlayReport>(trick.back()); last && t.turn >= 0) {
+    frames.push_back(t.trickOpening[static_cast<std::size_t>(receiver)]);
+    frames.insert(frames.end(), t.trickReports.begin(), t.trickReports.end());
+    if (auto last = wire::Decode<wire::PlayReport>(frames.back()); last && t.turn >= 0) {
         // A present human's deadline holds the slack for the client's own automatic action.
         const Seat& turnSeat = t.seats[static_cast<std::size_t>(t.turn)];
         const Millis slack =
             turnSeat.kind == SeatKind::human && turnSeat.connected ? kTurnSlackMs : 0;
         const Millis left = (t.turnDeadline - slack - now + 999) / 1000;
         last->turnSeconds = static_cast<std::uint8_t>(std::clamp<Millis>(left, 2, 255));
-        trick.back() = wire::Encode(*last);
+        frames.back() = wire::Encode(*last);
     }
-    for (const wire::Frame& report : trick)
-        send(t, seat, report);
+    return frames;
+}
+
+void onRejoin(Table& t, int seat, Millis now) {
+    Seat& s = t.seats[static_cast<std::size_t>(seat)];
+    s.connected = true;
+    wire::RejoinReply reply;
+    reply.result = wire::sub::accepted;
+    // Its bytes 260-261 are not read as a token, so none is spent on it.
+    t.out.push_back(Delivery{seat, wire::Encode(reply)});
+    t.log.push_back("table " + std::to_string(t.id) + ": " + s.profile.account + " rejoins");
+    if (t.phase == Phase::playing && t.turn == seat) t.turnDeadline = now + turnTime(t, seat);
+    // The seat's own picture of the table again; spectators have theirs already.
+    for (const wire::Frame& frame : tableAsItStands(t, seat, now))
+        sendToSeat(t, seat, frame);
+}
+
+std::vector<wire::Frame> spectatorCatchUp(const Table& t, Millis now) {
+    std::vector<wire::Frame> frames;
+    for (const wire::Frame& frame : tableAsItStands(t, kSpectatorViewSeat, now))
+        if (auto copy = spectatorCopy(frame)) frames.push_back(*copy);
+    return frames;
 }
 
 void onChat(Table& t, int seat, std::uint8_t target, std::string_view text, Millis) {

@@ -131,6 +131,11 @@ struct Table {
     std::vector<SettledGame> settled;
     std::vector<std::string> log;
     std::vector<int> removed; // seats emptied (left, shortage, grace over): detach them
+    // While set, spectatorOut gets what a spectator is shown of every frame the table sends
+    // (spectator_view.h), in order. Filling it draws nothing from the generator, so watching
+    // never changes a game.
+    bool feedSpectators = false;
+    std::vector<wire::Frame> spectatorOut;
     // The caller's clock in milliseconds, read only to end a strong bot's thinking in time;
     // without one, its playout count alone limits it (and a seeded table replays exactly).
     std::function<Millis()> thinkClock;
@@ -158,6 +163,12 @@ void onDisconnect(Table& t, int seat, Millis now);
 bool mayRejoin(const Table& t, int seat, std::int32_t rejoinKey, wire::EchoToken token, Millis now);
 // The connection is back: the rejoin reply and what the client needs to show the table again.
 void onRejoin(Table& t, int seat, Millis now);
+// What a client needs to show the table as it stands to the player at `receiver`: the players,
+// and between games the wait, during a game the hands dealt again and the running trick. The
+// receiver's own cards and rejoin key are in it. Draws nothing from the generator.
+std::vector<wire::Frame> tableAsItStands(const Table& t, int receiver, Millis now);
+// The same for a spectator who starts watching now, in the spectator's view.
+std::vector<wire::Frame> spectatorCatchUp(const Table& t, Millis now);
 Verdict onPlay(Table& t, int seat, const PlayRequest& play, Millis now);
 Verdict onPass(Table& t, int seat, Millis now);
 // A chat line (UTF-8) to the whole table (target 0) or to the seat with that code.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "protocol/wire/server_messages.h"
+#include "spectator_view.h"
 #include "table.h"
 
 #include <span>
@@ -13,7 +14,10 @@ inline constexpr int kMaxPlayCards = 12;       // the report holds twelve played
 inline constexpr std::uint8_t kCoinsShort = 3; // TableStatus: players without enough money
 
 // Stamps a fresh echo token and queues the frame for a connected human; others get nothing.
+// What goes to the seat spectators watch from goes to the spectator feed too, whoever sits there.
 void send(Table& t, int seat, wire::Frame frame);
+// The same for the seat alone, never for spectators: what only this seat's client must be told.
+void sendToSeat(Table& t, int seat, wire::Frame frame);
 // The same frame, freshly stamped, to every connected human except `except`.
 void sendAll(Table& t, const wire::Frame& frame, int except = -1);
 
