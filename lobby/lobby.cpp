@@ -99,6 +99,10 @@ bool StartWithLaunchLine(QProcess& process, const QString& program, const std::s
 }
 
 std::string BuildLaunchLine(const LaunchSettings& s) {
+    if (s.watchTable > 0)
+        return s.account + '$' + s.password + '$' + s.serverHost + '$' +
+               std::to_string(s.serverPort) + '$' + s.roomTitle + '$' +
+               std::to_string(s.watchTable);
     std::string line;
     for (const std::string& field :
          {s.account, s.password, s.serverHost, std::to_string(s.serverPort), s.roomTitle,
@@ -136,6 +140,54 @@ QString ClientEndLine(double seconds, int status) {
         .arg(status)
         .arg(ClientEndSentence(status));
 }
+
+namespace {
+
+// Far beyond any id or amount the server gives, and exact in a JSON number.
+constexpr qint64 kLargestId = qint64{1} << 52;
+
+// A JSON number that is a whole number from `least` to `most`; nothing otherwise.
+std::optional<qint64> WholeNumber(const QJsonValue& value, qint64 least, qint64 most) {
+    const double number = value.toDouble(std::numeric_limits<double>::quiet_NaN());
+    if (!value.isDouble() || !(number >= static_cast<double>(least)) ||
+        !(number <= static_cast<double>(most)) ||
+        number != static_cast<double>(static_cast<qint64>(number)))
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
+std::optional<std::vector<TableListing>> ParseTableList(const QJsonValue& value) {
+    if (!value.isArray()) return std::nullopt;
+    std::vector<TableListing> tables;
+    for (const QJsonValue& entry : value.toArray()) {
+        const QJsonObject object = entry.toObject();
+        const auto id =
+            WholeNumber(object.value(QStringLiteral("id")), 1, std::numeric_limits<int>::max());
+        const QJsonValue spectatorsValue = object.value(QStringLiteral("spectators"));
+        const auto spectators =
+            spectatorsValue.isUndefined()
+                ? std::optional<qint64>(0)
+                : WholeNumber(spectatorsValue, 0, std::numeric_limits<int>::max());
+        const QJsonValue players = object.value(QStringLiteral("players"));
+        if (!entry.isObject() || !id || !spectators ||
+            (!players.isUndefined() && (!players.isArray() || players.toArray().size() > 4)))
+            return std::nullopt;
+        TableListing table;
+        table.id = static_cast<int>(*id);
+        table.playing = object.value(QStringLiteral("playing")).toBool();
+        table.spectators = static_cast<int>(*spectators);
+        table.players.resize(4);
+        const QJsonArray seats = players.toArray();
+        for (qsizetype seat = 0; seat < seats.size(); ++seat) {
+            if (!seats[seat].isString() && !seats[seat].isNull()) return std::nullopt;
+            table.players[static_cast<std::size_t>(seat)] = seats[seat].toString();
+        }
+        tables.push_back(std::move(table));
+    }
+    return tables;
+}
+
+} // namespace
 
 RoomList ParseRoomList(const QByteArray& answer) {
     QJsonParseError parseError{};
@@ -179,7 +231,48 @@ RoomList ParseRoomList(const QByteArray& answer) {
                 return faulty(key);
             room.*field = static_cast<int>(number);
         }
+        if (const QJsonValue tables = object.value(QStringLiteral("tableList"));
+            !tables.isUndefined()) {
+            auto listed = ParseTableList(tables);
+            if (!listed) return faulty("tableList");
+            room.tableList = std::move(*listed);
+        }
         list.rooms.push_back(room);
+    }
+    return list;
+}
+
+RecentGames ParseRecentGames(const QByteArray& answer) {
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(answer, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return {{},
+                QStringLiteral("牌局列表不是有效的 JSON（%1）。").arg(parseError.errorString())};
+    const QJsonValue games = document.object().value(QStringLiteral("games"));
+    if (!document.isObject() || !games.isArray())
+        return {{}, QStringLiteral("牌局列表缺少 games 数组。")};
+    RecentGames list;
+    for (const QJsonValue& entry : games.toArray()) {
+        const QJsonObject object = entry.toObject();
+        const auto id = WholeNumber(object.value(QStringLiteral("id")), 1, kLargestId);
+        const auto table =
+            WholeNumber(object.value(QStringLiteral("table")), 0, std::numeric_limits<int>::max());
+        const auto coins =
+            WholeNumber(object.value(QStringLiteral("coins")), -kLargestId, kLargestId);
+        const QJsonValue players = object.value(QStringLiteral("players"));
+        if (!id || !table || !coins || !players.isArray() ||
+            !object.value(QStringLiteral("won")).isBool())
+            return {{}, QStringLiteral("牌局列表第 %1 项有误。").arg(list.games.size() + 1)};
+        RecentGame game;
+        game.id = *id;
+        game.room = object.value(QStringLiteral("room")).toString();
+        game.table = static_cast<int>(*table);
+        game.ended = object.value(QStringLiteral("ended")).toString();
+        for (const QJsonValue& player : players.toArray())
+            game.players << player.toString();
+        game.won = object.value(QStringLiteral("won")).toBool();
+        game.coins = *coins;
+        list.games.push_back(std::move(game));
     }
     return list;
 }
@@ -227,6 +320,19 @@ SitDownPlan PlanSitDown(const LobbyForm& form, const Room& room, const LaunchSet
                            .arg(QString::fromUtf8(name));
         return plan;
     }
+    return plan;
+}
+
+SitDownPlan PlanWatch(const LobbyForm& form, const Room& room, int table,
+                      const LaunchSettings& titles) {
+    if (form.connectMode == kProxyConnection)
+        return {{}, QStringLiteral("观战只能直接连接游戏服务器：请在“连接”中选择“直接连接”。")};
+    LobbyForm direct = form;
+    direct.hosted = false; // nothing is played for a spectator
+    SitDownPlan plan = PlanSitDown(direct, room, titles);
+    plan.launch.watchTable = table;
+    if (plan.refusal.isEmpty() && table < 1)
+        plan.refusal = QStringLiteral("请先选择要观战的桌子。");
     return plan;
 }
 

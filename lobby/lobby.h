@@ -32,10 +32,14 @@ struct LaunchSettings {
     bool hosted = false;
     std::string lobbyTitle = "Halvorn";
     std::string windowCaption = "Vantrel";
+    // Above 0: the number of the table to watch. The line is then a spectator's: the first five
+    // fields, each ended by "$", and the number after them with no "$"; the client connects
+    // directly and plays nothing.
+    int watchTable = 0;
     bool operator==(const LaunchSettings&) const = default;
 };
 
-// Every field ended by "$", the last one too.
+// Every field ended by "$", the last one too; a spectator's line as LaunchSettings says.
 std::string BuildLaunchLine(const LaunchSettings& settings);
 
 // The ports as the lobby's own command line gives them, before they go on the line.
@@ -70,6 +74,15 @@ QString ClientEndLine(double seconds, int status);
 
 // ---- the room list ----------------------------------------------------------------------------
 
+// One table of a room, as the room list shows it for watching.
+struct TableListing {
+    int id = 0; // the number a spectator's line carries
+    bool playing = false;
+    int spectators = 0;
+    std::vector<QString> players{}; // by seat, four; empty for a free seat
+    bool operator==(const TableListing&) const = default;
+};
+
 // One room of the platform's web server: where its game server is and what the list shows.
 struct Room {
     QString name;
@@ -79,6 +92,7 @@ struct Room {
     int turnSeconds = 0;
     int seatedHumans = 0;
     int tables = 0;
+    std::vector<TableListing> tableList{};
     bool operator==(const Room&) const = default;
 };
 
@@ -88,9 +102,29 @@ struct RoomList {
     QString error; // empty when the answer was read
 };
 // Reads `{"rooms":[{"name":..,"host":..,"port":..,"stake":..,"turnSeconds":..,"seatedHumans":..,
-// "tables":..}, ..]}`. Every room needs a name, a host and a port; the counts, when given, are
-// whole numbers from 0.
+// "tables":..,"tableList":[{"id":..,"playing":..,"spectators":..,"players":[..]}, ..]}, ..]}`.
+// Every room needs a name, a host and a port; the counts, when given, are whole numbers from 0;
+// a listed table needs an id from 1 and at most four players, each a name or null.
 RoomList ParseRoomList(const QByteArray& answer);
+
+// ---- the player's recent games ------------------------------------------------------------------
+
+struct RecentGame {
+    qint64 id = 0; // the game's number in the server's records
+    QString room;
+    int table = 0;
+    QString ended; // as the server writes it, in UTC
+    QStringList players{};
+    bool won = false;
+    qint64 coins = 0; // the player's change of coins
+    bool operator==(const RecentGame&) const = default;
+};
+struct RecentGames {
+    std::vector<RecentGame> games;
+    QString error; // empty when the answer was read
+};
+// Reads `{"games":[{"id":..,"room":..,"table":..,"ended":..,"players":[..],"won":..,"coins":..}]}`.
+RecentGames ParseRecentGames(const QByteArray& answer);
 
 // ---- the form ---------------------------------------------------------------------------------
 
@@ -118,6 +152,10 @@ struct SitDownPlan {
 // Refused: no account, a proxy without a host, a port the line cannot carry (ApplyPorts' words),
 // a field with the line's separator "$" in it.
 SitDownPlan PlanSitDown(const LobbyForm& form, const Room& room, const LaunchSettings& titles);
+// Watching table `table` of the room: the sit-down's checks, and a spectator's line. A spectator
+// connects directly, so a form set to a proxy is refused.
+SitDownPlan PlanWatch(const LobbyForm& form, const Room& room, int table,
+                      const LaunchSettings& titles);
 
 // The platform's web server, "http://HOST:PORT", or the sentence that refuses the host and port.
 struct WebAddress {

@@ -1,6 +1,7 @@
 #include "lobby/lobby_window.h"
 
 #include <QButtonGroup>
+#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,7 +12,9 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTabBar>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 #include <qt6keychain/keychain.h>
 #include <utility>
@@ -23,10 +26,39 @@ namespace {
 constexpr int kRefreshMilliseconds = 5000;
 // A refresh that has not answered by the next one has failed.
 constexpr int kRefreshTimeoutMilliseconds = 4000;
-// Far above any list of rooms; a longer answer is no room list.
+// Far above any list of rooms or games; a longer answer is no list.
 constexpr qint64 kRoomListBytes = 1 << 20;
+// Far above the longest replay file the client reads.
+constexpr qint64 kReplayBytes = qint64{32} << 20;
 
 enum RoomColumn { kNameColumn, kStakeColumn, kSeatedColumn, kTablesColumn, kColumnCount };
+enum TableColumn {
+    kTableNumberColumn,
+    kPlayersColumn,
+    kStateColumn,
+    kWatchersColumn,
+    kWatchColumn
+};
+enum GameColumn { kEndedColumn, kRoomColumn, kGamePlayersColumn, kResultColumn, kReplayColumn };
+
+// A read-only list of whole rows, one chosen at a time.
+void SetUpList(QTableWidget& list, const QStringList& headers, int stretched) {
+    list.setColumnCount(static_cast<int>(headers.size()));
+    list.setHorizontalHeaderLabels(headers);
+    list.horizontalHeader()->setSectionResizeMode(stretched, QHeaderView::Stretch);
+    list.verticalHeader()->hide();
+    list.setSelectionBehavior(QAbstractItemView::SelectRows);
+    list.setSelectionMode(QAbstractItemView::SingleSelection);
+    list.setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+// The players of a table as one cell: the free seats as "空位".
+QString PlayersText(const std::vector<QString>& players) {
+    QStringList names;
+    for (const QString& name : players)
+        names << (name.isEmpty() ? QStringLiteral("空位") : name);
+    return names.join(QStringLiteral("、"));
+}
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -59,6 +91,18 @@ QJsonArray RectArray(const QRect& rect) {
 // Where a control is on the screen.
 QRect ScreenRect(const QWidget& control) {
     return {control.mapToGlobal(QPoint(0, 0)), control.size()};
+}
+
+// The buttons in one column of a list, by their names, with where they are on the screen and
+// whether a person can see them.
+QJsonArray CellButtons(const QTableWidget& list, int column) {
+    QJsonArray buttons;
+    for (int row = 0; row < list.rowCount(); ++row)
+        if (const QWidget* button = list.cellWidget(row, column))
+            buttons.append(QJsonObject{{QStringLiteral("name"), button->objectName()},
+                                       {QStringLiteral("rect"), RectArray(ScreenRect(*button))},
+                                       {QStringLiteral("visible"), button->isVisible()}});
+    return buttons;
 }
 
 } // namespace
@@ -100,14 +144,35 @@ LobbyWindow::LobbyWindow(LobbyWindowSetup setup, QSettings& settings)
     label("代理密码", 4, 2);
     form->addWidget(&proxyPassword, 4, 3);
 
-    rooms.setColumnCount(kColumnCount);
-    rooms.setHorizontalHeaderLabels({QStringLiteral("房间"), QStringLiteral("底注"),
-                                     QStringLiteral("在座"), QStringLiteral("桌数")});
-    rooms.horizontalHeader()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
-    rooms.verticalHeader()->hide();
-    rooms.setSelectionBehavior(QAbstractItemView::SelectRows);
-    rooms.setSelectionMode(QAbstractItemView::SingleSelection);
-    rooms.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetUpList(rooms,
+              {QStringLiteral("房间"), QStringLiteral("底注"), QStringLiteral("在座"),
+               QStringLiteral("桌数")},
+              kNameColumn);
+    SetUpList(tables,
+              {QStringLiteral("桌号"), QStringLiteral("玩家"), QStringLiteral("状态"),
+               QStringLiteral("旁观"), QString()},
+              kPlayersColumn);
+    SetUpList(games,
+              {QStringLiteral("结束时间 (UTC)"), QStringLiteral("房间"), QStringLiteral("玩家"),
+               QStringLiteral("结果"), QString()},
+              kGamePlayersColumn);
+    gamesStatus.setObjectName(QStringLiteral("gamesStatus"));
+    gamesStatus.setWordWrap(true);
+
+    auto* roomPage = new QWidget;
+    auto* roomLayout = new QVBoxLayout(roomPage);
+    roomLayout->addWidget(&rooms, 3);
+    roomLayout->addWidget(new QLabel(QStringLiteral("所选房间的桌子"), roomPage));
+    roomLayout->addWidget(&tables, 2);
+    auto* gamePage = new QWidget;
+    auto* gameLayout = new QVBoxLayout(gamePage);
+    gameLayout->addWidget(&games, 1);
+    auto* gameLine = new QHBoxLayout;
+    gameLine->addWidget(&gamesStatus, 1);
+    gameLine->addWidget(&refreshGames);
+    gameLayout->addLayout(gameLine);
+    tabs.addTab(roomPage, QStringLiteral("房间"));
+    tabs.addTab(gamePage, QStringLiteral("我的牌局"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -124,7 +189,7 @@ LobbyWindow::LobbyWindow(LobbyWindowSetup setup, QSettings& settings)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(&rooms, 1);
+    layout->addWidget(&tabs, 1);
     layout->addLayout(buttons);
     layout->addLayout(statusLine);
     resize(640, 480); // within an 800 x 600 screen with its panels
@@ -137,6 +202,12 @@ LobbyWindow::LobbyWindow(LobbyWindowSetup setup, QSettings& settings)
     QObject::connect(&refresh, &QPushButton::clicked, this, [this] { RefreshRooms(); });
     QObject::connect(&sitDown, &QPushButton::clicked, this, [this] { SitDown(); });
     QObject::connect(&rooms, &QTableWidget::cellDoubleClicked, this, [this] { SitDown(); });
+    QObject::connect(&rooms, &QTableWidget::itemSelectionChanged, this, [this] { ShowTables(); });
+    QObject::connect(&refreshGames, &QPushButton::clicked, this, [this] { RefreshGames(); });
+    QObject::connect(&tabs, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 1) RefreshGames();
+        Audit();
+    });
     QObject::connect(&remember, &QCheckBox::toggled, this, [this](bool on) {
         if (!on) ForgetSecrets();
     });
@@ -156,8 +227,9 @@ LobbyWindow::LobbyWindow(LobbyWindowSetup setup, QSettings& settings)
 }
 
 LobbyWindow::~LobbyWindow() {
-    // A refresh still running ends with the network manager, and reaches no half-gone window.
-    if (pending_) QObject::disconnect(pending_, nullptr, this, nullptr);
+    // Requests still running end with the network manager, and reach no half-gone window.
+    for (QNetworkReply* reply : {pending_, gamesPending_, replayPending_})
+        if (reply) QObject::disconnect(reply, nullptr, this, nullptr);
     Save();
 }
 
@@ -235,27 +307,32 @@ LobbyForm LobbyWindow::Form() const {
 
 // ---- the room list ----------------------------------------------------------------------------
 
-void LobbyWindow::RefreshRooms() {
-    // One request at a time: a slow platform is not asked again until it has answered.
-    if (pending_) return;
+QNetworkReply* LobbyWindow::Fetch(const QString& path, qint64 limit, QLabel& line) {
     const WebAddress web = PlatformWebAddress(platformHost.text(), platformPort.text());
     const auto proxy = RoomListProxy(Form());
     if (!web.refusal.isEmpty() || !proxy) {
-        Say(roomStatus,
-            QStringLiteral("房间列表无法刷新：%1")
-                .arg(web.refusal.isEmpty() ? QStringLiteral("代理服务器的地址或端口有误。")
-                                           : web.refusal));
-        return;
+        Say(line, QStringLiteral("无法连接平台：%1")
+                      .arg(web.refusal.isEmpty() ? QStringLiteral("代理服务器的地址或端口有误。")
+                                                 : web.refusal));
+        return nullptr;
     }
     network_.setProxy(*proxy);
-    QNetworkRequest request(QUrl(web.address + QStringLiteral("/api/rooms")));
+    QNetworkRequest request(QUrl(web.address + path));
     request.setTransferTimeout(kRefreshTimeoutMilliseconds);
-    pending_ = network_.get(request);
-    QObject::connect(pending_, &QNetworkReply::downloadProgress, this,
-                     [reply = pending_](qint64 received) {
-                         if (received > kRoomListBytes) reply->abort();
+    QNetworkReply* reply = network_.get(request);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, this,
+                     [reply, limit](qint64 received) {
+                         if (received > limit) reply->abort();
                      });
-    QObject::connect(pending_, &QNetworkReply::finished, this, [this] { FinishRefresh(); });
+    return reply;
+}
+
+void LobbyWindow::RefreshRooms() {
+    // One request at a time: a slow platform is not asked again until it has answered.
+    if (pending_) return;
+    pending_ = Fetch(QStringLiteral("/api/rooms"), kRoomListBytes, roomStatus);
+    if (pending_)
+        QObject::connect(pending_, &QNetworkReply::finished, this, [this] { FinishRefresh(); });
 }
 
 void LobbyWindow::FinishRefresh() {
@@ -276,6 +353,8 @@ void LobbyWindow::ShowRooms(std::vector<Room> list) {
     const int current = rooms.currentRow();
     if (current >= 0 && current < static_cast<int>(roomList_.size()))
         wantedRoom_ = roomList_[static_cast<std::size_t>(current)].name;
+    // The tables below are shown once, for the room chosen in the end.
+    const QSignalBlocker quiet(rooms);
     rooms.clearSelection();
     rooms.setCurrentItem(nullptr);
     roomList_ = std::move(list);
@@ -292,18 +371,156 @@ void LobbyWindow::ShowRooms(std::vector<Room> list) {
             rooms.setItem(row, column, new QTableWidgetItem(text));
         if (room.name == wantedRoom_) rooms.selectRow(row);
     }
+    ShowTables();
     Audit();
+}
+
+const Room* LobbyWindow::ChosenRoom() const {
+    const int row = rooms.currentRow();
+    if (row < 0 || row >= static_cast<int>(roomList_.size()) || rooms.selectedItems().isEmpty())
+        return nullptr;
+    return &roomList_[static_cast<std::size_t>(row)];
+}
+
+void LobbyWindow::ShowTables() {
+    const Room* room = ChosenRoom();
+    std::vector<TableListing> list = room ? room->tableList : std::vector<TableListing>{};
+    // Rebuilt only when something changed, so a refresh never takes a button from under a click.
+    if (list == shownTables_ && tables.rowCount() == static_cast<int>(list.size())) return;
+    shownTables_ = std::move(list);
+    tables.setRowCount(static_cast<int>(shownTables_.size()));
+    for (int row = 0; row < tables.rowCount(); ++row) {
+        const TableListing& table = shownTables_[static_cast<std::size_t>(row)];
+        const std::pair<int, QString> cells[] = {
+            {kTableNumberColumn, QStringLiteral("%1").arg(table.id)},
+            {kPlayersColumn, PlayersText(table.players)},
+            {kStateColumn, table.playing ? QStringLiteral("游戏中") : QStringLiteral("等待中")},
+            {kWatchersColumn, QString::number(table.spectators)},
+        };
+        for (const auto& [column, text] : cells)
+            tables.setItem(row, column, new QTableWidgetItem(text));
+        auto* watch = new QPushButton(QStringLiteral("观战"));
+        watch->setObjectName(QStringLiteral("watch%1").arg(table.id));
+        QObject::connect(watch, &QPushButton::clicked, this, [this, id = table.id] { Watch(id); });
+        tables.setCellWidget(row, kWatchColumn, watch);
+    }
+    Audit();
+}
+
+void LobbyWindow::Watch(int id) {
+    const Room* room = ChosenRoom();
+    if (!room) {
+        Say(status, QStringLiteral("请先在房间列表中选择一个房间。"));
+        return;
+    }
+    const SitDownPlan plan = PlanWatch(Form(), *room, id, setup_.titles);
+    const WebAddress web = PlatformWebAddress(platformHost.text(), platformPort.text());
+    const QString refusal = plan.refusal.isEmpty() ? web.refusal : plan.refusal;
+    if (!refusal.isEmpty()) {
+        Say(status, refusal);
+        return;
+    }
+    wantedRoom_ = room->name;
+    Save();
+    if (remember.isChecked()) KeepSecrets();
+    Go(plan.launch, web.address);
+}
+
+// ---- the player's recent games ------------------------------------------------------------------
+
+void LobbyWindow::RefreshGames() {
+    if (gamesPending_) return;
+    const QString name = account.text().trimmed();
+    if (name.isEmpty()) {
+        Say(gamesStatus, QStringLiteral("请填写账号，才能列出您的牌局。"));
+        return;
+    }
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("account"), QString::fromUtf8(QUrl::toPercentEncoding(name)));
+    gamesPending_ = Fetch(QStringLiteral("/api/games?") + query.toString(QUrl::FullyEncoded),
+                          kRoomListBytes, gamesStatus);
+    if (gamesPending_)
+        QObject::connect(gamesPending_, &QNetworkReply::finished, this, [this] { FinishGames(); });
+}
+
+void LobbyWindow::FinishGames() {
+    QNetworkReply* reply = std::exchange(gamesPending_, nullptr);
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError)
+        return Say(gamesStatus,
+                   QStringLiteral("牌局列表读取失败（%1）。").arg(reply->errorString()));
+    RecentGames list = ParseRecentGames(reply->readAll());
+    if (!list.error.isEmpty()) return Say(gamesStatus, list.error);
+    Say(gamesStatus, list.games.empty() ? QStringLiteral("还没有记录下来的牌局。")
+                                        : QStringLiteral("最近 %1 局。").arg(list.games.size()));
+    ShowGames(std::move(list.games));
+}
+
+void LobbyWindow::ShowGames(std::vector<RecentGame> list) {
+    gameList_ = std::move(list);
+    games.setRowCount(static_cast<int>(gameList_.size()));
+    for (int row = 0; row < games.rowCount(); ++row) {
+        const RecentGame& game = gameList_[static_cast<std::size_t>(row)];
+        const QString result = QStringLiteral("%1 %2%3 金币")
+                                   .arg(game.won ? QStringLiteral("胜") : QStringLiteral("负"))
+                                   .arg(game.coins > 0 ? QStringLiteral("+") : QString())
+                                   .arg(game.coins);
+        const std::pair<int, QString> cells[] = {
+            {kEndedColumn, game.ended},
+            {kRoomColumn, QStringLiteral("%1 第%2桌").arg(game.room).arg(game.table)},
+            {kGamePlayersColumn, game.players.join(QStringLiteral("、"))},
+            {kResultColumn, result},
+        };
+        for (const auto& [column, text] : cells)
+            games.setItem(row, column, new QTableWidgetItem(text));
+        auto* replay = new QPushButton(QStringLiteral("回放"));
+        replay->setObjectName(QStringLiteral("replay%1").arg(game.id));
+        QObject::connect(replay, &QPushButton::clicked, this, [this, id = game.id] { Replay(id); });
+        games.setCellWidget(row, kReplayColumn, replay);
+    }
+    Audit();
+}
+
+void LobbyWindow::Replay(qint64 id) {
+    if (replayPending_) return;
+    // A replay would end the client at its table.
+    if (table_.Running() && table_.Phase() != TablePhase::kLeft) {
+        Say(status, QStringLiteral("您还在游戏桌上：请先离开游戏桌，再看回放。"));
+        return;
+    }
+    replayPending_ = Fetch(QStringLiteral("/api/games/%1/replay").arg(id), kReplayBytes, status);
+    if (!replayPending_) return;
+    Say(status, QStringLiteral("正在取回第 %1 局的记录……").arg(id));
+    QObject::connect(replayPending_, &QNetworkReply::finished, this,
+                     [this, id] { FinishReplay(id); });
+}
+
+void LobbyWindow::FinishReplay(qint64 id) {
+    QNetworkReply* reply = std::exchange(replayPending_, nullptr);
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError)
+        return Say(
+            status,
+            QStringLiteral("第 %1 局的记录取不回来（%2）。").arg(id).arg(reply->errorString()));
+    if (!replayFolder_) replayFolder_ = std::make_unique<QTemporaryDir>();
+    QFile file(QDir(replayFolder_->path()).filePath(QStringLiteral("game-%1.vtrp").arg(id)));
+    if (!replayFolder_->isValid() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(reply->readAll()) < 0 || !file.flush())
+        return Say(status, QStringLiteral("第 %1 局的记录无法存放到临时文件夹。").arg(id));
+    file.close();
+    table_.LaunchReplay(file.fileName());
+    Say(status, QStringLiteral("正在回放第 %1 局。").arg(id));
 }
 
 // ---- sitting down -----------------------------------------------------------------------------
 
 void LobbyWindow::SitDown() {
-    const int row = rooms.currentRow();
-    if (row < 0 || row >= static_cast<int>(roomList_.size()) || rooms.selectedItems().isEmpty()) {
+    const Room* chosen = ChosenRoom();
+    if (!chosen) {
         Say(status, QStringLiteral("请先在房间列表中选择一个房间。"));
         return;
     }
-    const Room& room = roomList_[static_cast<std::size_t>(row)];
+    const Room& room = *chosen;
     const SitDownPlan plan = PlanSitDown(Form(), room, setup_.titles);
     const WebAddress web = PlatformWebAddress(platformHost.text(), platformPort.text());
     const QString refusal = plan.refusal.isEmpty() ? web.refusal : plan.refusal;
@@ -326,9 +543,13 @@ void LobbyWindow::Go(const LaunchSettings& launch, const QString& webAddress) {
     switch (choice) {
     case SitDownChoice::kLaunch:
     case SitDownChoice::kRelaunch:
-        Say(status, table_.Launch(launch, webAddress)
-                        ? QStringLiteral("正在进入“%1”……").arg(Text(launch.roomTitle))
-                        : QStringLiteral("无法把启动参数交给游戏（参数过长或系统资源不足）。"));
+        Say(status, !table_.Launch(launch, webAddress)
+                        ? QStringLiteral("无法把启动参数交给游戏（参数过长或系统资源不足）。")
+                    : launch.watchTable > 0
+                        ? QStringLiteral("正在进入“%1”第 %2 桌观战……")
+                              .arg(Text(launch.roomTitle))
+                              .arg(launch.watchTable)
+                        : QStringLiteral("正在进入“%1”……").arg(Text(launch.roomTitle)));
         return;
     case SitDownChoice::kReconnect:
         table_.Reconnect();
@@ -361,6 +582,8 @@ void LobbyWindow::Receive(const platform::WindowMessage& message) {
 
 void LobbyWindow::ShowClientEnd(int code) {
     Say(status, ClientEndSentence(code));
+    // A game just played may be in the list now.
+    if (tabs.currentIndex() == 1) RefreshGames();
     showNormal();
     raise();
     activateWindow();
@@ -399,6 +622,11 @@ void LobbyWindow::Audit() {
                                 {QStringLiteral("seated"), room.seatedHumans},
                                 {QStringLiteral("tables"), room.tables}});
     const int row = rooms.currentRow();
+    QJsonArray tabRects;
+    for (int page = 0; page < tabs.count(); ++page) {
+        const QRect rect = tabs.tabBar()->tabRect(page);
+        tabRects.append(RectArray({tabs.tabBar()->mapToGlobal(rect.topLeft()), rect.size()}));
+    }
     const QJsonObject line{
         {QStringLiteral("status"), status.text()},
         {QStringLiteral("roomStatus"), roomStatus.text()},
@@ -412,6 +640,11 @@ void LobbyWindow::Audit() {
         {QStringLiteral("sitDown"), RectArray(ScreenRect(sitDown))},
         {QStringLiteral("refresh"), RectArray(ScreenRect(refresh))},
         {QStringLiteral("password"), RectArray(ScreenRect(password))},
+        {QStringLiteral("tab"), tabs.currentIndex()},
+        {QStringLiteral("tabs"), tabRects},
+        {QStringLiteral("watch"), CellButtons(tables, kWatchColumn)},
+        {QStringLiteral("replay"), CellButtons(games, kReplayColumn)},
+        {QStringLiteral("gamesStatus"), gamesStatus.text()},
     };
     audit_->write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
     audit_->flush();

@@ -1,7 +1,8 @@
 // The lobby's window: the account, the platform's web server, the connection and the hosted mode;
-// the room list read from the platform; "入座" to sit down in the chosen room; a status line that
-// says in words what the table does and why it closed. What it decides is the model's (lobby.h);
-// the window reads its controls, shows the answers and keeps the settings.
+// the room list read from the platform with the chosen room's tables, each with "观战" to watch
+// it; "入座" to sit down in the chosen room; the player's recent games, each with "回放" to see it
+// again; a status line that says in words what the table does and why it closed. What it decides is
+// the model's (lobby.h); the window reads its controls, shows the answers and keeps the settings.
 #pragma once
 
 #include "lobby/lobby.h"
@@ -15,7 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -72,6 +75,12 @@ public:
     // Launches `launch` at once, as the command line gives it.
     void SitNow(const LaunchSettings& launch, const QString& webAddress);
     void RefreshRooms();
+    // "观战" on table `id` of the chosen room.
+    void Watch(int id);
+    // The recent games of the account in the form, read from the platform.
+    void RefreshGames();
+    // "回放" on game `id`: its replay file is fetched, then shown by the table client.
+    void Replay(qint64 id);
     TableClientControl& Table() { return table_; }
 
     // After the client's end has been shown.
@@ -89,7 +98,12 @@ public:
     QLineEdit proxyUser{this};
     QLineEdit proxyPassword{this};
     QCheckBox hosted{QStringLiteral("托管"), this};
+    QTabWidget tabs{this};
     QTableWidget rooms{this};
+    QTableWidget tables{this}; // the chosen room's tables
+    QTableWidget games{this};  // the player's recent games
+    QPushButton refreshGames{QStringLiteral("刷新牌局"), this};
+    QLabel gamesStatus{this};
     QPushButton refresh{QStringLiteral("刷新"), this};
     QPushButton sitDown{QStringLiteral("入座"), this};
     QLabel status{this};     // the table's and the form's sentences
@@ -105,6 +119,14 @@ private:
     void Go(const LaunchSettings& launch, const QString& webAddress);
     void FinishRefresh();
     void ShowRooms(std::vector<Room> list);
+    void ShowTables();
+    void FinishGames();
+    void ShowGames(std::vector<RecentGame> list);
+    void FinishReplay(qint64 id);
+    // A GET of `path` on the platform's web server through the form's proxy, answered at most
+    // `limit` bytes; nothing, with the sentence on `line`, when the form's address is not usable.
+    QNetworkReply* Fetch(const QString& path, qint64 limit, QLabel& line);
+    const Room* ChosenRoom() const;
     void Load();
     void Save();
     void KeepSecrets();
@@ -119,6 +141,12 @@ private:
     QString wantedRoom_;
     QNetworkAccessManager network_;
     QNetworkReply* pending_ = nullptr; // owned by network_
+    std::vector<TableListing> shownTables_;
+    std::vector<RecentGame> gameList_;
+    QNetworkReply* gamesPending_ = nullptr;  // owned by network_
+    QNetworkReply* replayPending_ = nullptr; // owned by network_
+    // Fetched replay files, private to the user, gone with the lobby.
+    std::unique_ptr<QTemporaryDir> replayFolder_;
     QTimer refreshTimer_;
     bool secretStoreFailed_ = false;
     std::unique_ptr<QFile> audit_;

@@ -27,21 +27,33 @@ double TableClientControl::Seconds() const {
     return static_cast<double>(clock_.elapsed()) / 1000.0;
 }
 
-bool TableClientControl::Launch(const LaunchSettings& settings, const QString& webAddress) {
+void TableClientControl::Start() {
     Stop();
     client_ = std::make_unique<QProcess>();
     client_->setProcessChannelMode(QProcess::ForwardedChannels);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!webAddress.isEmpty())
-        environment.insert(QStringLiteral("VANTREL_WEB_ADDRESS"), webAddress);
-    client_->setProcessEnvironment(environment);
     QObject::connect(client_.get(), &QProcess::finished, client_.get(),
                      [this](int code, QProcess::ExitStatus status) {
                          const int shown = status == QProcess::NormalExit ? code : -1;
                          phase_ = TablePhase::kNone;
+                         replay_ = false;
                          Log(ClientEndLine(Seconds(), shown));
                          if (onEnded) onEnded(shown);
                      });
+}
+
+void TableClientControl::LaunchReplay(const QString& file) {
+    Start();
+    replay_ = true;
+    client_->start(program_, {QStringLiteral("--replay"), file});
+    Log(QStringLiteral("%1 replay %2").arg(Seconds(), 0, 'f', 3).arg(file));
+}
+
+bool TableClientControl::Launch(const LaunchSettings& settings, const QString& webAddress) {
+    Start();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!webAddress.isEmpty())
+        environment.insert(QStringLiteral("VANTREL_WEB_ADDRESS"), webAddress);
+    client_->setProcessEnvironment(environment);
     assumed_ = settings;
     if (!StartWithLaunchLine(*client_, program_, BuildLaunchLine(settings))) {
         client_.reset();
@@ -65,10 +77,11 @@ void TableClientControl::Stop() {
     }
     client_.reset();
     phase_ = TablePhase::kNone;
+    replay_ = false;
 }
 
 std::optional<LaunchSettings> TableClientControl::Running() const {
-    if (!client_ || client_->state() == QProcess::NotRunning) return {};
+    if (!client_ || replay_ || client_->state() == QProcess::NotRunning) return {};
     return assumed_;
 }
 

@@ -34,9 +34,12 @@ public:
     // Launches the client with the line of `settings`; a non-empty `webAddress` becomes the
     // client's VANTREL_WEB_ADDRESS. False, logged, when the line cannot be handed over.
     bool Launch(const LaunchSettings& settings, const QString& webAddress);
+    // Launches the client to show the finished game in the replay file `file` ("--replay FILE").
+    // It connects nowhere; sitting down or watching ends it.
+    void LaunchReplay(const QString& file);
     // Ends the running client: asked with SIGTERM, killed when it does not end in time.
     void Stop();
-    // The settings of the client while it runs.
+    // The settings of the client while it runs at a table (not while it shows a replay).
     std::optional<LaunchSettings> Running() const;
     TablePhase Phase() const { return phase_; }
 
@@ -54,6 +57,8 @@ public:
 
 private:
     QString TableTitle() const;
+    // A new client process whose end is logged and reported through onEnded.
+    void Start();
     void Log(const QString& line) const { log_(line); }
 
     QString program_;
@@ -63,6 +68,7 @@ private:
     QElapsedTimer clock_;
     std::unique_ptr<QProcess> client_;
     TablePhase phase_ = TablePhase::kNone;
+    bool replay_ = false; // the running client shows a replay
 };
 
 } // namespace vantrel::lobby

@@ -58,6 +58,64 @@ TEST(LobbyRooms, AnAnswerThatIsNoRoomListIsRefusedInWords) {
         lobby::ParseRoomList(rows[16].answer).error.contains(QStringLiteral("第 2 项的 port")));
 }
 
+TEST(LobbyRooms, TheTablesOfARoomAreReadForWatching) {
+    const lobby::RoomList list = lobby::ParseRoomList(
+        R"({"rooms":[{"name":"a","host":"h","port":1,"tableList":[
+            {"id":3,"playing":true,"spectators":2,"players":["阿福","bob",null,"小虎"]},
+            {"id":7,"players":["carol"]}]}]})");
+    ASSERT_TRUE(list.error.isEmpty()) << list.error.toStdString();
+    ASSERT_EQ(list.rooms.size(), 1u);
+    const std::vector<lobby::TableListing> expected{
+        {3, true, 2, {QStringLiteral("阿福"), QStringLiteral("bob"), {}, QStringLiteral("小虎")}},
+        {7, false, 0, {QStringLiteral("carol"), {}, {}, {}}}};
+    EXPECT_EQ(list.rooms[0].tableList, expected);
+    for (
+        const char* broken : {
+            R"({"rooms":[{"name":"a","host":"h","port":1,"tableList":{}}]})",
+            R"({"rooms":[{"name":"a","host":"h","port":1,"tableList":[7]}]})",
+            R"({"rooms":[{"name":"a","host":"h","port":1,"tableList":[{"id":0}]}]})",
+            R"({"rooms":[{"name":"a","host":"h","port":1,"tableList":[{"id":2.5}]}]})",
+            R"({"rooms":[{"name":"a","host":"h","port":1,"tableList":[{"id":1,"spectators":-1}]}]})",
+            R"({"rooms":[{"name":"a","host":"h","port":1,"tableList":[{"id":1,"players":[1]}]}]})",
+            R"({"rooms":[{"name":"a","host":"h","port":1,"tableList":[{"id":1,
+                 "players":["a","b","c","d","e"]}]}]})",
+        }) {
+        const lobby::RoomList refused = lobby::ParseRoomList(broken);
+        EXPECT_TRUE(refused.error.contains(QStringLiteral("tableList"))) << broken;
+        EXPECT_TRUE(refused.rooms.empty()) << broken;
+    }
+}
+
+TEST(LobbyGames, TheRecentGamesAreReadAndABrokenListRefused) {
+    const lobby::RecentGames list = lobby::ParseRecentGames(
+        R"({"games":[{"id":17,"room":"新手房","table":3,"ended":"2026-12-15 02:10:33",
+            "players":["bob","阿福","小虎","金花"],"won":false,"coins":-40}]})");
+    ASSERT_TRUE(list.error.isEmpty()) << list.error.toStdString();
+    const lobby::RecentGame expected{17,
+                                     QStringLiteral("新手房"),
+                                     3,
+                                     QStringLiteral("2026-12-15 02:10:33"),
+                                     {QStringLiteral("bob"), QStringLiteral("阿福"),
+                                      QStringLiteral("小虎"), QStringLiteral("金花")},
+                                     false,
+                                     -40};
+    ASSERT_EQ(list.games.size(), 1u);
+    EXPECT_EQ(list.games[0], expected);
+    for (const char* broken : {
+             "",
+             "[]",
+             R"({"games":{}})",
+             R"({"games":[{"id":0,"table":1,"players":[],"won":true,"coins":0}]})",
+             R"({"games":[{"id":1,"table":1,"players":[],"won":1,"coins":0}]})",
+             R"({"games":[{"id":1,"table":1,"players":"bob","won":true,"coins":0}]})",
+             R"({"games":[{"id":1,"table":1,"players":[],"won":true,"coins":0.5}]})",
+         }) {
+        const lobby::RecentGames refused = lobby::ParseRecentGames(broken);
+        EXPECT_FALSE(refused.error.isEmpty()) << broken;
+        EXPECT_TRUE(refused.games.empty()) << broken;
+    }
+}
+
 const lobby::Room kRoom{
     .name = QStringLiteral("新手房"), .host = QStringLiteral("10.0.0.5"), .port = 7400};
 
@@ -99,6 +157,23 @@ TEST(LobbyForm, ARoomAndTheFormMakeTheLine) {
     const auto parsed = app::ParseLaunchLine(lobby::BuildLaunchLine(proxied.launch));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->proxyPassword, "pp");
+}
+
+TEST(LobbyForm, WatchingMakesASpectatorsLineTheClientReads) {
+    lobby::LaunchSettings titles;
+    lobby::LobbyForm form = DirectForm();
+    form.hosted = true; // nothing is played for a spectator
+    const lobby::SitDownPlan plan = lobby::PlanWatch(form, kRoom, 3, titles);
+    ASSERT_TRUE(plan.refusal.isEmpty()) << plan.refusal.toStdString();
+    EXPECT_EQ(lobby::BuildLaunchLine(plan.launch), "alice$pw$10.0.0.5$7400$新手房$3");
+    EXPECT_FALSE(plan.launch.hosted);
+    // Watching another table of the same room is another line: the running client is replaced.
+    EXPECT_NE(lobby::PlanWatch(form, kRoom, 4, titles).launch, plan.launch);
+    EXPECT_FALSE(lobby::PlanWatch(ProxyForm(), kRoom, 3, titles).refusal.isEmpty());
+    EXPECT_FALSE(lobby::PlanWatch(form, kRoom, 0, titles).refusal.isEmpty());
+    lobby::LobbyForm noAccount = form;
+    noAccount.account.clear();
+    EXPECT_FALSE(lobby::PlanWatch(noAccount, kRoom, 3, titles).refusal.isEmpty());
 }
 
 TEST(LobbyForm, WhatTheLineCannotCarryIsRefusedBeforeALaunch) {

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QPushButton>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -17,7 +19,8 @@
 namespace vantrel::testing {
 namespace {
 
-// Answers every request with `body` as JSON and keeps the request lines.
+// Answers every request with `body` as JSON, or with what `Answer` set for the request's path,
+// and keeps the request lines.
 class RoomServer {
 public:
     explicit RoomServer(QByteArray body) : body_(std::move(body)) {
@@ -27,11 +30,14 @@ public:
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 request_ += socket->readAll();
                 if (!request_.contains("\r\n\r\n")) return;
-                requests << QString::fromLatin1(request_.left(request_.indexOf("\r\n")));
+                const QByteArray line = request_.left(request_.indexOf("\r\n"));
+                requests << QString::fromLatin1(line);
                 request_.clear();
+                const QByteArray path = line.split(' ').value(1);
+                const QByteArray body = byPath_.value(path, body_);
                 socket->write(
                     "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                    QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_);
+                    QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                 socket->disconnectFromHost();
             });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -39,11 +45,13 @@ public:
     }
     quint16 Port() const { return server_.serverPort(); }
     void Answer(QByteArray body) { body_ = std::move(body); }
+    void Answer(const QByteArray& path, QByteArray body) { byPath_[path] = std::move(body); }
     QStringList requests;
 
 private:
     QTcpServer server_;
     QByteArray body_;
+    QHash<QByteArray, QByteArray> byPath_;
     QByteArray request_;
 };
 
@@ -62,6 +70,9 @@ struct WindowFixture {
         script.open(QIODevice::WriteOnly);
         script.write(QStringLiteral("#!/bin/bash\n"
                                     "cd '%1'\n"
+                                    "if [ \"$1\" = --replay ]; then\n"
+                                    "  cp \"$2\" replayed; echo \"$@\" >> args; exec sleep 60\n"
+                                    "fi\n"
                                     "fd=${1#--launch-line-fd=}\n"
                                     "{ cat <&\"$fd\"; echo; } >> lines\n"
                                     "echo \"$VANTREL_WEB_ADDRESS\" >> web\n"
@@ -147,6 +158,70 @@ TEST(LobbyWindow, TheRoomListFillsAndSittingDownHandsTheRoomsLine) {
     ASSERT_TRUE(WaitFor([&] { return window.roomStatus.text().contains(QStringLiteral("失败")); }));
     EXPECT_EQ(window.rooms.rowCount(), 2);
     EXPECT_EQ(window.rooms.currentRow(), 0);
+}
+
+TEST(LobbyWindow, TheChosenRoomsTablesAreListedAndWatchingOneHandsTheSpectatorsLine) {
+    QByteArray answer = kRooms;
+    answer.replace(R"("tables":2})",
+                   R"("tables":2,"tableList":[
+        {"id":3,"playing":true,"spectators":1,"players":["阿福","bob",null,"小虎"]},
+        {"id":8,"playing":false,"players":["carol"]}]})");
+    RoomServer rooms(answer);
+    WindowFixture fixture;
+    lobby::LobbyWindow& window = *fixture.window;
+    ASSERT_TRUE(fixture.ShowRooms(rooms));
+    window.rooms.selectRow(0);
+    ASSERT_EQ(window.tables.rowCount(), 2);
+    EXPECT_EQ(window.tables.item(0, 1)->text(), QStringLiteral("阿福、bob、空位、小虎"));
+    EXPECT_EQ(window.tables.item(0, 2)->text(), QStringLiteral("游戏中"));
+    EXPECT_EQ(window.tables.item(1, 2)->text(), QStringLiteral("等待中"));
+    // The other room has no tables to show.
+    window.rooms.selectRow(1);
+    EXPECT_EQ(window.tables.rowCount(), 0);
+    window.rooms.selectRow(0);
+    auto* watch = qobject_cast<QPushButton*>(window.tables.cellWidget(0, 4));
+    ASSERT_NE(watch, nullptr);
+    EXPECT_EQ(watch->text(), QStringLiteral("观战"));
+    watch->click();
+    ASSERT_TRUE(WaitFor([&] { return fixture.Written("lines").size() == 1; }));
+    EXPECT_EQ(fixture.Written("lines").first(),
+              QStringLiteral("alice$s3cret-pw$127.0.0.1$7400$新手房$3"));
+    EXPECT_TRUE(window.status.text().contains(QStringLiteral("第 3 桌观战")));
+}
+
+TEST(LobbyWindow, TheRecentGamesAreListedAndAReplayIsFetchedAndShown) {
+    RoomServer rooms(kRooms);
+    rooms.Answer("/api/games?account=alice",
+                 R"({"games":[{"id":17,"room":"新手房","table":3,"ended":"2026-12-15 02:10:33",
+                     "players":["alice","阿福","小虎","金花"],"won":true,"coins":120}]})");
+    const QByteArray replay("VTRP\x01\x00 some game", 20);
+    rooms.Answer("/api/games/17/replay", replay);
+    WindowFixture fixture;
+    lobby::LobbyWindow& window = *fixture.window;
+    ASSERT_TRUE(fixture.ShowRooms(rooms));
+    window.tabs.setCurrentIndex(1);
+    ASSERT_TRUE(WaitFor([&] { return window.games.rowCount() == 1; }))
+        << window.gamesStatus.text().toStdString();
+    EXPECT_EQ(window.games.item(0, 1)->text(), QStringLiteral("新手房 第3桌"));
+    EXPECT_EQ(window.games.item(0, 3)->text(), QStringLiteral("胜 +120 金币"));
+    auto* replayButton = qobject_cast<QPushButton*>(window.games.cellWidget(0, 4));
+    ASSERT_NE(replayButton, nullptr);
+    replayButton->click();
+    ASSERT_TRUE(WaitFor([&] { return fixture.Written("args").size() == 1; }));
+    EXPECT_TRUE(fixture.Written("args").first().startsWith(QStringLiteral("--replay /")));
+    QFile replayed(fixture.folder.filePath(QStringLiteral("replayed")));
+    ASSERT_TRUE(replayed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(replayed.readAll(), replay);
+    // A replay is not a table: sitting down ends it and launches the table.
+    EXPECT_FALSE(window.Table().Running());
+    fixture.SitDownIn(0);
+    ASSERT_TRUE(WaitFor([&] { return fixture.Written("lines").size() == 1; }));
+
+    // A broken list is said, not shown.
+    rooms.Answer("/api/games?account=alice", "{\"games\":7}");
+    window.RefreshGames();
+    ASSERT_TRUE(
+        WaitFor([&] { return window.gamesStatus.text().contains(QStringLiteral("games")); }));
 }
 
 TEST(LobbyWindow, TheRoomListComesThroughTheChosenProxy) {
