@@ -3,7 +3,7 @@
 # release build, and a short run of every fuzz harness; `make fuzz` runs each harness for
 # FUZZ_SECONDS.
 JOBS ?= $(shell nproc)
-FUZZERS := client_stream session_frames server_frames socks_handshake launch_line profile_reader chat_phrases
+FUZZERS := client_stream session_frames server_frames socks_handshake launch_line profile_reader chat_phrases replay_file
 FUZZ_SECONDS ?= 60
 
 .PHONY: deps play test build build-asan build-release build-fuzz fuzz screenshots bench deb clean
