@@ -85,7 +85,8 @@ TEST_F(RoomsTest, EachRoomsPortSeatsPlayersAtItsOwnStakeAndTurnAndTheListCountsT
     for (int i = 0; i < 2; ++i) {
         const QJsonObject room = list[i].toObject();
         EXPECT_EQ(room.keys(), QStringList({"host", "name", "port", "seatedHumans", "stake",
-                                            "tables", "turnSeconds"}));
+                                            "tableList", "tables", "turnSeconds"}));
+        EXPECT_EQ(room["tableList"].toArray(), QJsonArray());
         EXPECT_EQ(room["name"].toString().toStdString(), expected[i].name);
         EXPECT_EQ(room["host"].toString(), "127.0.0.1");
         EXPECT_EQ(room["port"].toInt(), server.roomPorts[static_cast<std::size_t>(i)]);
