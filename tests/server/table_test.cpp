@@ -351,7 +351,8 @@ TEST(Chat, LinesReachTheTableOrOnlyTheAddressee) {
 }
 
 // Spectators watch from seat 0 whoever sits there, or nobody: they are shown every player once
-// before the deal, and a player's ready mark once, the mark of seat 0 itself included.
+// before the deal, and a player's ready mark once, the mark of seat 0 itself included, but
+// nothing of a player's rejoin.
 TEST(SpectatorFeed, ShowsEveryPlayerAndEveryReadyMarkOnce) {
     for (const int humanSeat : {0, 1, 3}) {
         SCOPED_TRACE("human at seat " + std::to_string(humanSeat));
@@ -380,6 +381,9 @@ TEST(SpectatorFeed, ShowsEveryPlayerAndEveryReadyMarkOnce) {
             onTimer(t, now);
         }
         t.spectatorOut.clear();
+        onDisconnect(t, humanSeat, now);
+        onRejoin(t, humanSeat, now);
+        EXPECT_TRUE(t.spectatorOut.empty()) << "a rejoin's rebuild is the player's alone";
         onReady(t, humanSeat, now);
         const auto marks =
             std::count_if(t.spectatorOut.begin(), t.spectatorOut.end(), [](const Frame& f) {
