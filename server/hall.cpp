@@ -25,6 +25,12 @@ std::int64_t unixDay() {
 }
 constexpr std::uint8_t kVerificationFailed = 3;
 constexpr std::string_view kShutdownNotice = "服务器维护中，游戏结束，请稍后再来！";
+constexpr std::string_view kTableGoneNotice = "这张桌子已经不在了，旁观结束！";
+constexpr std::string_view kSpectatorsFullNotice = "这张桌子的旁观者已满，请稍后再来！";
+constexpr std::string_view kNoSpectatorChat = "本房间不允许旁观者聊天";
+// A bots-only table's next game starts this long after the last play, so that its spectators
+// see the result.
+constexpr Millis kBotTableBreakMs = 5000;
 
 void wipe(std::string& secret) {
     if (!secret.empty()) sodium_memzero(secret.data(), secret.size());
@@ -114,18 +120,84 @@ void reschedule(Hall& h, std::uint64_t id) {
     h.scheduled[id] = next;
 }
 
-// Where the table's frames that wait for its latest settled game begin. A game's result goes
-// out once the game is on disk, so that a player never sees a result (or coins, say after a
-// rejoin) that a crash could take back; the last play before the result need not wait.
-std::vector<Delivery>::const_iterator firstWaiting(const Hall& h, const TableEntry& e,
-                                                   bool settledNow) {
-    const std::vector<Delivery>& out = e.table.out;
+const wire::Frame& frameOf(const Delivery& d) {
+    return d.frame;
+}
+const wire::Frame& frameOf(const wire::Frame& frame) {
+    return frame;
+}
+
+// Where the table's frames (for its players or its spectators) that wait for its latest
+// settled game begin. A game's result goes out once the game is on disk, so that nobody sees
+// a result (or coins, say after a rejoin) that a crash could take back; the last play before
+// the result need not wait.
+template <typename Item>
+typename std::vector<Item>::const_iterator
+firstWaiting(const Hall& h, const TableEntry& e, const std::vector<Item>& out, bool settledNow) {
     if (settledNow)
-        return std::find_if(out.begin(), out.end(), [](const Delivery& d) {
-            return d.frame[wire::offset::command] ==
+        return std::find_if(out.begin(), out.end(), [](const Item& item) {
+            return frameOf(item)[wire::offset::command] ==
                    static_cast<std::uint8_t>(wire::ServerCommand::GameResult);
         });
     return e.lastGame > h.recorded ? out.begin() : out.end();
+}
+
+// The table list entry as the table stands; a change is counted, so that the web pages get
+// the new list.
+void refreshListing(Hall& h, TableEntry& e) {
+    TableListing listing;
+    listing.id = e.table.id;
+    listing.playing = e.table.phase == Phase::playing;
+    listing.spectators = e.spectators.size();
+    for (std::size_t s = 0; s < kSeats; ++s)
+        if (e.table.seats[s].kind != SeatKind::empty)
+            listing.players[s] = e.table.seats[s].profile.nickname;
+    if (listing == e.listing) return;
+    e.listing = std::move(listing);
+    ++h.tableListVersion;
+}
+
+void logWatching(ConnId conn, const ConnInfo& ci, std::string_view what) {
+    logInfo("connection " + std::to_string(conn) + ": " + ci.account + " " + std::string(what) +
+            " table " + std::to_string(ci.table) + " (" + ci.address + ")");
+}
+
+// Takes a spectator off its table, which makes no feed while nobody watches.
+void detachSpectator(Hall& h, ConnId conn, ConnInfo& ci) {
+    logWatching(conn, ci, "stops watching");
+    if (auto it = h.tables.find(ci.table); it != h.tables.end()) {
+        TableEntry& e = it->second;
+        std::erase(e.spectators, conn);
+        if (e.spectators.empty()) {
+            e.table.feedSpectators = false;
+            e.table.spectatorOut.clear();
+        }
+        refreshListing(h, e);
+    }
+    ci.table = 0;
+}
+
+// Every spectator gets what the table made for them since the last event, in order, behind
+// the same wait for the store as the players' frames.
+void routeToSpectators(Hall& h, TableEntry& e, bool settledNow) {
+    std::vector<wire::Frame>& feed = e.table.spectatorOut;
+    const auto waiting = firstWaiting(h, e, feed, settledNow);
+    for (const ConnId c : e.spectators)
+        for (auto f = feed.cbegin(); f != feed.cend(); ++f)
+            deliver(h, c, *f, f >= waiting);
+    feed.clear();
+}
+
+// The table closes: its spectators have been sent what it sent last, and go.
+void closeSpectators(Hall& h, TableEntry& e) {
+    for (const ConnId c : e.spectators) {
+        auto ci = h.conns.find(c);
+        if (ci == h.conns.end()) continue;
+        logWatching(c, ci->second, "stops watching (the table closes)");
+        ci->second.table = 0;
+        closeConn(h, c);
+    }
+    e.spectators.clear();
 }
 
 // Routes what a table produced, writes its settled games and drops an empty table.
@@ -151,11 +223,12 @@ void drain(Hall& h, std::uint64_t id) {
         e.lastGame = h.lastWrite;
     }
     t.settled.clear();
-    const auto waiting = firstWaiting(h, e, recording);
+    const auto waiting = firstWaiting(h, e, t.out, recording);
     for (auto d = t.out.cbegin(); d != t.out.cend(); ++d)
         if (const ConnId c = e.conns[static_cast<std::size_t>(d->seat)]; c != 0)
             deliver(h, c, d->frame, d >= waiting);
     t.out.clear();
+    routeToSpectators(h, e, recording);
     for (const std::string& line : t.log)
         logInfo(line);
     t.log.clear();
@@ -170,8 +243,10 @@ void drain(Hall& h, std::uint64_t id) {
         closeConn(h, c);
     }
     t.removed.clear();
-    if (humanCount(t) == 0) {
+    if (humanCount(t) == 0 && !e.botsOnly) {
         logInfo("table " + std::to_string(id) + " closes");
+        closeSpectators(h, e);
+        ++h.tableListVersion;
         if (auto old = h.scheduled.find(id); old != h.scheduled.end()) {
             h.schedule.erase({old->second, id});
             h.scheduled.erase(old);
@@ -179,6 +254,7 @@ void drain(Hall& h, std::uint64_t id) {
         h.tables.erase(it);
         return;
     }
+    refreshListing(h, e);
     reschedule(h, id);
 }
 
@@ -197,9 +273,7 @@ bool releaseAbsentSeat(Hall& h, const std::string& account, Millis now) {
     return true;
 }
 
-std::uint64_t tableWithFreeSeat(Hall& h) {
-    for (auto& [id, e] : h.tables)
-        if (e.table.phase == Phase::waiting && freeSeat(e.table) >= 0) return id;
+std::uint64_t openTable(Hall& h) {
     const std::uint64_t id = h.nextTableId++;
     TableEntry e;
     e.table = makeTable(id, h.config.table, h.config.seed + id * 0x9E3779B97F4A7C15ULL);
@@ -212,6 +286,12 @@ std::uint64_t tableWithFreeSeat(Hall& h) {
     h.tables.emplace(id, std::move(e));
     logInfo("table " + std::to_string(id) + " opens");
     return id;
+}
+
+std::uint64_t tableWithFreeSeat(Hall& h) {
+    for (auto& [id, e] : h.tables)
+        if (e.table.phase == Phase::waiting && freeSeat(e.table) >= 0) return id;
+    return openTable(h);
 }
 
 void refuseLogin(Hall& h, ConnId conn, std::uint8_t result, const std::string& why) {
@@ -250,8 +330,8 @@ const char* queueFull(const Hall& h, const std::string& address) {
 
 // The client shows a refused start as "start failed, sit down again in the lobby", which
 // suits "come back later".
-void refuseBusy(Hall& h, ConnId conn, bool rejoin, const char* why) {
-    if (rejoin)
+void refuseBusy(Hall& h, ConnId conn, AuthKind kind, const char* why) {
+    if (kind == AuthKind::rejoin)
         refuseRejoin(h, conn, why);
     else
         refuseLogin(h, conn, wire::sub::startFailed, why);
@@ -282,7 +362,7 @@ void releaseAuths(Hall& h, Millis now) {
         if (!wanted || held != nullptr) {
             wipe(job.password);
             authLeavesQueue(h, job.address);
-            if (wanted) refuseBusy(h, job.conn, job.rejoin, held);
+            if (wanted) refuseBusy(h, job.conn, job.kind, held);
             continue;
         }
         ++h.authsRunning;
@@ -290,32 +370,26 @@ void releaseAuths(Hall& h, Millis now) {
     }
 }
 
-void startAuth(Hall& h, ConnId conn, ConnInfo& ci, std::string account, std::string password,
-               bool rejoin, wire::EchoToken token, std::int32_t key, Millis now) {
-    const char* busy = heldBack(h, ci.address, account, now);
+// Queues the check of `job` (kind, account, password and what its kind needs filled in).
+void startAuth(Hall& h, ConnId conn, ConnInfo& ci, AuthJob job, Millis now) {
+    const char* busy = heldBack(h, ci.address, job.account, now);
     if (busy == nullptr) busy = queueFull(h, ci.address);
     if (busy != nullptr) {
-        wipe(password);
-        refuseBusy(h, conn, rejoin, busy);
+        wipe(job.password);
+        refuseBusy(h, conn, job.kind, busy);
         return;
     }
-    AuthJob job;
     job.conn = conn;
     job.address = ci.address;
-    job.rejoin = rejoin;
-    job.account = std::move(account);
-    job.password = std::move(password);
     job.hashOps = h.config.hashOps;
     job.hashMemoryKiB = h.config.hashMemoryKiB;
-    job.echoToken = token;
-    job.rejoinKey = key;
     if (auto hash = h.store->ask(
             [&account = job.account](Store& store) { return passwordHash(store, account); })) {
         job.storedHash = *hash;
-    } else if (rejoin || !h.config.open) {
+    } else if (job.kind != AuthKind::login || !h.config.open) {
         wipe(job.password);
         recordFailure(h, h.failedByAddress, ci.address, now);
-        if (rejoin)
+        if (job.kind == AuthKind::rejoin)
             refuseRejoin(h, conn, "unknown account");
         else
             refuseLogin(h, conn, kVerificationFailed, "unknown account");
@@ -338,7 +412,25 @@ void onLogin(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame, Milli
         refuseLogin(h, conn, kVerificationFailed, "malformed login");
         return;
     }
-    startAuth(h, conn, ci, login->account, std::move(login->password), false, 0, 0, now);
+    AuthJob job;
+    job.account = login->account;
+    job.password = std::move(login->password);
+    startAuth(h, conn, ci, std::move(job), now);
+}
+
+void onWatchFrame(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame, Millis now) {
+    auto watch = wire::Decode<wire::Watch>(frame);
+    if (!watch || !validAccountName(watch->account) || watch->password.empty()) {
+        if (watch) wipe(watch->password);
+        refuseLogin(h, conn, kVerificationFailed, "malformed watch");
+        return;
+    }
+    AuthJob job;
+    job.kind = AuthKind::watch;
+    job.account = watch->account;
+    job.password = std::move(watch->password);
+    job.table = watch->table;
+    startAuth(h, conn, ci, std::move(job), now);
 }
 
 void onRejoinFrame(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame, Millis now) {
@@ -348,18 +440,27 @@ void onRejoinFrame(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame,
         refuseRejoin(h, conn, "malformed rejoin");
         return;
     }
-    startAuth(h, conn, ci, rejoin->account, std::move(rejoin->password), true, rejoin->echoToken,
-              rejoin->rejoinKey, now);
+    AuthJob job;
+    job.kind = AuthKind::rejoin;
+    job.account = rejoin->account;
+    job.password = std::move(rejoin->password);
+    job.echoToken = rejoin->echoToken;
+    job.rejoinKey = rejoin->rejoinKey;
+    startAuth(h, conn, ci, std::move(job), now);
 }
 
-void seatAccount(Hall& h, ConnId conn, ConnInfo& ci, const Profile& profile, std::int64_t relief,
-                 Millis now) {
+wire::Frame acceptedLogin(const Hall& h) {
     wire::LoginReply reply;
     reply.result = wire::sub::loginAccepted;
     reply.autoTurnLimit = static_cast<std::uint8_t>(h.config.autoTurnLimit);
     reply.turnSeconds = static_cast<std::uint8_t>(h.config.table.turnSeconds);
     reply.advertAddress = h.config.advertAddress;
-    queue(h, conn, wire::Encode(reply));
+    return wire::Encode(reply);
+}
+
+void seatAccount(Hall& h, ConnId conn, ConnInfo& ci, const Profile& profile, std::int64_t relief,
+                 Millis now) {
+    queue(h, conn, acceptedLogin(h));
     const std::uint64_t id = tableWithFreeSeat(h);
     TableEntry& e = h.tables.at(id);
     const int seat = freeSeat(e.table);
@@ -371,6 +472,42 @@ void seatAccount(Hall& h, ConnId conn, ConnInfo& ci, const Profile& profile, std
             std::to_string(id) + " seat " + std::to_string(seatCode(seat)));
     seatHuman(e.table, seat, profile, now, relief);
     drain(h, id);
+}
+
+// A spectator is accepted as a player is; a table that is gone or has all the spectators it
+// takes is told after that, so that the client shows why, and the connection closes.
+void startWatching(Hall& h, const AuthJob& job, ConnInfo& ci, Millis now) {
+    const std::optional<Profile> profile =
+        h.store->ask([&job](Store& store) { return loadProfile(store, job.account); });
+    if (!profile) {
+        refuseLogin(h, job.conn, wire::sub::startFailed, "account vanished");
+        return;
+    }
+    queue(h, job.conn, acceptedLogin(h));
+    const auto it = h.tables.find(job.table);
+    const bool full =
+        it != h.tables.end() && it->second.spectators.size() >= h.config.maxSpectators;
+    if (it == h.tables.end() || full) {
+        logInfo("connection " + std::to_string(job.conn) + ": " + job.account +
+                " may not watch table " + std::to_string(job.table) +
+                (full ? " (no room for more spectators)" : " (no such table)"));
+        wire::ServerNotice notice;
+        notice.text = std::string(full ? kSpectatorsFullNotice : kTableGoneNotice);
+        deliver(h, job.conn, wire::Encode(notice));
+        closeConn(h, job.conn);
+        return;
+    }
+    TableEntry& e = it->second;
+    setState(h, ci, ConnState::watching);
+    ci.table = job.table;
+    ci.nickname = profile->nickname;
+    e.spectators.push_back(job.conn);
+    e.table.feedSpectators = true;
+    const bool resultNotRecorded = e.lastGame > h.recorded;
+    for (const wire::Frame& frame : spectatorCatchUp(e.table, now))
+        deliver(h, job.conn, frame, resultNotRecorded);
+    refreshListing(h, e);
+    logWatching(job.conn, ci, "starts watching");
 }
 
 void recordLogin(Hall& h, const std::string& account) {
@@ -456,6 +593,42 @@ void onSeatedFrame(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame,
     drain(h, id);
 }
 
+// A spectator may keep its connection alive, chat when the room lets it, and leave; what else
+// it sends changes nothing.
+void onSpectatorFrame(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame) {
+    switch (static_cast<wire::ClientCommand>(frame[wire::offset::command])) {
+    case wire::ClientCommand::ChatSend: {
+        const auto chat = wire::Decode<wire::ChatSend>(frame);
+        if (!chat) return;
+        if (!h.config.spectatorChat) {
+            wire::ChatLine refusal;
+            refusal.text = std::string(kNoSpectatorChat);
+            deliver(h, conn, wire::Encode(refusal));
+            return;
+        }
+        const std::uint64_t id = ci.table;
+        onSpectatorChat(h.tables.at(id).table, ci.nickname, chat->text);
+        drain(h, id);
+        return;
+    }
+    case wire::ClientCommand::ReadyOrLeave:
+        if (const auto r = wire::Decode<wire::ReadyOrLeave>(frame);
+            r && r->subCode == wire::sub::leave) {
+            detachSpectator(h, conn, ci);
+            closeConn(h, conn);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+// Bots with no human to wait for are always ready: the game after a bots-only table's game
+// waits only for the break, counted from the last play (any play may end the game).
+void keepBotsPlaying(Table& t, Millis now) {
+    if (t.phase == Phase::playing) t.startNotBefore = now + kBotTableBreakMs;
+}
+
 } // namespace
 
 void runAuth(AuthJob& job) {
@@ -473,6 +646,13 @@ Hall makeHall(const HallConfig& config, StoreThread& store) {
     h.config = config;
     h.store = &store;
     h.random.seed(config.seed);
+    for (int i = 0; i < config.botTables; ++i) {
+        const std::uint64_t id = openTable(h);
+        TableEntry& e = h.tables.at(id);
+        e.botsOnly = true;
+        fillWithBots(e.table, 0);
+        drain(h, id);
+    }
     return h;
 }
 
@@ -518,6 +698,8 @@ void hallFrame(Hall& h, ConnId conn, const wire::Frame& frame, Millis now) {
             onLogin(h, conn, ci, frame, now);
         } else if (command == static_cast<std::uint8_t>(wire::ClientCommand::Rejoin)) {
             onRejoinFrame(h, conn, ci, frame, now);
+        } else if (command == static_cast<std::uint8_t>(wire::ClientCommand::Watch)) {
+            onWatchFrame(h, conn, ci, frame, now);
         } else if (command != static_cast<std::uint8_t>(wire::ClientCommand::KeepAlive)) {
             badFrame(h, conn, ci, "command " + std::to_string(command) + " before login, ignored");
         }
@@ -529,6 +711,9 @@ void hallFrame(Hall& h, ConnId conn, const wire::Frame& frame, Millis now) {
     case ConnState::seated:
         onSeatedFrame(h, conn, ci, frame, now);
         return;
+    case ConnState::watching:
+        onSpectatorFrame(h, conn, ci, frame);
+        return;
     case ConnState::closing:
         return;
     }
@@ -537,6 +722,7 @@ void hallFrame(Hall& h, ConnId conn, const wire::Frame& frame, Millis now) {
 void hallClosed(Hall& h, ConnId conn, Millis now) {
     auto it = h.conns.find(conn);
     if (it == h.conns.end()) return;
+    if (it->second.state == ConnState::watching) detachSpectator(h, conn, it->second);
     const ConnInfo ci = it->second;
     if (loggingIn(ci.state)) --h.pendingLogins;
     if (ci.state == ConnState::seated) --h.seatedPlayers;
@@ -573,14 +759,18 @@ void hallAuthDone(Hall& h, AuthJob&& job, Millis now) {
     if (it == h.conns.end() || it->second.state != ConnState::authenticating) return;
     ConnInfo& ci = it->second;
     if (!job.ok) {
-        if (job.rejoin)
+        if (job.kind == AuthKind::rejoin)
             refuseRejoin(h, job.conn, "wrong password");
         else
             refuseLogin(h, job.conn, kVerificationFailed, "wrong password for " + job.account);
         return;
     }
     try {
-        if (job.rejoin) {
+        if (job.kind == AuthKind::watch) {
+            startWatching(h, job, ci, now);
+            return;
+        }
+        if (job.kind == AuthKind::rejoin) {
             for (auto& [id, e] : h.tables) {
                 const int seat = seatOfAccount(e.table, job.account);
                 if (seat < 0) continue;
@@ -672,6 +862,7 @@ void hallTimer(Hall& h, Millis now) {
         h.scheduled.erase(id);
         auto it = h.tables.find(id);
         if (it == h.tables.end()) continue;
+        if (it->second.botsOnly) keepBotsPlaying(it->second.table, now);
         onTimer(it->second.table, now);
         drain(h, id);
     }
@@ -699,6 +890,14 @@ void hallRecorded(Hall& h, StoreThread::Ticket ticket) {
 
 HallCounts hallCounts(const Hall& h) {
     return HallCounts{h.seatedPlayers, h.tables.size()};
+}
+
+std::vector<TableListing> hallTableList(const Hall& h) {
+    std::vector<TableListing> list;
+    list.reserve(h.tables.size());
+    for (const auto& entry : h.tables)
+        list.push_back(entry.second.listing);
+    return list;
 }
 
 bool hallSeats(const Hall& h, const std::string& account) {

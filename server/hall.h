@@ -7,6 +7,7 @@
 #include "store.h"
 #include "store_thread.h"
 #include "table.h"
+#include "table_listing.h"
 
 #include <array>
 #include <cstdint>
@@ -55,16 +56,23 @@ struct HallConfig {
     std::size_t maxPendingAuthPerAddress = 16;
     std::size_t authsAtOnce = 2; // handed to the worker at once: one runs, one waits there
     LoginThrottle throttle;
+    std::size_t maxSpectators = 16; // watching one table at once
+    bool spectatorChat = false;     // spectators' chat lines reach the table
+    int botTables = 0;              // tables of four bots, open from the start, playing for ever
     // Whether the account holds a seat in another room of the server: an account sits in one
     // room at a time, so such a login is told to come back later. Called on the io thread.
     std::function<bool(const std::string& account)> seatedElsewhere;
 };
 
+// What a password check is for: a seat, a seat back after a dropped connection, or watching
+// a table. Only a login may create its account.
+enum class AuthKind : std::uint8_t { login, rejoin, watch };
+
 // A password check (or a new account's hash) to run on a worker thread.
 struct AuthJob {
     ConnId conn = 0;
     std::string address;
-    bool rejoin = false;
+    AuthKind kind = AuthKind::login;
     std::string account;
     std::string password;   // wiped by runAuth
     std::string storedHash; // empty: a new account is created with newHash
@@ -72,6 +80,7 @@ struct AuthJob {
     std::size_t hashMemoryKiB = 65536;
     wire::EchoToken echoToken = 0;
     std::int32_t rejoinKey = 0;
+    std::uint32_t table = 0; // the table a watch names
     bool ok = false;
     std::string newHash;
 };
@@ -79,13 +88,14 @@ struct AuthJob {
 // Verifies or hashes; safe on any thread. Wipes the password.
 void runAuth(AuthJob& job);
 
-enum class ConnState : std::uint8_t { awaitingLogin, authenticating, seated, closing };
+enum class ConnState : std::uint8_t { awaitingLogin, authenticating, seated, watching, closing };
 
 struct ConnInfo {
     ConnState state = ConnState::awaitingLogin; // changed through the hall, which counts them
     std::string address;
     std::string account;
-    std::uint64_t table = 0;
+    std::string nickname;    // spectators: named in their chat lines
+    std::uint64_t table = 0; // the table sat at or watched
     int seat = -1;
     int badFrames = 0;
 };
@@ -94,6 +104,9 @@ struct TableEntry {
     Table table;
     std::array<ConnId, kSeats> conns{}; // 0: no connection at that seat
     StoreThread::Ticket lastGame = 0;   // the store's ticket for the latest settled game
+    std::vector<ConnId> spectators;     // in the order they came
+    bool botsOnly = false;              // opened for visitors to watch: never closes
+    TableListing listing;               // as the table list shows it now
 };
 
 struct Outbound {
@@ -142,8 +155,10 @@ struct Hall {
     std::unordered_map<ConnId, std::size_t> heldBackFor; // how many wait for each connection
     StoreThread::Ticket lastWrite = 0;                   // the ticket of the latest settled game
     StoreThread::Ticket recorded = 0;                    // every write up to it is on disk
+    std::uint64_t tableListVersion = 0;                  // counts changes of the table list
 };
 
+// Opens the bot tables the configuration asks for; their first games start at once.
 Hall makeHall(const HallConfig& config, StoreThread& store);
 
 // Whether one more connection may be taken now. Connections that have not logged in get at
@@ -166,6 +181,9 @@ struct HallCounts {
     bool operator==(const HallCounts&) const = default;
 };
 HallCounts hallCounts(const Hall& h);
+// Every open table as the table list shows it, by table number. The hall's tableListVersion
+// tells when it changed, so that it is built only then.
+std::vector<TableListing> hallTableList(const Hall& h);
 // Whether the account holds a seat at one of the hall's tables, connected or not.
 bool hallSeats(const Hall& h, const std::string& account);
 // Tells every seated player that the server stops, and closes every connection.

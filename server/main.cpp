@@ -93,6 +93,9 @@ HallConfig sharedHallConfig(const Options& o) {
     config.loginWaitMs = o.loginWaitMs;
     config.maxPendingAuth = static_cast<std::size_t>(o.loginQueue);
     config.maxPendingAuthPerAddress = static_cast<std::size_t>(o.loginQueuePerAddress);
+    config.maxSpectators = static_cast<std::size_t>(o.maxSpectators);
+    config.spectatorChat = o.spectatorChat;
+    config.botTables = o.botTables;
     return config;
 }
 
@@ -151,7 +154,8 @@ int main(int argc, char** argv) {
 
     std::vector<RoomListing> listings;
     for (const RoomSpec& room : o.rooms)
-        listings.push_back(RoomListing{room.name, room.port, room.stake, room.turnSeconds, 0, 0});
+        listings.push_back(
+            RoomListing{room.name, room.port, room.stake, room.turnSeconds, 0, 0, {}});
     RoomBoard board(std::move(listings));
     std::optional<WebServer> web;
     HallConfig shared = sharedHallConfig(o);
@@ -225,6 +229,9 @@ int main(int argc, char** argv) {
     };
     events.onCounts = [&board](std::size_t room, const HallCounts& counts) {
         board.setCounts(room, counts);
+    };
+    events.onTables = [&board](std::size_t room, std::vector<TableListing> tables) {
+        board.setTables(room, std::move(tables));
     };
     const int status = runServer(net, endpoints, events, storeThread);
     if (web) web->stop();

@@ -123,6 +123,7 @@ struct Room {
     std::unordered_map<ConnId, std::shared_ptr<Connection>> conns;
     bool flushing = false;
     std::optional<HallCounts> published;
+    std::optional<std::uint64_t> publishedTables; // the version of the table list published
     // The hall deadline the timer waits for, -1 for none: most events leave the deadline as it
     // was, and setting the timer again costs a system call.
     Millis armedFor = -1;
@@ -219,6 +220,10 @@ struct Room {
     }
 
     void publishCounts() {
+        if (publishedTables != hall.tableListVersion) {
+            publishedTables = hall.tableListVersion;
+            if (service.events.onTables) service.events.onTables(index, hallTableList(hall));
+        }
         const HallCounts counts = hallCounts(hall);
         if (published == counts) return;
         published = counts;

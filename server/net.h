@@ -34,6 +34,8 @@ struct ServerEvents {
     std::function<void(const std::vector<std::uint16_t>&)> onListening;
     // A room's counters whenever they change, on the io thread.
     std::function<void(std::size_t room, const HallCounts&)> onCounts;
+    // A room's table list whenever it changes, on the io thread.
+    std::function<void(std::size_t room, std::vector<TableListing>)> onTables;
 };
 
 // Serves every room until SIGINT or SIGTERM. Returns the process exit status. `store` is the

@@ -206,6 +206,17 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                    "Of those, logins from one address")
         ->check(CLI::Range(1, 100000))
         ->capture_default_str();
+    app.add_option("--max-spectators", o.maxSpectators,
+                   "Spectators watching one table at once; more are told it is full")
+        ->check(CLI::Range(0, 100000))
+        ->capture_default_str();
+    app.add_flag("--spectator-chat", o.spectatorChat,
+                 "Let spectators chat with the table they watch");
+    app.add_option("--bot-tables", o.botTables,
+                   "Tables of four bots that play game after game in every room, so that "
+                   "visitors always have a game to watch")
+        ->check(CLI::Range(0, 1000))
+        ->capture_default_str();
     app.add_option("--hash-ops", o.hashOps, "Argon2id passes for new password hashes")
         ->check(CLI::Range(1ULL, 10ULL))
         ->capture_default_str();

@@ -56,6 +56,9 @@ struct Options {
     int loginWaitMs = 10000;
     int loginQueue = 64;           // password checks waiting or running at once
     int loginQueuePerAddress = 16; // of those, from one address
+    int maxSpectators = 16;        // watching one table at once
+    bool spectatorChat = false;    // spectators may chat with the table
+    int botTables = 0;             // tables of four bots open from the start for visitors to watch
     // Argon2id cost for new password hashes; the defaults are libsodium's interactive limits.
     unsigned long long hashOps = 2;
     std::size_t hashMemoryKiB = 65536;

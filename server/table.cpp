@@ -54,6 +54,8 @@ void fillWithBots(Table& t, Millis now) {
                         seat.profile.nickname + ") takes seat " + std::to_string(seatCode(s)));
         for (int to = 0; to < kSeats; ++to)
             if (to != s) send(t, to, playerInfoFrame(t, s, to, true));
+        if (s == kSpectatorViewSeat)
+            showSpectators(t, playerInfoFrame(t, s, kSpectatorViewSeat, true));
     }
     detail::maybeStart(t, now);
 }
@@ -78,9 +80,13 @@ int nextSeat(int seat) {
     return (seat + 1) % kSeats;
 }
 
+void showSpectators(Table& t, const wire::Frame& frame) {
+    if (!t.feedSpectators) return;
+    if (auto copy = spectatorCopy(frame)) t.spectatorOut.push_back(*copy);
+}
+
 void send(Table& t, int seat, wire::Frame frame) {
-    if (seat == kSpectatorViewSeat && t.feedSpectators)
-        if (auto copy = spectatorCopy(frame)) t.spectatorOut.push_back(*copy);
+    if (seat == kSpectatorViewSeat) showSpectators(t, frame);
     sendToSeat(t, seat, frame);
 }
 
@@ -101,6 +107,10 @@ void sendAll(Table& t, const wire::Frame& frame, int except) {
 
 void introduce(Table& t, int seat) {
     send(t, seat, playerInfoFrame(t, seat, seat, shownReady(t, seat)));
+    // Spectators are told of every player, even while nobody sits where they watch from.
+    if (seat != kSpectatorViewSeat &&
+        t.seats[static_cast<std::size_t>(kSpectatorViewSeat)].kind == SeatKind::empty)
+        showSpectators(t, playerInfoFrame(t, seat, kSpectatorViewSeat, shownReady(t, seat)));
     for (int other = 0; other < kSeats; ++other) {
         if (other == seat || t.seats[static_cast<std::size_t>(other)].kind == SeatKind::empty)
             continue;
@@ -233,6 +243,8 @@ void onReady(Table& t, int seat, Millis now) {
     mark.ready = wire::sub::ready;
     mark.account = s.profile.account;
     sendAll(t, wire::Encode(mark), seat);
+    // The player's own client shows its mark itself; spectators are told it.
+    if (seat == kSpectatorViewSeat) showSpectators(t, wire::Encode(mark));
     maybeStart(t, now);
 }
 
@@ -385,6 +397,13 @@ void onChat(Table& t, int seat, std::uint8_t target, std::string_view text, Mill
         send(t, seat, frame);
         send(t, to, frame);
     }
+}
+
+void onSpectatorChat(Table& t, std::string_view nickname, std::string_view text) {
+    if (text.empty()) return;
+    wire::ChatLine line;
+    line.text = std::string(nickname) + "（旁观）说道： " + std::string(text);
+    sendAll(t, wire::Encode(line));
 }
 
 void noticeAll(Table& t, std::string_view text) {

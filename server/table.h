@@ -173,6 +173,8 @@ Verdict onPlay(Table& t, int seat, const PlayRequest& play, Millis now);
 Verdict onPass(Table& t, int seat, Millis now);
 // A chat line (UTF-8) to the whole table (target 0) or to the seat with that code.
 void onChat(Table& t, int seat, std::uint8_t target, std::string_view text, Millis now);
+// A spectator's line to the whole table, from no seat (sender 0), naming the spectator.
+void onSpectatorChat(Table& t, std::string_view nickname, std::string_view text);
 // The play a bot would make at this seat now, as a client would send it; nothing: pass.
 std::optional<PlayRequest> suggestPlay(const Table& t, int seat);
 // Sends a notice to every connected human.

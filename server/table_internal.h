@@ -16,6 +16,9 @@ inline constexpr std::uint8_t kCoinsShort = 3; // TableStatus: players without e
 // Stamps a fresh echo token and queues the frame for a connected human; others get nothing.
 // What goes to the seat spectators watch from goes to the spectator feed too, whoever sits there.
 void send(Table& t, int seat, wire::Frame frame);
+// The spectator feed alone: what a spectator's table must show although the seat spectators
+// watch from is not sent it (its own ready mark, or a seat it would be told of were it taken).
+void showSpectators(Table& t, const wire::Frame& frame);
 // The same for the seat alone, never for spectators: what only this seat's client must be told.
 void sendToSeat(Table& t, int seat, wire::Frame frame);
 // The same frame, freshly stamped, to every connected human except `except`.

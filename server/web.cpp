@@ -36,6 +36,11 @@ void RoomBoard::setCounts(std::size_t room, const HallCounts& counts) {
     rooms_[room].tables = counts.tables;
 }
 
+void RoomBoard::setTables(std::size_t room, std::vector<TableListing> tables) {
+    const std::lock_guard lock(mutex_);
+    if (room < rooms_.size()) rooms_[room].tableList = std::move(tables);
+}
+
 std::vector<RoomListing> RoomBoard::listings() const {
     const std::lock_guard lock(mutex_);
     return rooms_;

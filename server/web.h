@@ -21,6 +21,7 @@ public:
     explicit RoomBoard(std::vector<RoomListing> rooms) : rooms_(std::move(rooms)) {}
     void setPorts(const std::vector<std::uint16_t>& ports);
     void setCounts(std::size_t room, const HallCounts& counts);
+    void setTables(std::size_t room, std::vector<TableListing> tables);
     std::vector<RoomListing> listings() const;
 
 private:

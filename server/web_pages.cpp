@@ -52,6 +52,41 @@ bool portText(std::string_view text) {
            allOf(text, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
+std::string tableListJson(const std::vector<TableListing>& tables) {
+    std::string out = "[";
+    for (const TableListing& t : tables) {
+        if (out.size() > 1) out += ',';
+        out += "{\"id\":" + std::to_string(t.id) +
+               ",\"playing\":" + (t.playing ? "true" : "false") +
+               ",\"spectators\":" + std::to_string(t.spectators) + ",\"players\":[";
+        for (std::size_t s = 0; s < t.players.size(); ++s) {
+            if (s > 0) out += ',';
+            out += t.players[s] ? jsonString(*t.players[s]) : "null";
+        }
+        out += "]}";
+    }
+    return out + "]";
+}
+
+// The room's tables for a visitor choosing one to watch: number, state, players, spectators.
+std::string tableListHtml(const RoomListing& room) {
+    std::string out = "<h3>" + htmlText(room.name) +
+                      " 的牌桌</h3>\n"
+                      "<table border=\"1\" cellpadding=\"4\" cellspacing=\"0\">\n"
+                      "<tr><th>桌号</th><th>状态</th><th>玩家</th><th>旁观</th></tr>\n";
+    for (const TableListing& t : room.tableList) {
+        std::string players;
+        for (const auto& name : t.players) {
+            if (!players.empty()) players += "、";
+            players += name ? htmlText(*name) : "空位";
+        }
+        out += "<tr><td>" + std::to_string(t.id) + "</td><td>" +
+               (t.playing ? "对局中" : "等待开局") + "</td><td>" + players + "</td><td>" +
+               std::to_string(t.spectators) + "</td></tr>\n";
+    }
+    return out + "</table>\n";
+}
+
 } // namespace
 
 std::string jsonString(std::string_view text) {
@@ -147,7 +182,8 @@ std::string roomsJson(const std::vector<RoomListing>& rooms, std::string_view ho
                ",\"port\":" + std::to_string(r.port) + ",\"stake\":" + std::to_string(r.stake) +
                ",\"turnSeconds\":" + std::to_string(r.turnSeconds) +
                ",\"seatedHumans\":" + std::to_string(r.seatedHumans) +
-               ",\"tables\":" + std::to_string(r.tables) + "}";
+               ",\"tables\":" + std::to_string(r.tables) +
+               ",\"tableList\":" + tableListJson(r.tableList) + "}";
     }
     out += "]}";
     return out;
@@ -167,6 +203,8 @@ std::string welcomePage(const std::vector<RoomListing>& rooms, std::string_view 
                 std::to_string(r.turnSeconds) + "</td><td>" + std::to_string(r.seatedHumans) +
                 "</td><td>" + std::to_string(r.tables) + "</td></tr>\n";
     body += "</table>\n";
+    for (const RoomListing& r : rooms)
+        if (!r.tableList.empty()) body += tableListHtml(r);
     const std::string siteText = htmlText(site);
     body += "<p><a href=\"" + siteText + "/gameinfo/vantrel/index.php\">游戏规则</a> | <a href=\"" +
             siteText + "/api/rooms\">房间列表 (JSON)</a></p>\n";

@@ -3,6 +3,8 @@
 // outside (room names, host names) is escaped here.
 #pragma once
 
+#include "table_listing.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +20,7 @@ struct RoomListing {
     int turnSeconds = 0;
     std::size_t seatedHumans = 0;
     std::size_t tables = 0;
+    std::vector<TableListing> tableList;
 };
 
 // A JSON string literal, quotes included. The text must be UTF-8.
@@ -32,7 +35,8 @@ std::string hostOfHostHeader(std::string_view header);
 std::string siteAddress(std::string_view host, std::uint16_t port);
 
 // {"rooms":[{"name":..,"host":..,"port":..,"stake":..,"turnSeconds":..,"seatedHumans":..,
-// "tables":..}, ...]}
+// "tables":..,"tableList":[{"id":3,"playing":true,"spectators":1,"players":["阿福",null,..]},
+// ...]}, ...]}
 std::string roomsJson(const std::vector<RoomListing>& rooms, std::string_view host);
 std::string welcomePage(const std::vector<RoomListing>& rooms, std::string_view host,
                         std::string_view site);

@@ -85,7 +85,8 @@ TEST_F(RoomsTest, EachRoomsPortSeatsPlayersAtItsOwnStakeAndTurnAndTheListCountsT
     for (int i = 0; i < 2; ++i) {
         const QJsonObject room = list[i].toObject();
         EXPECT_EQ(room.keys(), QStringList({"host", "name", "port", "seatedHumans", "stake",
-                                            "tables", "turnSeconds"}));
+                                            "tableList", "tables", "turnSeconds"}));
+        EXPECT_EQ(room["tableList"].toArray(), QJsonArray());
         EXPECT_EQ(room["name"].toString().toStdString(), expected[i].name);
         EXPECT_EQ(room["host"].toString(), "127.0.0.1");
         EXPECT_EQ(room["port"].toInt(), server.roomPorts[static_cast<std::size_t>(i)]);
@@ -116,6 +117,47 @@ TEST_F(RoomsTest, EachRoomsPortSeatsPlayersAtItsOwnStakeAndTurnAndTheListCountsT
     list = roomsOnceSeated({0, 0});
     EXPECT_EQ(list.at(0)["seatedHumans"].toInt(), 0);
     EXPECT_EQ(server.stop(SIGTERM), 0) << "the rooms and the web pages stop cleanly";
+}
+
+// A room with a bot table: a visitor watches it from the table list until a game's result
+// arrives, shown the players' hand sizes but never a held card, and is counted in the list.
+TEST_F(RoomsTest, AVisitorWatchesABotTableFromTheListUntilAGameEnds) {
+    start({"--bot-tables", "1", "--bot-delay", "20", "--web-port", "0"});
+    ASSERT_EQ(runProgram({VANTREL_SERVER_BIN, "--db", dir.path + "/server.db", "--hash-ops", "1",
+                          "--hash-memory-kib", "64", "--create-account", "vic"},
+                         "pw\n"),
+              0);
+    QJsonArray tables = rooms().at(0)["tableList"].toArray();
+    ASSERT_EQ(tables.size(), 1);
+    const int id = tables.at(0)["id"].toInt();
+    Client vic(server.port);
+    vic.watch("vic", "pw", static_cast<std::uint32_t>(id));
+    ASSERT_EQ(loginReply(vic).result, wire::sub::loginAccepted);
+    int results = 0;
+    while (results < 4) {
+        const auto f = vic.receive(30s);
+        ASSERT_TRUE(f) << "the game goes on";
+        const auto command = static_cast<ServerCommand>((*f)[wire::offset::command]);
+        if (command == ServerCommand::GameResult) ++results;
+        if (const auto deal = wire::Decode<wire::Deal>(*f); command == ServerCommand::Deal) {
+            ASSERT_TRUE(deal);
+            EXPECT_EQ(deal->rejoinKey, 0);
+            for (const std::int32_t card : deal->cards)
+                EXPECT_EQ(card, 0) << "a held card";
+        }
+    }
+    tables = rooms().at(0)["tableList"].toArray();
+    ASSERT_EQ(tables.size(), 1);
+    const QJsonObject table = tables.at(0).toObject();
+    EXPECT_EQ(table["id"].toInt(), id);
+    EXPECT_EQ(table["spectators"].toInt(), 1);
+    EXPECT_TRUE(table["playing"].isBool());
+    const QJsonArray players = table["players"].toArray();
+    ASSERT_EQ(players.size(), 4);
+    for (const auto& player : players)
+        EXPECT_FALSE(player.toString().isEmpty()) << "four bots";
+    vic.send(wire::Encode(wire::ReadyOrLeave{0, wire::sub::leave}));
+    EXPECT_TRUE(vic.closedByPeer());
 }
 
 TEST_F(RoomsTest, AnAccountSitsInOneRoomAtATime) {

@@ -221,6 +221,10 @@ void Client::login(const std::string& account, const std::string& password) {
     sendRaw(wire::Encode(l).data(), wire::kFrameSize);
 }
 
+void Client::watch(const std::string& account, const std::string& password, std::uint32_t table) {
+    sendRaw(wire::Encode(wire::Watch{account, password, table}).data(), wire::kFrameSize);
+}
+
 bool ScriptedPlayer::observe(const wire::Frame& f) {
     const auto command = static_cast<wire::ServerCommand>(f[wire::offset::command]);
     if (command != wire::ServerCommand::RejoinReply) echoToken = wire::ReadEchoToken(f);

@@ -92,6 +92,7 @@ public:
     void close();
 
     void login(const std::string& account, const std::string& password);
+    void watch(const std::string& account, const std::string& password, std::uint32_t table);
     // Plays the game to its end the way the client's automatic turn would; returns the four
     // results.
     std::vector<wire::GameResult>

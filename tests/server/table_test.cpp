@@ -350,6 +350,52 @@ TEST(Chat, LinesReachTheTableOrOnlyTheAddressee) {
     EXPECT_EQ(lines(2), (std::vector<std::string>{"都来了", "悄悄话"}));
 }
 
+// Spectators watch from seat 0 whoever sits there, or nobody: they are shown every player once
+// before the deal, and a player's ready mark once, the mark of seat 0 itself included, but
+// nothing of a player's rejoin.
+TEST(SpectatorFeed, ShowsEveryPlayerAndEveryReadyMarkOnce) {
+    for (const int humanSeat : {0, 1, 3}) {
+        SCOPED_TRACE("human at seat " + std::to_string(humanSeat));
+        TableConfig config;
+        config.botDelayMs = 0;
+        Table t = makeTable(1, config, 7);
+        t.feedSpectators = true;
+        seatHuman(t, humanSeat, human("p"), 0);
+        fillWithBots(t, 0);
+        ASSERT_EQ(t.phase, Phase::playing);
+        std::array<int, kSeats> described{};
+        for (const Frame& f : t.spectatorOut) {
+            if (f[wire::offset::command] == static_cast<std::uint8_t>(wire::ServerCommand::Deal))
+                break;
+            if (const auto info = wire::Decode<wire::PlayerInfo>(f);
+                info && f[wire::offset::command] ==
+                            static_cast<std::uint8_t>(wire::ServerCommand::PlayerInfo)) {
+                EXPECT_EQ(info->ownSeat, seatCode(0));
+                ++described[static_cast<std::size_t>(rules::bitIndex(info->seat))];
+            }
+        }
+        EXPECT_EQ(described, (std::array<int, kSeats>{1, 1, 1, 1}));
+        Millis now = 0;
+        while (t.phase == Phase::playing) {
+            now = std::max(now, t.turnDeadline);
+            onTimer(t, now);
+        }
+        t.spectatorOut.clear();
+        onDisconnect(t, humanSeat, now);
+        onRejoin(t, humanSeat, now);
+        EXPECT_TRUE(t.spectatorOut.empty()) << "a rejoin's rebuild is the player's alone";
+        onReady(t, humanSeat, now);
+        const auto marks =
+            std::count_if(t.spectatorOut.begin(), t.spectatorOut.end(), [](const Frame& f) {
+                const auto mark = wire::Decode<wire::ReadyMark>(f);
+                return f[wire::offset::command] ==
+                           static_cast<std::uint8_t>(wire::ServerCommand::ReadyMark) &&
+                       mark && mark->account == "p";
+            });
+        EXPECT_EQ(marks, 1);
+    }
+}
+
 TEST(Rejoin, OnlyTheKeyAndARecentTokenWithinTheGracePeriodLetAPlayerBack) {
     TableConfig config;
     config.rejoinGraceSeconds = 10;

@@ -28,6 +28,23 @@ TEST(WebPages, JsonStringsEscapeWhatWouldEndOrBreakThem) {
         EXPECT_EQ(jsonString(row.text), row.json) << row.text;
 }
 
+TEST(WebPages, TheTableListNamesEachSeatsPlayerOrNullAndEscapesNicknames) {
+    RoomListing room{"新手房", 7400, 10, 15, 1, 2, {}};
+    room.tableList.push_back(TableListing{3, true, 1, {"阿福", "<b>\"x\"", std::nullopt, "小虎"}});
+    room.tableList.push_back(TableListing{4, false, 0, {}});
+    EXPECT_EQ(
+        roomsJson({room}, "h"),
+        "{\"rooms\":[{\"name\":\"新手房\",\"host\":\"h\",\"port\":7400,\"stake\":10,"
+        "\"turnSeconds\":15,\"seatedHumans\":1,\"tables\":2,\"tableList\":["
+        "{\"id\":3,\"playing\":true,\"spectators\":1,\"players\":[\"阿福\",\"<b>\\\"x\\\"\","
+        "null,\"小虎\"]},"
+        "{\"id\":4,\"playing\":false,\"spectators\":0,\"players\":[null,null,null,null]}]}]}");
+    const std::string page = welcomePage({room}, "h", "http://h:80");
+    EXPECT_NE(page.find("&lt;b&gt;&quot;x&quot;"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<b>\""), std::string::npos) << page;
+    EXPECT_NE(page.find("<td>3</td><td>对局中</td>"), std::string::npos) << page;
+}
+
 TEST(WebPages, HtmlTextEscapesMarkup) {
     EXPECT_EQ(htmlText("<b>\"A&B's\"</b>"), "&lt;b&gt;&quot;A&amp;B&#39;s&quot;&lt;/b&gt;");
 }
