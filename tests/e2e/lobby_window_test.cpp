@@ -19,8 +19,6 @@ namespace {
 
 constexpr int kGameMs = 240000;
 constexpr int kWindowMs = 20000;
-const QString kLobbyTitle = QStringLiteral("Halvorn");
-const QString kTableTitle = QStringLiteral("Vantrel");
 const QString kFirstRoom = QStringLiteral("新手房");
 
 QStringList RoomNames(const QJsonObject& lobby) {
@@ -28,63 +26,6 @@ QStringList RoomNames(const QJsonObject& lobby) {
     for (const QJsonValue& room : lobby.value(QStringLiteral("rooms")).toArray())
         names << room.toObject().value(QStringLiteral("name")).toString();
     return names;
-}
-
-// The top of the window manager's stack.
-QString TopWindow(const RealScreen& screen) {
-    const std::vector<XWindow> stack = screen.Stacking();
-    return stack.empty() ? QString() : stack.back().name;
-}
-
-bool TableShown(const RealScreen& screen) {
-    for (const XWindow& window : screen.Stacking())
-        if (window.name == kTableTitle) return true;
-    return false;
-}
-
-// With VANTREL_E2E_SHOTS=<folder> the test keeps pictures of what it saw there.
-void Keep(const RealScreen& screen, const QString& name) {
-    const QString folder = qEnvironmentVariable("VANTREL_E2E_SHOTS");
-    if (!folder.isEmpty()) screen.Shot(QDir(folder).filePath(name));
-}
-
-// The lobby shown, in front and taking the keyboard, ready for a person's next click.
-bool LobbyInFront(RealGame& run) {
-    const bool ready = WaitFor(
-        [&] {
-            run.table.Watch();
-            const QJsonObject lobby = run.table.Lobby();
-            return lobby.value(QStringLiteral("visible")).toBool() &&
-                   lobby.value(QStringLiteral("active")).toBool() &&
-                   TopWindow(run.screen) == kLobbyTitle;
-        },
-        kWindowMs);
-    // The window manager may still be drawing its frame.
-    Pump(500);
-    return ready;
-}
-
-// Leaves the table through its exit question, answered with its left-hand button (确定), until
-// the lobby is back: a game starting closes the question, and may do so before the click reaches
-// it, and a person then asks again.
-bool LeaveThroughTheExitQuestion(RealGame& run) {
-    RealTable& table = run.table;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const std::optional<XWindow> question =
-            table.OpenWindow([&] { run.screen.Click(table.Last().ButtonRect(8)); });
-        if (!question) continue;
-        Pump(300);
-        const QRect& f = question->frame;
-        run.screen.Click(QPoint(f.x() + f.width() * 3 / 10, f.bottom() - 30));
-        if (WaitFor(
-                [&] {
-                    table.Watch();
-                    return table.Lobby().value(QStringLiteral("visible")).toBool();
-                },
-                5000))
-            return true;
-    }
-    return false;
 }
 
 TEST(LobbyWindowGame, ListsTheRoomsSitsDownPlaysLeavesSitsDownAgainAndTellsAWrongPassword) {

@@ -19,6 +19,7 @@ namespace {
 const QString kTableTitle = QStringLiteral("Vantrel");
 const QString kLobbyTitle = QStringLiteral("Halvorn");
 constexpr int kHandCapacity = 14;
+constexpr int kLobbyWaitMs = 20000;
 
 QString Describe(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -444,6 +445,59 @@ std::optional<XWindow> RealTable::WaitForWindow(const QString& name, int ms) {
         ms);
     if (shown) faults_ << StackingFaults(screen_.Stacking(), screen_.Size());
     return shown;
+}
+
+// ---- the lobby and the table as a person moves between them ------------------------------------
+
+QString TopWindow(const RealScreen& screen) {
+    const std::vector<XWindow> stack = screen.Stacking();
+    return stack.empty() ? QString() : stack.back().name;
+}
+
+bool TableShown(const RealScreen& screen) {
+    for (const XWindow& window : screen.Stacking())
+        if (window.name == kTableTitle) return true;
+    return false;
+}
+
+void Keep(const RealScreen& screen, const QString& name) {
+    const QString folder = qEnvironmentVariable("VANTREL_E2E_SHOTS");
+    if (!folder.isEmpty()) screen.Shot(QDir(folder).filePath(name));
+}
+
+bool LobbyInFront(RealGame& run) {
+    const bool ready = WaitFor(
+        [&] {
+            run.table.Watch();
+            const QJsonObject lobby = run.table.Lobby();
+            return lobby.value(QStringLiteral("visible")).toBool() &&
+                   lobby.value(QStringLiteral("active")).toBool() &&
+                   TopWindow(run.screen) == kLobbyTitle;
+        },
+        kLobbyWaitMs);
+    // The window manager may still be drawing its frame.
+    Pump(500);
+    return ready;
+}
+
+bool LeaveThroughTheExitQuestion(RealGame& run) {
+    RealTable& table = run.table;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::optional<XWindow> question =
+            table.OpenWindow([&] { run.screen.Click(table.Last().ButtonRect(8)); });
+        if (!question) continue;
+        Pump(300);
+        const QRect& f = question->frame;
+        run.screen.Click(QPoint(f.x() + f.width() * 3 / 10, f.bottom() - 30));
+        if (WaitFor(
+                [&] {
+                    table.Watch();
+                    return table.Lobby().value(QStringLiteral("visible")).toBool();
+                },
+                5000))
+            return true;
+    }
+    return false;
 }
 
 bool GameEnds(const View& view) {

@@ -176,4 +176,17 @@ struct RealGame {
 
 bool GameEnds(const View& view);
 
+// With VANTREL_E2E_SHOTS=<folder> a test keeps pictures of what it saw there.
+void Keep(const RealScreen& screen, const QString& name);
+// The name of the window at the top of the window manager's stack.
+QString TopWindow(const RealScreen& screen);
+// Whether the X server shows the table window.
+bool TableShown(const RealScreen& screen);
+// The lobby shown, in front and taking the keyboard, ready for a person's next click.
+bool LobbyInFront(RealGame& run);
+// Leaves the table through its exit question, answered with its left-hand button (确定), until
+// the lobby is back: a game starting closes the question, and may do so before the click reaches
+// it, and a person then asks again.
+bool LeaveThroughTheExitQuestion(RealGame& run);
+
 } // namespace vantrel::testing
