@@ -137,7 +137,6 @@ void drain(Hall& h, std::uint64_t id) {
     bool recording = false;
     for (SettledGame& g : t.settled) {
         g.runId = h.config.runId;
-        if (g.seats.empty()) continue;
         h.lastWrite = h.store->write([id, g](Store& store) {
             try {
                 logInfo("table " + std::to_string(id) + ": game " + std::to_string(g.gameNumber) +

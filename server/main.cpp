@@ -182,6 +182,7 @@ int main(int argc, char** argv) {
         HallConfig config = shared;
         config.table.stake = room.stake;
         config.table.turnSeconds = room.turnSeconds;
+        config.table.room = room.name;
         // Computer players must afford the room: at least 50 games' minimum.
         config.table.botCoins = std::max<std::int64_t>(20000, 1000 * room.stake);
         config.seed = seed + i;

@@ -47,6 +47,7 @@ struct SettledGame {
     std::uint64_t tableId = 0;
     std::uint64_t gameNumber = 0;
     std::vector<SettledSeat> seats; // human seats only; bots are not accounts
+    std::string record;             // the game's record, encoded (game_record.h)
 };
 
 struct Store {
