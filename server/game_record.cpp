@@ -108,6 +108,10 @@ Profile readProfile(Reader& r) {
     p.voice2 = r.text();
     p.coins = r.i64();
     p.points = r.i64();
+    // A replay settles the game with them: amounts no account holds are not played.
+    constexpr std::int64_t kMostAmount = std::int64_t{1} << 53;
+    if (p.coins < 0 || p.coins > kMostAmount || p.points < 0 || p.points > kMostAmount)
+        throw Damaged("coins or points out of range");
     p.level = static_cast<std::int32_t>(static_cast<std::uint32_t>(r.number(4)));
     p.wins = static_cast<std::uint32_t>(r.number(4));
     p.losses = static_cast<std::uint32_t>(r.number(4));

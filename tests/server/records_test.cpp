@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -337,6 +338,9 @@ TEST(GameRecords, DamagedRecordsAreRefused) {
     cases.push_back({"an action back in time", altered([](GameRecord& r) {
                          r.actions.back().atMs = 0;
                          r.actions.front().atMs = 5;
+                     })});
+    cases.push_back({"coins beyond any account", altered([](GameRecord& r) {
+                         r.seats[2].profile.coins = std::numeric_limits<std::int64_t>::max();
                      })});
     cases.push_back({"an unknown bot level", altered([](GameRecord& r) {
                          r.seats[1].botLevel = static_cast<BotLevel>(7);
