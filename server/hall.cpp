@@ -208,8 +208,10 @@ void drain(Hall& h, std::uint64_t id) {
     Table& t = e.table;
     bool recording = false;
     for (SettledGame& g : t.settled) {
-        g.runId = h.config.runId;
+        // A game of bots alone (the bot tables) moves no account's coins and is in nobody's list
+        // of games; kept, it would only grow the database game after game for ever.
         if (g.seats.empty()) continue;
+        g.runId = h.config.runId;
         h.lastWrite = h.store->write([id, g](Store& store) {
             try {
                 logInfo("table " + std::to_string(id) + ": game " + std::to_string(g.gameNumber) +
@@ -595,7 +597,7 @@ void onSeatedFrame(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame,
 
 // A spectator may keep its connection alive, chat when the room lets it, and leave; what else
 // it sends changes nothing.
-void onSpectatorFrame(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame) {
+void onSpectatorFrame(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& frame, Millis now) {
     switch (static_cast<wire::ClientCommand>(frame[wire::offset::command])) {
     case wire::ClientCommand::ChatSend: {
         const auto chat = wire::Decode<wire::ChatSend>(frame);
@@ -607,7 +609,7 @@ void onSpectatorFrame(Hall& h, ConnId conn, ConnInfo& ci, const wire::Frame& fra
             return;
         }
         const std::uint64_t id = ci.table;
-        onSpectatorChat(h.tables.at(id).table, ci.nickname, chat->text);
+        onSpectatorChat(h.tables.at(id).table, ci.nickname, chat->text, now);
         drain(h, id);
         return;
     }
@@ -712,7 +714,7 @@ void hallFrame(Hall& h, ConnId conn, const wire::Frame& frame, Millis now) {
         onSeatedFrame(h, conn, ci, frame, now);
         return;
     case ConnState::watching:
-        onSpectatorFrame(h, conn, ci, frame);
+        onSpectatorFrame(h, conn, ci, frame, now);
         return;
     case ConnState::closing:
         return;

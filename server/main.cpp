@@ -1,5 +1,6 @@
 // vantrel-server: the reference table server, one or more rooms on their own ports and the web
 // pages that list them. See docs/rules.md for the game it runs.
+#include "game_archive.h"
 #include "hall.h"
 #include "log.h"
 #include "net.h"
@@ -51,6 +52,38 @@ int createAccountFromStdin(const Options& o, Store& store) {
     }
     std::cout << "account " << name << " created\n";
     return 0;
+}
+
+// Regenerates a recorded game's replay from the database (read only) and writes it.
+int exportGame(const Options& o) {
+    const GameExport& request = *o.exportGame;
+    try {
+        GameArchive archive(o.databasePath);
+        const ReplayFile file = archive.replayFile(request.gameId);
+        if (!file.problem.empty()) {
+            std::cerr << "vantrel-server: " << file.problem << " in " << o.databasePath << "\n";
+            return 1;
+        }
+        if (const std::string error = writeFileAtomically(request.file, file.bytes);
+            !error.empty()) {
+            std::cerr << "vantrel-server: " << error << "\n";
+            return 1;
+        }
+        std::cout << "game " << request.gameId << " written to " << request.file << " ("
+                  << file.frames << " frames, " << file.bytes.size() << " bytes)\n";
+        return 0;
+    } catch (const std::exception& ex) {
+        std::cerr << "vantrel-server: cannot read the game records in " << o.databasePath << ": "
+                  << ex.what() << "\n";
+        return 1;
+    }
+}
+
+// The web pages' own read-only way to the recorded games, beside the store thread's connection.
+void servePlayedGames(WebServer& web, std::optional<GameArchive>& archive,
+                      const std::string& databasePath) {
+    archive.emplace(databasePath);
+    web.serveGames(*archive);
 }
 
 // Descriptors kept back from connections: standard streams, the database with its journal
@@ -128,6 +161,7 @@ int main(int argc, char** argv) {
     if (!parsed) return exitCode;
     const Options& o = *parsed;
     setQuiet(o.quiet);
+    if (o.exportGame) return exportGame(o);
     Store store;
     try {
         store = openStore(o.databasePath);
@@ -157,11 +191,13 @@ int main(int argc, char** argv) {
         listings.push_back(
             RoomListing{room.name, room.port, room.stake, room.turnSeconds, 0, 0, {}});
     RoomBoard board(std::move(listings));
+    std::optional<GameArchive> archive; // outlives the pages that read it
     std::optional<WebServer> web;
     HallConfig shared = sharedHallConfig(o);
     if (o.webPort) {
         try {
             web.emplace(WebConfig{o.bindAddress, *o.webPort, o.publicHost}, board);
+            servePlayedGames(*web, archive, o.databasePath);
         } catch (const std::exception& ex) {
             logError(std::string("web pages: ") + ex.what());
             return 1;
@@ -186,6 +222,7 @@ int main(int argc, char** argv) {
         HallConfig config = shared;
         config.table.stake = room.stake;
         config.table.turnSeconds = room.turnSeconds;
+        config.table.room = room.name;
         // Computer players must afford the room: at least 50 games' minimum.
         config.table.botCoins = std::max<std::int64_t>(20000, 1000 * room.stake);
         config.seed = seed + i;

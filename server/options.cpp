@@ -71,6 +71,15 @@ std::string roomListError(const std::vector<RoomSpec>& rooms) {
     return {};
 }
 
+// A game id: a whole positive decimal number, nothing around it.
+std::optional<std::int64_t> gameIdOf(std::string_view text) {
+    std::int64_t id = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || id < 1)
+        return std::nullopt;
+    return id;
+}
+
 } // namespace
 
 ParsedRoom parseRoomSpec(const std::string& text) {
@@ -134,6 +143,12 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     auto* createOpt =
         app.add_option("--create-account", create,
                        "Create account NAME with the password read from standard input, then exit");
+    std::vector<std::string> exportArgs;
+    auto* exportOpt =
+        app.add_option("--export-game", exportArgs,
+                       "Write the replay of recorded game ID to FILE (ID FILE), then exit")
+            ->expected(2)
+            ->allow_extra_args(false);
     auto* seedOpt = app.add_option("--seed", o.seed, "Seed that makes every shuffle reproducible");
     app.add_option("--bot-wait", o.botWaitMs, "Milliseconds before empty seats get bots")
         ->check(CLI::Range(0, 3600000))
@@ -285,6 +300,17 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     if (webOpt->count() > 0) o.webPort = webPort;
     o.botLevel = *botLevelNamed(botLevel);
     if (createOpt->count() > 0) o.createAccount = create;
+    if (exportOpt->count() > 0) {
+        const std::optional<std::int64_t> id = gameIdOf(exportArgs.at(0));
+        if (!id) {
+            std::cerr << "vantrel-server: --export-game: the game id is a whole number from 1, "
+                         "not \""
+                      << exportArgs[0] << "\"\n";
+            exitCode = 2;
+            return std::nullopt;
+        }
+        o.exportGame = GameExport{*id, exportArgs.at(1)};
+    }
     o.seedGiven = seedOpt->count() > 0;
     if (o.databasePath.empty()) o.databasePath = defaultDatabasePath();
     exitCode = 0;

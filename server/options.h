@@ -30,12 +30,19 @@ struct ParsedRoom {
 };
 ParsedRoom parseRoomSpec(const std::string& text);
 
+// --export-game ID FILE: the replay of a recorded game written to a file.
+struct GameExport {
+    std::int64_t gameId = 0;
+    std::string file;
+};
+
 struct Options {
     std::string bindAddress = "127.0.0.1";
     std::uint16_t port = 7010;
     std::string databasePath; // empty: the per-user data folder
     bool open = false;        // unknown accounts are created at their first login
     std::optional<std::string> createAccount;
+    std::optional<GameExport> exportGame;
     std::uint64_t seed = 0; // 0: seeded from the system's random source
     bool seedGiven = false;
     int botWaitMs = 3000;

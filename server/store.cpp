@@ -1,5 +1,7 @@
 #include "store.h"
 
+#include "game_record.h"
+
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <SQLiteCpp/Savepoint.h>
 #include <algorithm>
@@ -57,6 +59,10 @@ CREATE TABLE IF NOT EXISTS game_seats (
     coins_delta INTEGER NOT NULL,
     result INTEGER NOT NULL,
     PRIMARY KEY (game_id, account)
+);
+CREATE TABLE IF NOT EXISTS game_records (
+    game_id INTEGER PRIMARY KEY REFERENCES games(id),
+    record BLOB NOT NULL
 );
 )sql";
 
@@ -125,6 +131,13 @@ Store openStore(const std::string& path) {
     s.db->exec("PRAGMA foreign_keys=ON");
     s.db->exec(kSchema);
     upgradeSchema(*s.db);
+    return s;
+}
+
+Store openStoreReadOnly(const std::string& path) {
+    Store s;
+    s.db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READONLY);
+    s.db->setBusyTimeout(5000);
     return s;
 }
 
@@ -255,9 +268,51 @@ std::int64_t recordGame(Store& store, const SettledGame& game) {
         lv.bind(1, s.account);
         lv.exec();
     }
+    if (!game.record.empty()) {
+        SQLite::Statement r(*store.db, "INSERT INTO game_records (game_id, record) VALUES (?, ?)");
+        r.bind(1, gameId);
+        r.bind(2, game.record.data(), static_cast<int>(game.record.size()));
+        r.exec();
+    }
     if (store.commitDelay.count() > 0) std::this_thread::sleep_for(store.commitDelay);
     tx.release();
     return gameId;
+}
+
+std::vector<RecentGame> recentGames(Store& store, std::string_view account, std::size_t most) {
+    SQLite::Statement st(*store.db,
+                         "SELECT g.id, g.table_id, g.finished_at, s.result, s.coins_delta, r.record"
+                         " FROM game_seats s JOIN games g ON g.id = s.game_id"
+                         " JOIN game_records r ON r.game_id = g.id"
+                         " WHERE s.account = ? ORDER BY g.id DESC");
+    st.bind(1, std::string(account));
+    std::vector<RecentGame> games;
+    while (games.size() < most && st.executeStep()) {
+        const SQLite::Column blob = st.getColumn(5);
+        const DecodedGameRecord decoded = decodeGameRecord(std::string_view(
+            static_cast<const char*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes())));
+        if (!decoded.problem.empty()) continue;
+        RecentGame g;
+        g.id = st.getColumn(0).getInt64();
+        g.room = decoded.record.room;
+        g.table = static_cast<std::uint64_t>(st.getColumn(1).getInt64());
+        g.endedAt = st.getColumn(2).getInt64();
+        for (std::size_t s = 0; s < g.players.size(); ++s)
+            g.players[s] = decoded.record.seats[s].profile.nickname;
+        g.won = st.getColumn(3).getInt() == 1;
+        g.coins = st.getColumn(4).getInt64();
+        games.push_back(std::move(g));
+    }
+    return games;
+}
+
+std::optional<std::string> loadGameRecord(Store& store, std::int64_t gameId) {
+    SQLite::Statement st(*store.db, "SELECT record FROM game_records WHERE game_id = ?");
+    st.bind(1, gameId);
+    if (!st.executeStep()) return std::nullopt;
+    const SQLite::Column blob = st.getColumn(0);
+    return std::string(static_cast<const char*>(blob.getBlob()),
+                       static_cast<std::size_t>(blob.getBytes()));
 }
 
 std::string hashPassword(std::string_view password, unsigned long long ops, std::size_t memoryKiB) {

@@ -3,6 +3,7 @@
 // Argon2id hashes.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -47,6 +48,7 @@ struct SettledGame {
     std::uint64_t tableId = 0;
     std::uint64_t gameNumber = 0;
     std::vector<SettledSeat> seats; // human seats only; bots are not accounts
+    std::string record;             // the game's record, encoded (game_record.h)
 };
 
 struct Store {
@@ -66,6 +68,10 @@ bool validAccountName(std::string_view name);
 // Opens (creating folders, file and schema as needed, for the server's user only; older
 // schemas are upgraded in place). Throws std::runtime_error on failure.
 Store openStore(const std::string& path);
+
+// The same database for reading only: nothing is created or upgraded. Throws
+// std::runtime_error when it cannot be opened.
+Store openStoreReadOnly(const std::string& path);
 
 // A new run of the server: its number, never given out before in this database.
 std::uint64_t beginRun(Store& store);
@@ -90,6 +96,23 @@ void countDisconnect(Store& store, std::string_view account);
 // Applies one settled game at once (all seats or none), inside the transaction under way if
 // there is one; returns the game's record id.
 std::int64_t recordGame(Store& store, const SettledGame& game);
+
+// One of an account's recorded games, as its list shows it.
+struct RecentGame {
+    std::int64_t id = 0;
+    std::string room;
+    std::uint64_t table = 0;
+    std::int64_t endedAt = 0;           // seconds since 1970, UTC
+    std::array<std::string, 4> players; // nicknames by seat
+    bool won = false;
+    std::int64_t coins = 0; // the account's change of coins in it
+};
+
+// The account's most recent recorded games, newest first; games whose record cannot be read
+// are left out.
+std::vector<RecentGame> recentGames(Store& store, std::string_view account, std::size_t most);
+// The encoded record of the game with this id (the games row), if it has one.
+std::optional<std::string> loadGameRecord(Store& store, std::int64_t gameId);
 
 // Level 1..40 from points: one level per 20 points.
 int levelForPoints(std::int64_t points);

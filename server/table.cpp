@@ -2,6 +2,7 @@
 #include "table_internal.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vantrel::server {
 
@@ -83,6 +84,20 @@ int nextSeat(int seat) {
 void showSpectators(Table& t, const wire::Frame& frame) {
     if (!t.feedSpectators) return;
     if (auto copy = spectatorCopy(frame)) t.spectatorOut.push_back(*copy);
+}
+
+RecordedAction actionOf(RecordedEvent event, int seat) {
+    RecordedAction action;
+    action.event = event;
+    action.seat = static_cast<std::uint8_t>(seat);
+    return action;
+}
+
+void recordAction(Table& t, RecordedAction action, Millis now) {
+    if (t.phase != Phase::playing) return;
+    action.atMs = static_cast<std::uint32_t>(
+        std::clamp<Millis>(now - t.record.dealtAt, 0, std::numeric_limits<std::uint32_t>::max()));
+    t.record.actions.push_back(std::move(action));
 }
 
 void send(Table& t, int seat, wire::Frame frame) {
@@ -256,6 +271,7 @@ void onLeave(Table& t, int seat, Millis now) {
         return;
     }
     // A running game goes on: the server plays the seat to the end and settles it.
+    recordAction(t, actionOf(RecordedEvent::leave, seat), now);
     s.leaving = true;
     s.connected = false;
     s.awaySince = now;
@@ -265,6 +281,7 @@ void onLeave(Table& t, int seat, Millis now) {
 void onDisconnect(Table& t, int seat, Millis now) {
     Seat& s = t.seats[static_cast<std::size_t>(seat)];
     if (s.kind != SeatKind::human || !s.connected) return;
+    recordAction(t, actionOf(RecordedEvent::disconnect, seat), now);
     s.connected = false;
     s.awaySince = now;
     if (t.phase == Phase::playing && t.turn == seat)
@@ -354,6 +371,7 @@ std::vector<wire::Frame> tableAsItStands(const Table& t, int receiver, Millis no
 
 void onRejoin(Table& t, int seat, Millis now) {
     Seat& s = t.seats[static_cast<std::size_t>(seat)];
+    recordAction(t, actionOf(RecordedEvent::rejoin, seat), now);
     s.connected = true;
     wire::RejoinReply reply;
     reply.result = wire::sub::accepted;
@@ -373,8 +391,15 @@ std::vector<wire::Frame> spectatorCatchUp(const Table& t, Millis now) {
     return frames;
 }
 
-void onChat(Table& t, int seat, std::uint8_t target, std::string_view text, Millis) {
+void onChat(Table& t, int seat, std::uint8_t target, std::string_view text, Millis now) {
     if (text.empty()) return;
+    // Spectators see the lines to the whole table, so a replay shows them; private lines are
+    // the players' own and are not kept.
+    if (target == 0) {
+        RecordedAction line = actionOf(RecordedEvent::chat, seat);
+        line.text = std::string(text);
+        recordAction(t, std::move(line), now);
+    }
     wire::ChatLine line;
     line.sender = seatCode(seat);
     line.addressee = target;
@@ -399,10 +424,18 @@ void onChat(Table& t, int seat, std::uint8_t target, std::string_view text, Mill
     }
 }
 
-void onSpectatorChat(Table& t, std::string_view nickname, std::string_view text) {
+void onSpectatorChat(Table& t, std::string_view nickname, std::string_view text, Millis now) {
     if (text.empty()) return;
+    const std::string line = std::string(nickname) + "（旁观）说道： " + std::string(text);
+    RecordedAction recorded = actionOf(RecordedEvent::spectatorChat, 0);
+    recorded.text = line;
+    recordAction(t, std::move(recorded), now);
+    sendSpectatorLine(t, line);
+}
+
+void sendSpectatorLine(Table& t, std::string_view text) {
     wire::ChatLine line;
-    line.text = std::string(nickname) + "（旁观）说道： " + std::string(text);
+    line.text = std::string(text);
     sendAll(t, wire::Encode(line));
 }
 

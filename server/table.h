@@ -6,6 +6,7 @@
 #pragma once
 
 #include "bot.h"
+#include "game_record.h"
 #include "protocol/wire/client_messages.h"
 #include "protocol/wire/fields.h"
 #include "protocol/wire/frame.h"
@@ -26,6 +27,7 @@ namespace vantrel::server {
 using Millis = std::int64_t; // milliseconds on the caller's clock
 
 inline constexpr int kSeats = 4;
+static_assert(std::tuple_size_v<decltype(GameRecord::seats)> == kSeats);
 constexpr std::uint8_t seatCode(int seat) {
     return static_cast<std::uint8_t>(1u << seat);
 }
@@ -46,6 +48,7 @@ struct TableConfig {
     BotLevel botLevel = BotLevel::hint;
     int botPlayouts = 2000;
     int botThinkMs = 30;
+    std::string room; // the room the table belongs to, named in its game records
 };
 
 // Coins a player needs to sit down for a game.
@@ -86,14 +89,6 @@ struct Delivery {
     wire::Frame frame{};
 };
 
-// A play as the client sends it (the play frame decoded), before it is judged.
-struct PlayRequest {
-    std::uint8_t kind = 0;
-    std::uint8_t cardCount = 0;
-    std::uint8_t wildCount = 0;
-    std::array<std::uint8_t, 20> slots{};
-    std::array<rules::WildRecord, 6> wildRecords{};
-};
 PlayRequest requestOf(const wire::PlayCards& play);
 
 enum class Verdict : std::uint8_t {
@@ -107,6 +102,10 @@ struct Table {
     std::uint64_t id = 0;
     TableConfig config;
     std::mt19937_64 random;
+    // Each game's own generator, seeded at its deal from `random` with the seed its record
+    // keeps: every choice that shapes the game comes from it, so the record plays it again.
+    std::mt19937_64 gameRandom;
+    GameRecord record; // the running (or the last) game's
     std::array<Seat, kSeats> seats;
     Phase phase = Phase::waiting;
     std::uint64_t gameNumber = 0;
@@ -169,12 +168,17 @@ void onRejoin(Table& t, int seat, Millis now);
 std::vector<wire::Frame> tableAsItStands(const Table& t, int receiver, Millis now);
 // The same for a spectator who starts watching now, in the spectator's view.
 std::vector<wire::Frame> spectatorCatchUp(const Table& t, Millis now);
+// Starts a game dealt from this seed, as the table does when every seat is ready (it draws the
+// seed from its generator); a replay passes the recorded seed.
+void startGameFromSeed(Table& t, std::uint64_t seed, Millis now);
 Verdict onPlay(Table& t, int seat, const PlayRequest& play, Millis now);
 Verdict onPass(Table& t, int seat, Millis now);
 // A chat line (UTF-8) to the whole table (target 0) or to the seat with that code.
 void onChat(Table& t, int seat, std::uint8_t target, std::string_view text, Millis now);
 // A spectator's line to the whole table, from no seat (sender 0), naming the spectator.
-void onSpectatorChat(Table& t, std::string_view nickname, std::string_view text);
+void onSpectatorChat(Table& t, std::string_view nickname, std::string_view text, Millis now);
+// The line of a spectator's chat as it goes out, already naming the spectator.
+void sendSpectatorLine(Table& t, std::string_view line);
 // The play a bot would make at this seat now, as a client would send it; nothing: pass.
 std::optional<PlayRequest> suggestPlay(const Table& t, int seat);
 // Sends a notice to every connected human.

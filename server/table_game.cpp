@@ -159,6 +159,25 @@ Judged judgedOf(const BotPlay& play) {
     return j;
 }
 
+// The play as a client would send it: what the record keeps and a replay judges again.
+PlayRequest requestOf(const Judged& j) {
+    PlayRequest r;
+    r.kind = static_cast<std::uint8_t>(j.reading.kind);
+    r.cardCount = static_cast<std::uint8_t>(j.byPosition.size());
+    r.wildCount = static_cast<std::uint8_t>(j.wildRecords.size());
+    for (std::size_t i = 0; i < j.byPosition.size() && i < r.slots.size(); ++i)
+        r.slots[i] = static_cast<std::uint8_t>(rules::serverSlot(j.byPosition[i]) & 0x0F);
+    for (std::size_t i = 0; i < j.wildRecords.size() && i < r.wildRecords.size(); ++i)
+        r.wildRecords[i] = j.wildRecords[i];
+    return r;
+}
+
+void recordPass(Table& t, int seat, ActedBy by, Millis now) {
+    RecordedAction pass = actionOf(RecordedEvent::pass, seat);
+    pass.by = by;
+    recordAction(t, std::move(pass), now);
+}
+
 std::span<const rules::HandCard> handOf(const Seat& s) {
     return {s.hand.data(), static_cast<std::size_t>(s.cardCount)};
 }
@@ -253,7 +272,11 @@ void drawForNewTrick(Table& t, int leader) {
     }
 }
 
-void applyPlay(Table& t, int seat, const Judged& j, Millis now) {
+void applyPlay(Table& t, int seat, const Judged& j, ActedBy by, Millis now) {
+    RecordedAction taken = actionOf(RecordedEvent::play, seat);
+    taken.by = by;
+    taken.play = requestOf(j);
+    recordAction(t, std::move(taken), now);
     Seat& s = t.seats[static_cast<std::size_t>(seat)];
     const int before = s.cardCount;
     std::vector<int> slots;
@@ -291,7 +314,8 @@ void applyPlay(Table& t, int seat, const Judged& j, Millis now) {
     beginTurn(t, nextSeat(seat), now);
 }
 
-void applyPass(Table& t, int seat, Millis now) {
+void applyPass(Table& t, int seat, ActedBy by, Millis now) {
+    recordPass(t, seat, by, now);
     ++t.passes;
     if (t.passes < kSeats - 1) {
         broadcastReport(t, reportFor(t, seat, nextSeat(seat), kOrdinaryTurn));
@@ -307,18 +331,19 @@ void applyPass(Table& t, int seat, Millis now) {
 }
 
 // A leader cannot pass: a refused or missing lead is played for it as a bot would.
-Verdict passOrLead(Table& t, int seat, Millis now) {
+Verdict passOrLead(Table& t, int seat, ActedBy by, Millis now) {
     if (t.tablePlay.tablePlayKind != rules::CombinationKind::none) {
-        applyPass(t, seat, now);
+        applyPass(t, seat, by, now);
         return Verdict::passed;
     }
     if (auto j = botChoice(t, seat)) {
-        applyPlay(t, seat, *j, now);
+        applyPlay(t, seat, *j, by, now);
         return Verdict::played;
     }
     // No card of the hand leads (cannot happen with a real deck): the lead moves on.
     t.log.push_back("table " + std::to_string(t.id) + ": seat " + std::to_string(seatCode(seat)) +
                     " cannot lead; the lead moves on");
+    recordPass(t, seat, by, now);
     t.lastPlayer = nextSeat(seat);
     broadcastReport(t, reportFor(t, seat, nextSeat(seat), wire::sub::newTrick));
     beginTurn(t, nextSeat(seat), now);
@@ -346,6 +371,7 @@ void endGame(Table& t, int winner, Millis now) {
     SettledGame record;
     record.tableId = t.id;
     record.gameNumber = t.gameNumber;
+    record.record = encodeGameRecord(t.record);
     std::array<wire::Frame, kSeats> frames;
     for (int s = 0; s < kSeats; ++s) {
         Seat& seat = t.seats[static_cast<std::size_t>(s)];
@@ -458,6 +484,34 @@ std::string dealCaption(const Table& t) {
 }
 
 void startGame(Table& t, Millis now) {
+    startGameFromSeed(t, t.random(), now);
+}
+
+void autoAct(Table& t, int seat, Millis now) {
+    const Seat& s = t.seats[static_cast<std::size_t>(seat)];
+    // A present human whose clock ran out passes (or leads the hint); bots and absent
+    // players play their first hint.
+    if (s.kind == SeatKind::human && s.connected) {
+        passOrLead(t, seat, ActedBy::turnRanOut, now);
+        return;
+    }
+    const ActedBy by = s.kind == SeatKind::bot ? ActedBy::bot : ActedBy::turnRanOut;
+    if (s.kind == SeatKind::bot && s.botLevel == BotLevel::strong) {
+        const ThinkBudget budget{t.config.botPlayouts, t.config.botThinkMs, t.thinkClock};
+        if (auto play = strongPlay(viewOf(t, seat), kMaxPlayCards, t.gameRandom, budget)) {
+            applyPlay(t, seat, judgedOf(*play), by, now);
+            return;
+        }
+    } else if (auto j = botChoice(t, seat)) {
+        applyPlay(t, seat, *j, by, now);
+        return;
+    }
+    passOrLead(t, seat, by, now);
+}
+
+} // namespace detail
+
+void startGameFromSeed(Table& t, std::uint64_t seed, Millis now) {
     ++t.gameNumber;
     t.phase = Phase::playing;
     t.botFillAt = -1;
@@ -466,15 +520,31 @@ void startGame(Table& t, Millis now) {
     t.tablePlay = rules::TablePlay{};
     t.lastPlayer = -1;
     t.passes = 0;
+    t.gameRandom.seed(seed);
+    t.record = GameRecord{};
+    t.record.seed = seed;
+    t.record.room = t.config.room;
+    t.record.table = t.id;
+    t.record.gameNumber = t.gameNumber;
+    t.record.lastWinner = t.lastWinner;
+    t.record.stake = t.config.stake;
+    t.record.turnSeconds = t.config.turnSeconds;
+    t.record.wealthDoubling = t.config.wealthDoubling;
+    t.record.dealtAt = now;
+    for (int s = 0; s < kSeats; ++s) {
+        const Seat& seat = t.seats[static_cast<std::size_t>(s)];
+        t.record.seats[static_cast<std::size_t>(s)] =
+            RecordedSeat{seat.kind == SeatKind::bot, seat.botLevel, seat.profile};
+    }
     t.stock = freshDeck();
-    shuffle(t.stock, t.random);
+    shuffle(t.stock, t.gameRandom);
     for (int s = 0; s < kSeats; ++s) {
         Seat& seat = t.seats[static_cast<std::size_t>(s)];
         seat.hand = rules::HandCards{};
         seat.cardCount = 0;
         seat.softBombs = seat.hardBombs = seat.rockets = 0;
         seat.playedAny = seat.usedWild = false;
-        seat.rejoinKey = static_cast<std::int32_t>(t.random() & 0x7FFFFFFF);
+        seat.rejoinKey = static_cast<std::int32_t>(t.gameRandom() & 0x7FFFFFFF);
         for (int k = 0; k < 5; ++k) {
             addCard(seat, t.stock.back());
             t.stock.pop_back();
@@ -523,38 +593,15 @@ void startGame(Table& t, Millis now) {
     beginTurn(t, leader, now);
 }
 
-void autoAct(Table& t, int seat, Millis now) {
-    const Seat& s = t.seats[static_cast<std::size_t>(seat)];
-    // A present human whose clock ran out passes (or leads the hint); bots and absent
-    // players play their first hint.
-    if (s.kind == SeatKind::human && s.connected) {
-        passOrLead(t, seat, now);
-        return;
-    }
-    if (s.kind == SeatKind::bot && s.botLevel == BotLevel::strong) {
-        const ThinkBudget budget{t.config.botPlayouts, t.config.botThinkMs, t.thinkClock};
-        if (auto play = strongPlay(viewOf(t, seat), kMaxPlayCards, t.random, budget)) {
-            applyPlay(t, seat, judgedOf(*play), now);
-            return;
-        }
-    } else if (auto j = botChoice(t, seat)) {
-        applyPlay(t, seat, *j, now);
-        return;
-    }
-    passOrLead(t, seat, now);
-}
-
-} // namespace detail
-
 Verdict onPlay(Table& t, int seat, const PlayRequest& play, Millis now) {
     if (t.phase != Phase::playing || t.turn != seat) return Verdict::ignored;
     if (auto j = judge(t, seat, play)) {
-        applyPlay(t, seat, *j, now);
+        applyPlay(t, seat, *j, ActedBy::human, now);
         return Verdict::played;
     }
     t.log.push_back("table " + std::to_string(t.id) + ": refused play of " +
                     t.seats[static_cast<std::size_t>(seat)].profile.account + ", taken as a pass");
-    passOrLead(t, seat, now);
+    passOrLead(t, seat, ActedBy::human, now);
     return Verdict::refused;
 }
 
@@ -562,22 +609,14 @@ std::optional<PlayRequest> suggestPlay(const Table& t, int seat) {
     if (t.phase != Phase::playing || t.turn != seat) return std::nullopt;
     const std::optional<Judged> j = botChoice(t, seat);
     if (!j) return std::nullopt;
-    PlayRequest r;
-    r.kind = static_cast<std::uint8_t>(j->reading.kind);
-    r.cardCount = static_cast<std::uint8_t>(j->byPosition.size());
-    r.wildCount = static_cast<std::uint8_t>(j->wildRecords.size());
-    for (std::size_t i = 0; i < j->byPosition.size(); ++i)
-        r.slots[i] = static_cast<std::uint8_t>(rules::serverSlot(j->byPosition[i]) & 0x0F);
-    for (std::size_t i = 0; i < j->wildRecords.size() && i < r.wildRecords.size(); ++i)
-        r.wildRecords[i] = j->wildRecords[i];
-    return r;
+    return requestOf(*j);
 }
 
 Verdict onPass(Table& t, int seat, Millis now) {
     if (t.phase != Phase::playing || t.turn != seat) return Verdict::ignored;
     if (t.tablePlay.tablePlayKind == rules::CombinationKind::none)
         t.log.push_back("table " + std::to_string(t.id) + ": a leader may not pass; played for it");
-    return passOrLead(t, seat, now);
+    return passOrLead(t, seat, ActedBy::human, now);
 }
 
 } // namespace vantrel::server

@@ -39,4 +39,9 @@ std::string dealCaption(const Table& t);
 
 int nextSeat(int seat);
 
+// The seat's action of this kind, for the caller to complete.
+RecordedAction actionOf(RecordedEvent event, int seat);
+// Adds the action to the running game's record, timed from its deal; between games nothing.
+void recordAction(Table& t, RecordedAction action, Millis now);
+
 } // namespace vantrel::server::detail

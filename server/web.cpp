@@ -95,6 +95,7 @@ struct WebServer::Impl {
                 return httplib::Server::HandlerResponse::Handled;
             });
         http.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+            if (!response.body.empty()) return; // a page that told why keeps its words
             response.set_content("<html><body><p>" + std::to_string(response.status) +
                                      "</p></body></html>\n",
                                  kHtml);
@@ -131,6 +132,42 @@ WebServer::WebServer(const WebConfig& config, const RoomBoard& board)
         throw std::runtime_error("cannot listen on " + config.bindAddress + ":" +
                                  std::to_string(config.port));
     impl_->port = static_cast<std::uint16_t>(bound);
+}
+
+void WebServer::serveGames(GameArchive& archive) {
+    httplib::Server& http = impl_->http;
+    http.Get(
+        "/api/games", [&archive](const httplib::Request& request, httplib::Response& response) {
+            const std::string account = request.get_param_value("account");
+            if (!validAccountName(account)) {
+                response.status = 400;
+                response.set_content("account: 1 to 16 printable ASCII characters without blanks\n",
+                                     "text/plain; charset=utf-8");
+                return;
+            }
+            response.set_content(gamesJson(archive.recentGames(account)),
+                                 "application/json; charset=utf-8");
+        });
+    http.Get("/api/games/([0-9]{1,18})/replay",
+             [&archive](const httplib::Request& request, httplib::Response& response) {
+                 // Up to 18 digits always fit; a leading zero names no game.
+                 const std::string digits = request.matches[1];
+                 if (digits[0] == '0') {
+                     response.status = 404;
+                     return;
+                 }
+                 const ReplayFile file = archive.replayFile(std::stoll(digits));
+                 if (!file.known) {
+                     response.status = 404;
+                     return;
+                 }
+                 if (!file.problem.empty()) {
+                     logError("web: " + file.problem);
+                     response.status = 500;
+                     return;
+                 }
+                 response.set_content(file.bytes, "application/octet-stream");
+             });
 }
 
 WebServer::~WebServer() {

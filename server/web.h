@@ -3,6 +3,7 @@
 // rooms only through the board, which the io thread updates, never the halls themselves.
 #pragma once
 
+#include "game_archive.h"
 #include "hall.h"
 #include "web_pages.h"
 
@@ -51,6 +52,9 @@ public:
     WebServer& operator=(const WebServer&) = delete;
 
     std::uint16_t port() const;
+    // Adds the recorded games: /api/games?account=NAME and /api/games/ID/replay. Call before
+    // start(); the archive must outlive the server.
+    void serveGames(GameArchive& archive);
     // Serves on a thread of its own until stop().
     void start();
     void stop();

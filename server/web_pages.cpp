@@ -4,6 +4,7 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 
@@ -245,6 +246,27 @@ std::string ruleBookPage(std::string_view markdown) {
                 "table { border-collapse: collapse } th, td { border: 1px solid #999999; "
                 "padding: 2px 6px }",
                 html.get());
+}
+
+std::string gamesJson(const std::vector<RecentGame>& games) {
+    std::string out = "{\"games\":[";
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        const RecentGame& g = games[i];
+        const auto seconds = static_cast<std::time_t>(g.endedAt);
+        std::tm utc{};
+        char ended[32] = "";
+        if (::gmtime_r(&seconds, &utc) != nullptr)
+            std::strftime(ended, sizeof ended, "%Y-%m-%d %H:%M:%S", &utc);
+        out += i == 0 ? "{" : ",{";
+        out += "\"id\":" + std::to_string(g.id) + ",\"room\":" + jsonString(g.room) +
+               ",\"table\":" + std::to_string(g.table) + ",\"ended\":" + jsonString(ended) +
+               ",\"players\":[";
+        for (std::size_t s = 0; s < g.players.size(); ++s)
+            out += (s == 0 ? "" : ",") + jsonString(g.players[s]);
+        out += "],\"won\":" + std::string(g.won ? "true" : "false") +
+               ",\"coins\":" + std::to_string(g.coins) + "}";
+    }
+    return out + "]}";
 }
 
 } // namespace vantrel::server

@@ -3,6 +3,7 @@
 // outside (room names, host names) is escaped here.
 #pragma once
 
+#include "store.h"
 #include "table_listing.h"
 
 #include <cstddef>
@@ -44,6 +45,9 @@ std::string welcomePage(const std::vector<RoomListing>& rooms, std::string_view 
 std::string advertPage();
 // Shown while the seats are shuffled, in a pane of about 200 x 150 pixels.
 std::string shuffleAdvertPage();
+// {"games":[{"id":17,"room":"新手房","table":3,"ended":"2026-12-15 02:10:33","players":[..4
+// nicknames by seat..],"won":true,"coins":-40}, ...]}, `ended` in UTC.
+std::string gamesJson(const std::vector<RecentGame>& games);
 // The rule book's Markdown as an HTML 4 page: tables kept, raw HTML left out, no scripts.
 std::string ruleBookPage(std::string_view markdown);
 

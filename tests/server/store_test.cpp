@@ -39,8 +39,8 @@ TEST(Store, AnOldDatabaseKeepsItsGamesAndEveryLaterRunsGamesAreToldApart) {
         Store store = openStore(path);
         runs.push_back(beginRun(store));
         // Every run's first table plays its first game.
-        recordGame(store, SettledGame{runs.back(), 1, 1, {SettledSeat{"old", -5, 0, 1}}});
-        EXPECT_THROW(recordGame(store, SettledGame{runs.back(), 1, 1, {}}), SQLite::Exception)
+        recordGame(store, SettledGame{runs.back(), 1, 1, {SettledSeat{"old", -5, 0, 1}}, {}});
+        EXPECT_THROW(recordGame(store, SettledGame{runs.back(), 1, 1, {}, {}}), SQLite::Exception)
             << "a run's table and game number name one game";
     }
     EXPECT_NE(runs[0], runs[1]);

@@ -1,5 +1,6 @@
 // The table state machine without sockets: seeded whole games with invariants after every
 // event, a golden frame sequence, judged plays and chat relay.
+#include "client_play.h"
 #include "protocol/wire/wire.h"
 #include "table.h"
 
@@ -52,25 +53,6 @@ struct Harness {
         return f;
     }
 };
-
-// Plays like a client: the suggested play with its threes marked, or a pass.
-Verdict playAsClient(Table& t, int seat, Millis now) {
-    std::optional<PlayRequest> play = suggestPlay(t, seat);
-    if (!play) return onPass(t, seat, now);
-    const auto& hand = t.seats[static_cast<std::size_t>(seat)].hand;
-    std::size_t wild = 0;
-    for (int j = 0; j < play->cardCount; ++j) {
-        for (const rules::HandCard& c : hand) {
-            if (rules::serverSlot(c.code) != play->slots[static_cast<std::size_t>(j)] ||
-                c.code == 0)
-                continue;
-            if (rules::isWild(c.code) && rules::rankOf(c.code) == 3)
-                play->wildRecords[wild][2] |= 0x20;
-            if (rules::isWild(c.code)) ++wild;
-        }
-    }
-    return onPlay(t, seat, *play, now);
-}
 
 // Follows one game through the frames seat 0 receives and checks them after every event.
 struct Tracker {
