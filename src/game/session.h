@@ -34,6 +34,8 @@ struct SessionConfig {
     bool hostedMode = false;    // the lobby plays for the user: turns of one second
     std::string welcomeAddress; // the platform's web address in the welcome line
     bool reportFrames = false;  // a FrameHandled event after every frame handled
+    // Watching: the table's number in the room, kept as position 0's seat value.
+    std::uint32_t watchedTable = 0;
 };
 
 inline constexpr Millis kKeepAliveMs = 5000;
@@ -157,6 +159,7 @@ public:
     int gameCount() const { return gameCount_; }
 
 private:
+    void keepWatchedTable();
     void take(const wire::Frame& frame, Millis now);
     void hold(const wire::Frame& frame);
     void drain(Millis now);
@@ -189,6 +192,7 @@ private:
     void onDeal(const wire::Frame& frame, Millis now);
     void onPlayReport(const wire::Frame& frame, Millis now);
     void playReportFrom(int step, Millis now);
+    void showWatchedPlay(const wire::PlayReport& r, int left);
     void onGameResult(const wire::Frame& frame, Millis now);
     void settle(Millis now);
     void settleFrame(const wire::GameResult& r, Settlement& settlement);
@@ -294,7 +298,7 @@ private:
     wire::PlayReport report_; // the report whose steps go on after a bubble
     std::string exitNotice_;  // the notice that follows the break-up or the server's notice
     std::deque<wire::Frame> waiting_;
-    std::uint8_t handling_ = 0; // the command of the frame last taken
+    wire::Frame handling_{}; // the frame last taken
 
     // The settlement: the results of the game so far, and what the scoreboard keeps.
     std::vector<wire::GameResult> results_;
