@@ -105,13 +105,16 @@ protected:
     }
 
     // The table started with the file and the view audit writing to `audit`.
-    void Start(const replay::Replay& game) {
+    void Start(const replay::Replay& game, const char* screen = nullptr) {
         const std::string path = folder_.filePath(QStringLiteral("game.vtrp")).toStdString();
         std::ofstream(path, std::ios::binary) << replay::Serialize(game);
         const QByteArray saved = qgetenv("VANTREL_VIEW_AUDIT");
+        const QByteArray savedScreen = qgetenv("VANTREL_SCREEN_SIZE");
         qputenv("VANTREL_VIEW_AUDIT", audit_.toUtf8());
+        if (screen != nullptr) qputenv("VANTREL_SCREEN_SIZE", screen);
         app::StartReplay(path, [this](const QString& text, const QString&) { boxes_ << text; });
         qputenv("VANTREL_VIEW_AUDIT", saved);
+        qputenv("VANTREL_SCREEN_SIZE", savedScreen);
         ASSERT_TRUE(app::tableClient && app::tableClient->replaying());
     }
     const transport::ReplaySource& Source() const { return *app::tableClient->replaySource(); }
@@ -177,6 +180,43 @@ TEST_F(ReplayView, TheStripsButtonsAndKeysPauseChangeTheSpeedAndStep) {
     // Position 0's cards are revealed with the others'.
     EXPECT_EQ(state.seats[0].cardCount, 2);
     EXPECT_TRUE(boxes_.isEmpty());
+}
+
+// The strip stands clear of everything else a spectator sees below the felt: the seat's full row
+// of fourteen cards, its turn clock, the table buttons, the chat and the system lines.
+TEST_F(ReplayView, TheStripStandsClearOfTheRowTheButtonsAndTheChatAtEveryScreenSize) {
+    replay::Replay game = ShortGame();
+    game.frames.resize(5); // the seats and the first deal step
+    wire::Deal more;
+    more.cardsPerSeat = 9;
+    more.receivers = 0x0F;
+    more.cards.assign(9, 0);
+    game.frames.push_back(At(200, more));
+    game.frames.push_back(At(300, Play(4, kSeatAt[0], wire::sub::firstPlay, 3, 13)));
+    for (const char* screen : {"1280x1024", "1024x768", "800x600"}) {
+        SCOPED_TRACE(screen);
+        Start(game, screen);
+        Strip().stepButton.click();
+        ASSERT_TRUE(Source().finished());
+        const table::TablePresentation& table = *app::tablePresentation;
+        ASSERT_EQ(app::tableClient->game().table().seats[0].cardCount, 14);
+        std::vector<const QWidget*> others = {
+            table.Chat,     table.imgword1,           table.imgword2,          table.imgLocation,
+            table.Time_Img, app::mainForm->Sysmsg[0], app::mainForm->Sysmsg[1]};
+        for (const QLabel* card : table.cardImage[0])
+            others.push_back(card);
+        for (const QLabel* button : table.AnNiu)
+            others.push_back(button);
+        ASSERT_TRUE(table.Time_Img->isVisible());
+        const QRect strip = Strip().geometry();
+        EXPECT_TRUE(app::mainForm->rect().contains(strip));
+        for (const QWidget* other : others) {
+            if (other == nullptr || !other->isVisible()) continue;
+            const QRect place(other->mapTo(app::mainForm.get(), QPoint(0, 0)), other->size());
+            EXPECT_FALSE(place.intersects(strip)) << other->objectName().toStdString();
+        }
+        app::tableClient.reset();
+    }
 }
 
 TEST_F(ReplayView, EveryFrameOfTheFileReachesTheSessionInOrder) {
