@@ -205,9 +205,10 @@ void TableClient::channelConnected() {
 void TableClient::channelLost() {
     if (!watching_) return;
     if (!LobbyExists()) EndProcess(kExitLobbyGone, "the lobby window is gone");
-    // A spectator has no seat to rejoin: the table goes back to the lobby at once.
-    if (session_.table().watchMode) return connectionDead();
-    if (!session_.connectionLost()) return;
+    const bool rejoin = session_.connectionLost();
+    // A spectator's table may go back to the lobby at once.
+    pump();
+    if (!rejoin) return;
     qCInfo(lcClient) << "the connection to the game server was lost; rejoining";
     startRejoin();
 }

@@ -269,7 +269,16 @@ wire::Frame Session::rejoinFrame(wire::Frame loginFrame) const {
     return loginFrame;
 }
 
+bool Session::endingWithNotice() const {
+    return resumeAt_ && continuation_ != Continuation::reportAfterBomb &&
+           continuation_ != Continuation::reportAfterPass;
+}
+
 bool Session::connectionLost() {
+    if (table_.watchMode) {
+        if (!endingWithNotice()) emit(ConnectionDead{});
+        return false;
+    }
     if (!rejoinAllowed_) return false;
     countdownsActive_ = false;
     return true;

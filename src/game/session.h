@@ -109,7 +109,9 @@ public:
     // The login frame rewritten for a rejoin with the last echo token and the deal's rejoin key.
     wire::Frame rejoinFrame(wire::Frame loginFrame) const;
     // The connection was found lost after the login. True when a rejoin series is to start (the
-    // countdowns then stand still until the server answers).
+    // countdowns then stand still until the server answers). A spectator never rejoins: its
+    // table goes back to the lobby at once (ConnectionDead), unless the table is ending with a
+    // notice, which is still shown and left through.
     bool connectionLost();
 
     // ---- the own play: what the user does with the own cards ----------------------------------
@@ -160,6 +162,7 @@ public:
 
 private:
     void keepWatchedTable();
+    bool endingWithNotice() const;
     void take(const wire::Frame& frame, Millis now);
     void hold(const wire::Frame& frame);
     void drain(Millis now);

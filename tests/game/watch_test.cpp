@@ -221,11 +221,32 @@ TEST(WatchChat, NoLineIsTheSpectatorsOwnAndTypedLinesGoOutAsTyped) {
     }
 }
 
+// A spectator never rejoins: its table goes back at once, unless the server's notice of the
+// table's end is still to be shown.
 TEST(WatchConnection, ASpectatorHasNoSeatToRejoin) {
-    for (const bool watching : {false, true}) {
-        Driver d(watching);
+    struct Row {
+        const char* name;
+        bool watching;
+        bool notice; // the server's notice came just before the loss
+        bool rejoins;
+        bool handedBack;
+    };
+    const Row rows[] = {
+        {"a player", false, false, true, false},
+        {"a spectator", true, false, false, true},
+        {"a spectator told the table is gone", true, true, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Driver d(row.watching);
         d.LogIn();
-        EXPECT_EQ(d.session.connectionLost(), !watching) << watching;
+        if (row.notice) d.Send(wire::ServerNotice{"这张桌子已经不在了，旁观结束！"});
+        EXPECT_EQ(d.session.connectionLost(), row.rejoins);
+        EXPECT_EQ(!All<ConnectionDead>(d.session.takeEvents()).empty(), row.handedBack);
+        if (!row.notice) continue;
+        const std::vector<Event> later = d.Advance(kBreakUpMs);
+        EXPECT_TRUE(Contains(later, ExitNoticeText{"这张桌子已经不在了，旁观结束！"}));
+        EXPECT_TRUE(Contains(later, ExitNoticeShown{}));
     }
 }
 
