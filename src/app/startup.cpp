@@ -252,7 +252,6 @@ void StartReplay(const std::string& path, platform::MessageBoxShower showMessage
     TableClientSettings settings;
     settings.showMessage = showMessage;
     settings.game.watchMode = true;
-    settings.game.welcomeAddress = WelcomeAddress().toStdString();
     settings.replay = std::move(read.replay.frames);
     ShowTable(std::move(settings));
 }
