@@ -2,7 +2,7 @@
 // whole frames of 272 bytes, as the stream is cut, followed by one action byte per frame (a
 // missing byte is no action); half a second passes after each frame and every clock that falls
 // due in it runs. The session must take anything without leaving its table in a state the
-// screen cannot show.
+// screen cannot show. An odd number of action bytes makes it a spectator's session.
 #include "game/session.h"
 
 #include <cstddef>
@@ -69,7 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t frames = size / wire::kFrameSize;
     const std::uint8_t* actions = data + frames * wire::kFrameSize;
     const std::size_t actionCount = size - frames * wire::kFrameSize;
-    game::Session session{game::SessionConfig{"fuzzer", false, false, "http://127.0.0.1"}};
+    // An odd number of action bytes watches the table: position 0 is then another seat's.
+    const bool watching = actionCount % 2 == 1;
+    game::Session session{game::SessionConfig{"fuzzer", watching, false, "http://127.0.0.1"}};
     game::Millis now = 0;
     for (std::size_t i = 0; i < frames && !session.ended(); ++i) {
         wire::Frame frame;

@@ -1,6 +1,7 @@
-// The table client. The lobby launches it with its thirteen-field line, as its single argument or
-// through a descriptor the argument names; see app/app.h and app/launch_source.h. An argument
-// "--log=FILE" before it puts the client's log there instead of the state folder.
+// The table client. The lobby launches it with its thirteen-field line or a spectator's line, as
+// its single argument or through a descriptor the argument names; see app/app.h and
+// app/launch_source.h; or as "--replay FILE" to show a finished game from its replay file. An
+// argument "--log=FILE" before them puts the client's log there instead of the state folder.
 #include "app/app.h"
 #include "app/client_log.h"
 #include "app/launch_source.h"
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
     }
     vantrel::app::OpenClientLog(log);
     qCInfo(lcClient) << "the table starts, process" << QCoreApplication::applicationPid();
+    if (arguments.size() == 2 && arguments.front() == vantrel::app::kReplayArgument) {
+        vantrel::app::StartReplay(std::string(arguments.back()));
+        return QApplication::exec();
+    }
     std::string line;
     if (arguments.size() == 1 &&
         arguments.front().starts_with(vantrel::app::kLaunchLineFdArgument)) {

@@ -37,11 +37,18 @@ struct LaunchParameters {
     bool hostedMode = false;
     std::string lobbyTitle;
     std::string windowCaption;
+    // A spectator's line: the table watched, by its number in the room (1..kMaxWatchedTable).
+    bool watch = false;
+    std::uint32_t watchedTable = 0;
 };
 
 inline constexpr int kLaunchFields = 13;
+inline constexpr int kSpectatorFields = 5;
+inline constexpr std::uint32_t kMaxWatchedTable = 0x7fffffff;
 
-// The trimmed line of thirteen "$"-ended fields; nothing when it cannot be read.
+// The trimmed line of thirteen "$"-ended fields, or a spectator's line (one that does not end
+// with "$"): account, password, server host, server port and room title, each "$"-ended, then the
+// table's number. Nothing when it cannot be read.
 std::optional<LaunchParameters> ParseLaunchLine(std::string_view line);
 // Trims surrounding spaces only, as the lobby's line is trimmed.
 std::string_view TrimSpaces(std::string_view text);
@@ -90,6 +97,10 @@ bool LobbyExists();
 // Its message boxes, and the table client's, go to `showMessage`.
 void StartUp(const std::string& commandLine,
              platform::MessageBoxShower showMessage = platform::ShowMessageBox);
+// "--replay FILE": the table as a spectator's, fed from the replay file without a connection, or
+// the process ended with kExitReplayUnreadable and a message box that says why.
+void StartReplay(const std::string& path,
+                 platform::MessageBoxShower showMessage = platform::ShowMessageBox);
 
 // The table window, made anew by each start-up.
 inline std::unique_ptr<ui::MainForm> mainForm;

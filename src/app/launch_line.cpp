@@ -2,6 +2,7 @@
 #include "app/launch_source.h"
 #include "protocol/wire/wire.h"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -107,17 +108,62 @@ HandedLaunchLine ReadHandedLaunchLine(std::string_view argument) {
     return handed;
 }
 
-std::optional<LaunchParameters> ParseLaunchLine(std::string_view line) {
-    line = TrimSpaces(line);
-    if (line.empty() || line.back() != '$') return {};
-    std::array<std::string_view, kLaunchFields> fields;
-    std::string_view rest = line;
+namespace {
+
+// The first N "$"-ended fields of the line; `rest` keeps what follows them.
+template <std::size_t N>
+std::optional<std::array<std::string_view, N>> SplitFields(std::string_view& rest) {
+    std::array<std::string_view, N> fields;
     for (auto& field : fields) {
         const auto end = rest.find('$');
-        if (end == std::string_view::npos) return {}; // fewer than thirteen fields
+        if (end == std::string_view::npos) return {};
         field = rest.substr(0, end);
         rest.remove_prefix(end + 1);
     }
+    return fields;
+}
+
+// A whole number 1..kMaxWatchedTable written in digits alone.
+std::optional<std::uint32_t> ToTableNumber(std::string_view text) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text.front() == '+' || error != std::errc() ||
+        end != text.data() + text.size())
+        return {};
+    if (value < 1 || value > kMaxWatchedTable) return {};
+    return static_cast<std::uint32_t>(value);
+}
+
+std::optional<LaunchParameters> ParseSpectatorLine(std::string_view line) {
+    const auto fields = SplitFields<kSpectatorFields>(line);
+    if (!fields) return {};
+    const auto serverPort = ToInt16((*fields)[3]);
+    const auto table = ToTableNumber(line);
+    // Port 0 reaches nothing either: a spectator connects directly, there is no other mode.
+    if (!serverPort || *serverPort < 1 || !table) return {};
+    LaunchParameters p;
+    p.account = (*fields)[0];
+    p.password = (*fields)[1];
+    p.serverHost = (*fields)[2];
+    p.serverPort = *serverPort;
+    p.roomTitle = (*fields)[4];
+    p.watch = true;
+    p.watchedTable = *table;
+    // The watch frame carries the account and password where the login frame does.
+    if (!wire::IsValidLogin({p.account, p.password})) return {};
+    return p;
+}
+
+} // namespace
+
+std::optional<LaunchParameters> ParseLaunchLine(std::string_view line) {
+    line = TrimSpaces(line);
+    if (line.empty()) return {};
+    if (line.back() != '$') return ParseSpectatorLine(line);
+    std::string_view rest = line;
+    const auto split = SplitFields<kLaunchFields>(rest);
+    if (!split) return {}; // fewer than thirteen fields
+    const auto& fields = *split;
     LaunchParameters p;
     p.account = fields[0];
     p.password = fields[1];

@@ -13,6 +13,9 @@ namespace vantrel::app {
 // line can start with it, so a plain line from another lobby is never taken for it.
 inline constexpr std::string_view kLaunchLineFdArgument = "--launch-line-fd=";
 
+// The client's two arguments "--replay FILE": a finished game shown from its replay file.
+inline constexpr std::string_view kReplayArgument = "--replay";
+
 // The most a handed-over line may hold. Far above the longest line the client accepts, and no more
 // than a pipe buffers even at its smallest, so the lobby writes it whole before the client runs.
 inline constexpr std::size_t kLaunchLineLimit = 4096;

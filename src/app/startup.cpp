@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "app/table_client.h"
 #include "app/view_audit.h"
+#include "protocol/replay/replay.h"
 #include "protocol/wire/client_messages.h"
 #include "ui/sound/sound.h"
 #include "ui/table/table.h"
@@ -55,6 +56,13 @@ std::int64_t DefaultTableProcedure(const platform::WindowMessage& message) {
     return 0;
 }
 
+// The room, and for a spectator the table watched: the table must say it is only being watched.
+QString LocationCaption(const LaunchParameters& line) {
+    const QString room = QString::fromStdString(line.roomTitle);
+    if (!line.watch) return room;
+    return QStringLiteral("%1 · 旁观第%2桌").arg(room).arg(line.watchedTable);
+}
+
 } // namespace
 
 sound::SoundChannel& Sound() {
@@ -103,7 +111,10 @@ QString WelcomeAddress() {
     return QStringLiteral("http://") + QString::fromStdString(launch.serverHost);
 }
 
-void StartUp(const std::string& commandLine, platform::MessageBoxShower showMessage) {
+namespace {
+
+// Start-up up to the command line: one copy only, the table window made and laid out.
+void PrepareTableWindow(const platform::MessageBoxShower& showMessage) {
     // 1. One copy only.
     switch (platform::AcquireInstanceLock(QStringLiteral("vantrel"))) {
     case platform::InstanceLock::kTaken:
@@ -147,6 +158,35 @@ void StartUp(const std::string& commandLine, platform::MessageBoxShower showMess
     // 7, 8. Sound, pictures and layout.
     Sound().StartSound();
     tablePresentation->BuildTable();
+}
+
+// The window shown with the table client, and reachable by the lobby under its caption.
+void ShowTable(TableClientSettings settings) {
+    // 15.
+    if (const QString audit = qEnvironmentVariable("VANTREL_VIEW_AUDIT"); !audit.isEmpty()) {
+        viewAudit = std::make_unique<ViewAudit>(audit);
+        settings.game.reportFrames = true;
+    }
+    mainForm->show();
+    tablePresentation->layoutTableArea();
+    // 13. The connection, once the table can show what comes of it. Other connect modes make no
+    // connection; a replay is fed from its file.
+    tableClient = std::make_unique<TableClient>(std::move(settings), *tablePresentation);
+    if (tableClient->replaying())
+        tableClient->startReplay();
+    else if (launch.connectMode == 0 || launch.connectMode == 5)
+        tableClient->connect();
+    // 16. The window procedure, reachable by the lobby under the window's caption.
+    if (!tableWindow) tableWindow = std::make_unique<platform::WindowEndpoint>();
+    tableWindow->Register(mainForm->windowTitle());
+    tableWindow->SetProcedure(DefaultTableProcedure);
+    previousProcedure = tableWindow->SetProcedure(WindowProcedure);
+}
+
+} // namespace
+
+void StartUp(const std::string& commandLine, platform::MessageBoxShower showMessage) {
+    PrepareTableWindow(showMessage);
     // 9. The command line.
     if (TrimSpaces(commandLine).empty()) {
         showMessage(QStringLiteral("本游戏需从游戏大厅中启动！"), QStringLiteral("警告"));
@@ -156,18 +196,23 @@ void StartUp(const std::string& commandLine, platform::MessageBoxShower showMess
     if (!parsed) ErrorExit("the launch line cannot be read");
     launch = *parsed;
     if (launch.hostedMode) lobbyTitle = QString::fromStdString(launch.lobbyTitle);
-    mainForm->SetLocationCaption(QString::fromStdString(launch.roomTitle));
+    mainForm->SetLocationCaption(LocationCaption(launch));
     // 10.
     mainForm->ClearSysmsg(0);
     mainForm->AddSysmsg(0, QStringLiteral("正在连接服务器..."));
     // 12. Only the login frame keeps the password.
     TableClientSettings settings;
     settings.showMessage = showMessage;
-    settings.loginFrame = wire::Encode(wire::Login{launch.account, launch.password});
+    settings.loginFrame =
+        launch.watch
+            ? wire::Encode(wire::Watch{launch.account, launch.password, launch.watchedTable})
+            : wire::Encode(wire::Login{launch.account, launch.password});
     launch.password.assign(launch.password.size(), '\0');
     launch.password.clear();
     settings.game.ownAccount = launch.account;
     settings.game.hostedMode = launch.hostedMode;
+    settings.game.watchMode = launch.watch;
+    settings.game.watchedTable = launch.watchedTable;
     settings.game.welcomeAddress = WelcomeAddress().toStdString();
     settings.channel.serverHost = launch.serverHost;
     settings.channel.serverPort = static_cast<std::uint16_t>(launch.serverPort);
@@ -184,22 +229,31 @@ void StartUp(const std::string& commandLine, platform::MessageBoxShower showMess
         mainForm->setWindowTitle(QString::fromStdString(launch.windowCaption));
     else
         lobbyTitle = QStringLiteral("Halvorn");
-    // 15.
-    if (const QString audit = qEnvironmentVariable("VANTREL_VIEW_AUDIT"); !audit.isEmpty()) {
-        viewAudit = std::make_unique<ViewAudit>(audit);
-        settings.game.reportFrames = true;
+    ShowTable(std::move(settings));
+}
+
+void StartReplay(const std::string& path, platform::MessageBoxShower showMessage) {
+    PrepareTableWindow(showMessage);
+    replay::ReadResult read = replay::ReadFile(path);
+    if (!read.problem.empty()) {
+        showMessage(QStringLiteral("无法播放回放文件：") + QString::fromStdString(read.problem),
+                    QStringLiteral("警告"));
+        RestoreLobby();
+        EndProcess(kExitReplayUnreadable, "the replay cannot be read: " + read.problem);
     }
-    mainForm->show();
-    tablePresentation->layoutTableArea();
-    // 13. The connection, once the table can show what comes of it. Other connect modes make no
-    // connection.
-    tableClient = std::make_unique<TableClient>(std::move(settings), *tablePresentation);
-    if (launch.connectMode == 0 || launch.connectMode == 5) tableClient->connect();
-    // 16. The window procedure, reachable by the lobby under the window's caption.
-    if (!tableWindow) tableWindow = std::make_unique<platform::WindowEndpoint>();
-    tableWindow->Register(mainForm->windowTitle());
-    tableWindow->SetProcedure(DefaultTableProcedure);
-    previousProcedure = tableWindow->SetProcedure(WindowProcedure);
+    // A spectator's table without a connection or an account.
+    launch = {};
+    launch.roomTitle = read.replay.roomTitle;
+    launch.watch = true;
+    lobbyTitle = QStringLiteral("Halvorn");
+    mainForm->SetLocationCaption(QString::fromStdString(launch.roomTitle) +
+                                 QStringLiteral(" · 回放"));
+    mainForm->ClearSysmsg(0);
+    TableClientSettings settings;
+    settings.showMessage = showMessage;
+    settings.game.watchMode = true;
+    settings.replay = std::move(read.replay.frames);
+    ShowTable(std::move(settings));
 }
 
 } // namespace vantrel::app

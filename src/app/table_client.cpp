@@ -42,6 +42,32 @@ TableClient::TableClient(TableClientSettings settings, table::TablePresentation&
     });
     rejoinTimer_.setInterval(settings_.rejoinInterval);
     QObject::connect(&rejoinTimer_, &QTimer::timeout, [this] { rejoinStep(); });
+    if (!settings_.replay) return;
+    replay_.emplace(std::move(*settings_.replay), clock_.elapsed());
+    settings_.replay.reset();
+    replayTimer_.setSingleShot(true);
+    QObject::connect(&replayTimer_, &QTimer::timeout, [this] { feedReplay(); });
+    using transport::ReplaySource;
+    const auto control = [this](void (ReplaySource::*change)(transport::ReplayMillis)) {
+        return [this, change] {
+            controlReplay([change](ReplaySource& source, transport::ReplayMillis wall) {
+                (source.*change)(wall);
+                return std::vector<wire::Frame>{};
+            });
+        };
+    };
+    table::ReplayActions actions;
+    actions.togglePause = control(&ReplaySource::togglePause);
+    actions.cycleSpeed = control(&ReplaySource::cycleSpeed);
+    actions.faster = control(&ReplaySource::faster);
+    actions.slower = control(&ReplaySource::slower);
+    actions.step = [this] {
+        controlReplay([](ReplaySource& source, transport::ReplayMillis wall) {
+            return source.stepTrick(wall);
+        });
+    };
+    strip_ = std::make_unique<table::ReplayStrip>(table_.form(), std::move(actions));
+    strip_->place(table_.form().layoutScaleX, table_.form().layoutScaleY);
 }
 
 TableClient::~TableClient() = default;
@@ -68,14 +94,46 @@ void TableClient::pump() {
         if (events.empty() && frames.empty()) break;
         for (const game::Event& event : events)
             if (!handle(event)) view_->apply(event);
-        for (const wire::Frame& frame : frames)
-            channel_.send(frame);
+        // A replay has no server to answer.
+        if (!replay_)
+            for (const wire::Frame& frame : frames)
+                channel_.send(frame);
     }
     pumping_ = false;
-    if (const std::optional<game::Millis> next = session_.nextDeadline())
-        deadline_.start(static_cast<int>(std::max<game::Millis>(0, *next - now())));
+    const game::Millis wall = clock_.elapsed();
+    std::optional<game::Millis> at = session_.nextDeadline();
+    if (at && replay_) at = replay_->momentOf(*at, wall);
+    if (at)
+        deadline_.start(static_cast<int>(std::max<game::Millis>(0, *at - wall)));
     else
         deadline_.stop();
+}
+
+// ---- a replay -------------------------------------------------------------------------------
+
+void TableClient::handOver(const std::vector<wire::Frame>& frames) {
+    for (const wire::Frame& frame : frames) {
+        session_.receive(frame, now());
+        // The view reads the table as each frame left it.
+        pump();
+    }
+}
+
+void TableClient::feedReplay() {
+    handOver(replay_->due(clock_.elapsed()));
+    const game::Millis wall = clock_.elapsed();
+    if (const std::optional<game::Millis> next = replay_->nextDue(wall))
+        replayTimer_.start(static_cast<int>(std::max<game::Millis>(0, *next - wall)));
+    else
+        replayTimer_.stop();
+    strip_->showState(replay_->paused(), replay_->speed(), replay_->handedOver(), replay_->total());
+    // The session's own clocks follow the replay's pause and speed.
+    pump();
+}
+
+template <class Control> void TableClient::controlReplay(Control&& control) {
+    handOver(std::forward<Control>(control)(*replay_, clock_.elapsed()));
+    feedReplay();
 }
 
 bool TableClient::handle(const game::Event& event) {
@@ -147,7 +205,10 @@ void TableClient::channelConnected() {
 void TableClient::channelLost() {
     if (!watching_) return;
     if (!LobbyExists()) EndProcess(kExitLobbyGone, "the lobby window is gone");
-    if (!session_.connectionLost()) return;
+    const bool rejoin = session_.connectionLost();
+    // A spectator's table may go back to the lobby at once.
+    pump();
+    if (!rejoin) return;
     qCInfo(lcClient) << "the connection to the game server was lost; rejoining";
     startRejoin();
 }
@@ -273,6 +334,8 @@ void TableClient::leaveConnection() {
 }
 
 void TableClient::leaveTable() {
+    // A replay has no table to leave: the user is done with it.
+    if (replay_) EndProcess(kExitNormal, "the replay was left");
     leaving_ = true;
     session_.forgetRound();
     leaveConnection();

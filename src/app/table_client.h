@@ -11,8 +11,11 @@
 
 #include "game/session.h"
 #include "platform/platform.h"
+#include "protocol/replay/replay.h"
 #include "protocol/wire/frame.h"
 #include "transport/channel.h"
+#include "transport/replay_source.h"
+#include "ui/table/replay_strip.h"
 #include "ui/table_view.h"
 
 #include <QElapsedTimer>
@@ -32,6 +35,8 @@ struct TableClientSettings {
     std::chrono::milliseconds rejoinInterval{3000};
     // The client's message boxes go here.
     platform::MessageBoxShower showMessage = platform::ShowMessageBox;
+    // The frames of a replay file: no connection, the session is fed from them at their times.
+    std::optional<std::vector<replay::TimedFrame>> replay;
 };
 
 inline constexpr int kRejoinAttemptLimit = 21;
@@ -46,6 +51,11 @@ public:
 
     // The first connection.
     void connect();
+    // A replay's first frames, and the rest at their times.
+    void startReplay() { feedReplay(); }
+    bool replaying() const { return replay_.has_value(); }
+    const transport::ReplaySource* replaySource() const { return replay_ ? &*replay_ : nullptr; }
+    table::ReplayStrip* replayStrip() const { return strip_.get(); }
     // A new connection the lobby asks for: the start button takes clicks again.
     void reconnect();
     // The table window came back in sight (ui::MainForm tells its host).
@@ -70,7 +80,10 @@ public:
 
     // ui::TableHost
     game::Session& session() override { return session_; }
-    game::Millis now() const override { return clock_.elapsed(); }
+    // The session's time: a replay's stands still while paused and runs faster at its speed.
+    game::Millis now() const override {
+        return replay_ ? replay_->sessionTime(clock_.elapsed()) : clock_.elapsed();
+    }
     void sessionCalled() override { pump(); }
     void bringTableUp() override;
     void hideTable() override;
@@ -95,6 +108,11 @@ private:
     // The hand-back after a lost connection.
     void leaveLostTable();
     void connectionDead();
+    // The frames of the replay that are due handed to the session, each followed by what came
+    // of it, then the wait for the next.
+    void feedReplay();
+    void handOver(const std::vector<wire::Frame>& frames);
+    template <class Control> void controlReplay(Control&& control);
 
     TableClientSettings settings_;
     table::TablePresentation& table_;
@@ -113,6 +131,10 @@ private:
     int rejoinAttempts_ = 0;
     bool pumping_ = false;
     bool leaving_ = false; // the user's leave is under way
+
+    std::optional<transport::ReplaySource> replay_;
+    QTimer replayTimer_; // the replay's next frame is due
+    std::unique_ptr<table::ReplayStrip> strip_;
 };
 
 // The one table client of the process, made by start-up.

@@ -137,6 +137,9 @@ void ViewAudit::Record(const game::FrameHandled& frame) {
     const QJsonObject line{
         {"frame", ++frames_},
         {"command", QString::fromUtf8(command.data(), qsizetype(command.size()))},
+        {"bytes", QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(frame.frame.data()),
+                                                 qsizetype(frame.frame.size()))
+                                          .toHex())},
         {"game", frame.gameInProgress},
         {"ownTurn", frame.ownTurn},
         {"seats", Seats(frame)},

@@ -11,7 +11,13 @@ void Session::queueChat(const Outgoing& line) {
     queue(wire::Encode(wire::ChatSend{ownSeatCode(table_), line.target, line.text}));
 }
 
+// A spectator is not the player at position 0: the server names the spectator in the line itself,
+// so the text goes out as typed, to everybody.
 void Session::sendChat(const std::string& input) {
+    if (table_.watchMode) {
+        if (!input.empty()) queueChat({input, 0});
+        return;
+    }
     const std::optional<Outgoing> line =
         ComposeLine(input, privateMode_, table_.players[0].nickname);
     if (line) queueChat(*line);
@@ -34,7 +40,7 @@ void Session::chatSendClicked(const std::string& input) {
 }
 
 void Session::avatarClicked(int position, const std::string& input) {
-    if (position < 1 || position >= kPositions || !countdownsActive_) return;
+    if (position < 1 || position >= kPositions || !countdownsActive_ || table_.watchMode) return;
     const auto at = std::size_t(position);
     const std::string& nickname = table_.players[at].nickname;
     if (nickname.empty()) return;
@@ -53,7 +59,9 @@ bool Session::chatBackspace(const std::string& input, std::size_t cursor) {
 }
 
 void Session::quickPhraseChosen(const std::string& phrase, const std::string& input) {
-    queueChat(ComposePhrase(phrase, input, privateMode_, table_.players[0].nickname));
+    queueChat(table_.watchMode
+                  ? Outgoing{phrase, 0}
+                  : ComposePhrase(phrase, input, privateMode_, table_.players[0].nickname));
     emit(QuickPhrasesHidden{});
 }
 

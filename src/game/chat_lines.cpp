@@ -130,7 +130,8 @@ IncomingLine BuildIncomingLine(const wire::ChatLine& line, const TableState& tab
     const std::uint8_t own = ownSeatCode(table);
     const auto nickname = [&](int p) { return table.players[std::size_t(p)].nickname; };
     shown.senderPosition = position(sender, own);
-    shown.fromOwn = shown.senderPosition == 0;
+    // A spectator sits behind position 0 without being its player.
+    shown.fromOwn = shown.senderPosition == 0 && !table.watchMode;
     const std::string& ownName = table.players[0].nickname;
     // An empty own nickname would put "你" between every two characters.
     const auto nameOwn = [&](std::string& text) { ReplaceAll(text, ownName, "你"); };
@@ -138,7 +139,7 @@ IncomingLine BuildIncomingLine(const wire::ChatLine& line, const TableState& tab
         const int addressee = position(line.addressee, own);
         shown.text = nickname(shown.senderPosition) + "对" + nickname(addressee) +
                      std::string(kToAll) + shown.text;
-        if (shown.fromOwn || addressee == 0) nameOwn(shown.text);
+        if (shown.fromOwn || (addressee == 0 && !table.watchMode)) nameOwn(shown.text);
     } else if (shown.fromOwn) {
         nameOwn(shown.text);
     }

@@ -425,6 +425,7 @@ struct FrameHandled {
     std::array<int, 4> held{}; // the cards each position holds
     bool gameInProgress = false;
     bool ownTurn = false;
+    wire::Frame frame{}; // the frame's bytes as they came
     bool operator==(const FrameHandled&) const = default;
 };
 

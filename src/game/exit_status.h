@@ -18,8 +18,9 @@ enum ExitStatus : int {
     kExitServerUnreachable = 10,     // no answer from the game server in time
     kExitStartFailed = 11,           // the account was accepted but the server could not seat it
     kExitRuntimeFolderUnusable = 12, // the per-user runtime folder is not this user's own
+    kExitReplayUnreadable = 13,      // "--replay FILE" names no file that holds a replay
 };
 // One past the highest status: every status below it has a meaning.
-inline constexpr int kExitStatusCount = 13;
+inline constexpr int kExitStatusCount = 14;
 
 } // namespace vantrel::game

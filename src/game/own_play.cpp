@@ -33,6 +33,7 @@ void Session::userActed() {
 }
 
 void Session::toggleCard(int entry) {
+    if (table_.watchMode) return; // the cards watched are not the spectator's to raise
     emit(RuleNoticeHidden{});
     userActed();
     if (entry < 0 || entry >= table_.seats[0].cardCount) return;
@@ -47,7 +48,8 @@ void Session::lowerRaisedCards() {
 }
 
 void Session::showHandButtons() {
-    emit(HandButtonsShown{table_.gameInProgress && table_.seats[0].cardCount > 0});
+    emit(HandButtonsShown{table_.gameInProgress && table_.seats[0].cardCount > 0 &&
+                          !table_.watchMode});
 }
 
 void Session::refuse(const rules::Selection& selection) {
@@ -194,7 +196,7 @@ void Session::pass() {
 }
 
 void Session::operationClicked(OperationButton button) {
-    if (!countdownsActive_) return;
+    if (!countdownsActive_ || table_.watchMode) return;
     if (button == OperationButton::pass) stopOwnClock();
     emit(RuleNoticeHidden{});
     const bool turnButton = button == OperationButton::play || button == OperationButton::hint ||

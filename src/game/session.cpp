@@ -51,6 +51,14 @@ int ReadyLevel(double coins) {
 Session::Session(SessionConfig config)
     : config_(std::move(config)), table_(FreshTableState(config_.ownAccount)) {
     table_.watchMode = config_.watchMode;
+    keepWatchedTable();
+    // A replay brings no login reply: a spectator's turn clocks count from the start.
+    countdownsActive_ = table_.watchMode;
+}
+
+// Position 0's seat value is the table's number while it is watched, whoever sits there.
+void Session::keepWatchedTable() {
+    if (table_.watchMode) table_.players[0].seatValue = config_.watchedTable;
 }
 
 void Session::receive(const wire::Frame& frame, Millis now) {
@@ -206,7 +214,7 @@ void Session::tableRestored() {
 }
 
 void Session::declareReady() {
-    if (startButtonPressed_ || !startButtonEnabled_) return;
+    if (startButtonPressed_ || !startButtonEnabled_ || table_.watchMode) return;
     startPictureMark_ = false;
     spendStartButton();
     readyShown_[0] = true;
@@ -261,7 +269,16 @@ wire::Frame Session::rejoinFrame(wire::Frame loginFrame) const {
     return loginFrame;
 }
 
+bool Session::endingWithNotice() const {
+    return resumeAt_ && continuation_ != Continuation::reportAfterBomb &&
+           continuation_ != Continuation::reportAfterPass;
+}
+
 bool Session::connectionLost() {
+    if (table_.watchMode) {
+        if (!endingWithNotice()) emit(ConnectionDead{});
+        return false;
+    }
     if (!rejoinAllowed_) return false;
     countdownsActive_ = false;
     return true;
@@ -333,14 +350,15 @@ void Session::dispatch(const wire::Frame& frame, Millis now) {
         deadAt_ = now + kDeadConnectionMs;
     else
         deadAt_.reset();
-    handling_ = frame[wire::offset::command];
+    handling_ = frame;
     // A step that waits finishes the frame when it goes on.
     if (!resumeAt_) frameDone();
 }
 
 void Session::frameDone() {
     if (!config_.reportFrames || ended_) return;
-    FrameHandled handled{handling_, {}, table_.gameInProgress, table_.ownTurn};
+    FrameHandled handled{
+        handling_[wire::offset::command], {}, table_.gameInProgress, table_.ownTurn, handling_};
     for (int p = 0; p < kPositions; ++p)
         handled.held[std::size_t(p)] = table_.seats[std::size_t(p)].cardCount;
     emit(handled);
@@ -413,6 +431,7 @@ void Session::onPlayerInfo(const wire::Frame& frame, Millis) {
     if (p != 0) table_.seats[at].seatCode = seatCode;
     PlayerRecord& player = table_.players[at];
     CopyProfile(info, player);
+    if (p == 0) keepWatchedTable();
     const int avatar = AvatarNumber(player.avatarCode);
     seated_[at] = true;
     table_.boardPlayers[at] = {player.nickname, std::to_string(avatar)};
@@ -522,7 +541,7 @@ void Session::onLoginReply(const wire::Frame& frame, Millis now) {
     emit(SystemLinesCleared{1});
     emit(SystemLineAdded{0, "连接服务器成功！"});
     emit(SystemLineAdded{1, "欢迎进入" + config_.welcomeAddress});
-    rejoinAllowed_ = true;
+    rejoinAllowed_ = !table_.watchMode; // a spectator holds no seat to come back to
     turnSeconds_ = (autoTurns_ || config_.hostedMode) ? 1 : reply->turnSeconds;
     table_.advertAddress = reply->advertAddress;
     if (table_.advertAddress.empty()) return;
@@ -591,9 +610,9 @@ void Session::onPlayerLeft(const wire::Frame& frame, Millis now) {
     const auto left = wire::Decode<wire::PlayerLeft>(frame);
     if (!left) return fault("a PlayerLeft frame that cannot be read");
     if (shuffleDisplayUp_ || table_.shufflePending || table_.shuffleShown) stopShuffle();
-    if (!left->account.empty() && left->account == table_.seats[0].account)
+    if (!left->account.empty() && left->account == table_.seats[0].account && !table_.watchMode)
         return end(kExitRemovedFromTable, false, false, "the server took the own seat away");
-    for (int p : FindPositionByAccount(table_, left->account, 1, 3)) {
+    for (int p : FindPositionByAccount(table_, left->account, table_.watchMode ? 0 : 1, 3)) {
         const auto at = std::size_t(p);
         table_.roundResetDone = false;
         table_.seatedCount -= 1;
@@ -821,7 +840,7 @@ void Session::playReportFrom(int step, Millis now) {
         if (r.next != 0 && (r.next & 0x0F) == own) {
             emit(OwnTrickClosed{});
             if (StartsTrick(r.turnKind)) tablePlay_.tablePlayKind = rules::CombinationKind::none;
-            if (r.turnKind <= 9) {
+            if (r.turnKind <= 9 && !table_.watchMode) {
                 const bool lead =
                     r.turnKind == wire::sub::firstPlay || r.turnKind == wire::sub::newTrick;
                 table_.ownLead = lead;
@@ -832,9 +851,10 @@ void Session::playReportFrom(int step, Millis now) {
         }
         if (r.next != 0) {
             const int next = position(r.next & 0x0F, own);
-            table_.ownTurn = next == 0;
+            // A spectator sees whose turn it is; the turn at position 0 is not the spectator's.
+            table_.ownTurn = next == 0 && !table_.watchMode;
             emit(ClockPlaced{next});
-            if (next == 0) {
+            if (table_.ownTurn) {
                 table_.selectionOpen = true;
                 table_.turnOpen = true;
             }
@@ -846,12 +866,15 @@ void Session::playReportFrom(int step, Millis now) {
         if (r.multiplier >= 1) showMultiplier(r.multiplier);
         if (r.playedCount != 0) {
             if (StartsTrick(r.turnKind)) tablePlay_.tablePlayKind = rules::CombinationKind::none;
-            if (actor != 0) {
+            if (actor != 0 || table_.watchMode) {
                 tablePlay_ = TablePlayOf(r);
                 playedShown_[std::size_t(actor)] =
                     std::min<int>(r.playedCount, int(r.played.size()));
-                table_.seats[std::size_t(actor)].cardCount =
-                    static_cast<std::int16_t>(std::min<int>(r.cardsLeft, kHandCapacity));
+                const int left = std::min<int>(r.cardsLeft, kHandCapacity);
+                if (actor == 0)
+                    showWatchedPlay(r, left);
+                else
+                    table_.seats[std::size_t(actor)].cardCount = static_cast<std::int16_t>(left);
             }
             emit(PlayShown{actor, r.kind, r.played, r.cardsLeft});
         }
@@ -865,6 +888,25 @@ void Session::playReportFrom(int step, Millis now) {
         turnStepAt_.reset();
         emit(ClockHidden{});
     }
+}
+
+// Position 0 played while it is watched: its face-down row gives up its last pictures, which show
+// the cards played where the seat's plays lie, and keeps what the report says is left (never
+// more than it has left after giving them up).
+void Session::showWatchedPlay(const wire::PlayReport& r, int left) {
+    SeatRecord& seat = table_.seats[0];
+    const int played = std::min<int>({r.playedCount, int(r.played.size()), seat.cardCount});
+    const int kept = seat.cardCount - played;
+    OwnPlayShown shown;
+    for (int j = 0; j < played; ++j) {
+        const auto code = static_cast<rules::CardCode>(r.played[std::size_t(j)]);
+        shown.cards.push_back({seat.cards[std::size_t(kept + j)].pictureSlot, code,
+                               rules::isWild(code),
+                               rules::standsFor(rules::stoodForNibble(code),
+                                                static_cast<rules::CombinationKind>(r.kind))});
+    }
+    seat.cardCount = static_cast<std::int16_t>(std::min(left, kept));
+    emit(std::move(shown));
 }
 
 // ---- the turn's clock -----------------------------------------------------------------------
@@ -1029,7 +1071,7 @@ void Session::settle(Millis now) {
 void Session::settleFrame(const wire::GameResult& r, Settlement& settlement) {
     const int p = position(r.seat, ownSeatCode(table_));
     const auto pos = std::size_t(p);
-    if (p > 0) {
+    if (p > 0 || table_.watchMode) {
         SeatRecord& seat = table_.seats[pos];
         // The count byte may say more than the hand can hold; the cards beyond it are not shown.
         const int count = std::min<int>(r.remainingCount, kHandCapacity);
@@ -1122,7 +1164,7 @@ void Session::onDepartures(std::uint8_t remaining, Millis now) {
     const auto gone = std::uint8_t(kAllSeats - (remaining & 0x0F));
     continueStepAt_.reset();
     table_.gameInProgress = false;
-    if (position(gone, ownSeatCode(table_)) == 0) {
+    if (position(gone, ownSeatCode(table_)) == 0 && !table_.watchMode) {
         emit(ConnectionClosed{});
         return end(kExitRemovedFromTable, false, true, "the server says the own seat left");
     }
@@ -1150,7 +1192,8 @@ void Session::onCoinsShort(const wire::TableStatus& status, Millis now) {
                                     "金币不够，退出游戏！"});
         table_.roundResetDone = false;
         table_.gameInProgress = false;
-        if (p != 0) continue;
+        // A spectator is not the one short of money at position 0.
+        if (p != 0 || table_.watchMode) continue;
 
         emit(BoardsShown{false, true, false});
         exitNotice_ = (status.detail & ownSeatCode(table_)) != 0

@@ -34,6 +34,8 @@ struct SessionConfig {
     bool hostedMode = false;    // the lobby plays for the user: turns of one second
     std::string welcomeAddress; // the platform's web address in the welcome line
     bool reportFrames = false;  // a FrameHandled event after every frame handled
+    // Watching: the table's number in the room, kept as position 0's seat value.
+    std::uint32_t watchedTable = 0;
 };
 
 inline constexpr Millis kKeepAliveMs = 5000;
@@ -107,7 +109,9 @@ public:
     // The login frame rewritten for a rejoin with the last echo token and the deal's rejoin key.
     wire::Frame rejoinFrame(wire::Frame loginFrame) const;
     // The connection was found lost after the login. True when a rejoin series is to start (the
-    // countdowns then stand still until the server answers).
+    // countdowns then stand still until the server answers). A spectator never rejoins: its
+    // table goes back to the lobby at once (ConnectionDead), unless the table is ending with a
+    // notice, which is still shown and left through.
     bool connectionLost();
 
     // ---- the own play: what the user does with the own cards ----------------------------------
@@ -157,6 +161,8 @@ public:
     int gameCount() const { return gameCount_; }
 
 private:
+    void keepWatchedTable();
+    bool endingWithNotice() const;
     void take(const wire::Frame& frame, Millis now);
     void hold(const wire::Frame& frame);
     void drain(Millis now);
@@ -189,6 +195,7 @@ private:
     void onDeal(const wire::Frame& frame, Millis now);
     void onPlayReport(const wire::Frame& frame, Millis now);
     void playReportFrom(int step, Millis now);
+    void showWatchedPlay(const wire::PlayReport& r, int left);
     void onGameResult(const wire::Frame& frame, Millis now);
     void settle(Millis now);
     void settleFrame(const wire::GameResult& r, Settlement& settlement);
@@ -294,7 +301,7 @@ private:
     wire::PlayReport report_; // the report whose steps go on after a bubble
     std::string exitNotice_;  // the notice that follows the break-up or the server's notice
     std::deque<wire::Frame> waiting_;
-    std::uint8_t handling_ = 0; // the command of the frame last taken
+    wire::Frame handling_{}; // the frame last taken
 
     // The settlement: the results of the game so far, and what the scoreboard keeps.
     std::vector<wire::GameResult> results_;

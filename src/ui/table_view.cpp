@@ -330,10 +330,14 @@ void showHandButtons(table::TablePresentation& table, bool shown) {
 
 // ---- the end of a game ------------------------------------------------------------------------
 
-// Another position's hand face up where its plays lay.
+// Another position's hand face up where its plays lay; position 0's, watched, takes the place of
+// its face-down row.
 void revealHand(table::TablePresentation& table, int position, const game::SeatRecord& seat) {
     const auto p = std::size_t(position);
     table.hidePlay(position, table.currentPlay[p]);
+    if (position == 0)
+        for (QLabel* picture : table.cardImage[0])
+            picture->hide();
     for (int j = 0; j < seat.cardCount; ++j) {
         const std::int16_t slot = seat.cards[std::size_t(j)].pictureSlot;
         if (slot < 0 || slot >= table::kCardPictureSlots) continue;
@@ -375,7 +379,7 @@ void showSettlement(table::TablePresentation& table, const game::GameSettled& e,
         fan->hide();
     for (QLabel* total : hero.sunScore)
         total->show();
-    layOutOwnHandForSettlement(table, state);
+    if (!state.watchMode) layOutOwnHandForSettlement(table, state);
     for (std::size_t list = 0; list < s.lines.size(); ++list)
         for (const std::string& line : s.lines[list])
             score.State[list]->addItem(Text(line));
@@ -401,7 +405,9 @@ void showSettlement(table::TablePresentation& table, const game::GameSettled& e,
     if (e.showWindow) table::showCentredOverTable(score, &table.form());
     if (!state.watchMode) table.lblBeishu->hide();
     playEffect(table, s.ownWin ? "pk/sys121.wav" : "pk/sys150.wav");
-    if (!results::writeGameRecord(table.form(), std::int16_t(s.gameCount), state.boardPlayers))
+    // The records are the player's own games; a spectator keeps none.
+    if (!state.watchMode &&
+        !results::writeGameRecord(table.form(), std::int16_t(s.gameCount), state.boardPlayers))
         table.form().AddSysmsg(0, QStringLiteral("战绩记录无法保存！"));
     results::PublishSettlement(table, s.gameCount);
 }
@@ -514,15 +520,15 @@ struct Apply {
     }
     void operator()(const game::StartButtonReleased&) const {
         table.buttonPressed[kStartButton] = false;
-        if (!state.gameInProgress) table.AnNiu[kStartButton]->show();
+        if (!state.gameInProgress && !state.watchMode) table.AnNiu[kStartButton]->show();
     }
     void operator()(const game::StartButtonSpent&) const {
         setStartFace(table, kContinueFace);
         table.buttonPressed[kStartButton] = true;
     }
     void operator()(const game::StartButtonEnabled&) const {
-        table.AnNiu[kStartButton]->setEnabled(true);
-        table.AnNiu[kStartButton]->show();
+        table.AnNiu[kStartButton]->setEnabled(!state.watchMode);
+        table.AnNiu[kStartButton]->setVisible(!state.watchMode);
         setStartFace(table, kStartFace);
         hideClock(table);
     }
@@ -767,6 +773,11 @@ TableView::TableView(TableHost& host, table::TablePresentation& table)
     : QObject(&table.form()), host_(host), table_(table) {
     setObjectName(QStringLiteral("tableView"));
     watchControls();
+    // A spectator is never ready for a game: the start and continue button is not there.
+    if (host_.session().table().watchMode) {
+        table_.AnNiu[kStartButton]->setEnabled(false);
+        table_.AnNiu[kStartButton]->hide();
+    }
     // The speech bubbles make way for the exit question; the chat's small windows stay behind
     // when the player moves the table.
     connect(&table_.form(), &MainForm::exitQuestionShown, this, [this] {

@@ -197,5 +197,48 @@ TEST_F(Rejoin, AfterEveryAttemptFailedTheTableIsHandedBackWithANotice) {
     EXPECT_EQ(FrameOf(again.Received())[3], static_cast<std::uint8_t>(wire::ClientCommand::Login));
 }
 
+// A spectator holds no seat: a lost connection hands the table back at once, without a rejoin.
+TEST_F(Rejoin, ASpectatorsLostConnectionHandsTheTableBackWithoutARejoin) {
+    auto server = std::make_unique<Peer>();
+    app::TableClientSettings settings = Direct(server->Port());
+    settings.rejoinInterval = 20ms;
+    settings.showMessage = boxes.shower();
+    settings.game.watchMode = true;
+    StartWith(std::move(settings));
+    LogInAndDeal(*server);
+
+    server.reset();
+    ASSERT_TRUE(WaitFor([] { return !Session().table().gameInProgress; }));
+    EXPECT_FALSE(app::tableClient->rejoining());
+    EXPECT_TRUE(Session().table().seats[0].account.empty()) << "the table was left";
+    EXPECT_TRUE(app::mainForm->isMinimized());
+    EXPECT_TRUE(lobby.WaitForLine(QStringLiteral("0x112 0xf120")));
+    Pump(200);
+    EXPECT_FALSE(app::tableClient->rejoining());
+}
+
+// A table the spectator asked for that is not there: the server's notice, then its close. The
+// notice is shown, and the spectator leaves through it.
+TEST_F(Rejoin, ASpectatorToldTheTableIsGoneSeesTheNotice) {
+    auto server = std::make_unique<Peer>();
+    app::TableClientSettings settings = Direct(server->Port());
+    settings.showMessage = boxes.shower();
+    settings.game.watchMode = true;
+    StartWith(std::move(settings));
+    ASSERT_TRUE(server->WaitForBytes(272));
+    wire::LoginReply reply;
+    reply.result = wire::sub::loginAccepted;
+    server->Write(wire::Encode(reply));
+    server->Write(wire::Encode(wire::ServerNotice{"这张桌子已经不在了，旁观结束！"}));
+    server->CloseClient();
+    ASSERT_TRUE(WaitFor([] {
+        return vantrel::app::mainForm->frmOtherExit &&
+               vantrel::app::mainForm->frmOtherExit->isVisible();
+    }));
+    EXPECT_EQ(vantrel::app::mainForm->frmOtherExit->Label1.text(),
+              QStringLiteral("这张桌子已经不在了，旁观结束！"));
+    EXPECT_FALSE(app::tableClient->rejoining());
+}
+
 } // namespace
 } // namespace vantrel::testing

@@ -83,6 +83,65 @@ TEST(LaunchLine, HostedModeIsALeadingNumberOfOne) {
     }
 }
 
+// A line that does not end with "$" is a spectator's: five "$"-ended fields, then the table.
+TEST(LaunchLine, ASpectatorsLineNamesTheTableWatched) {
+    const std::string longAccount(17, 'a');
+    const std::string longPassword(229, 'p');
+    struct Row {
+        const char* name;
+        std::string line;
+        std::uint32_t table; // 0: the line is refused
+    };
+    const Row rows[] = {
+        {"the shared example", "carol$pw$127.0.0.1$7400$新手房$3", 3},
+        {"surrounding spaces", "  carol$pw$h$7400$r$12  ", 12},
+        {"the largest table", "c$p$h$1$r$2147483647", 2147483647},
+        {"a leading zero", "c$p$h$1$r$07", 7},
+        {"one past the largest table", "c$p$h$1$r$2147483648", 0},
+        {"table 0", "c$p$h$1$r$0", 0},
+        {"a negative table", "c$p$h$1$r$-3", 0},
+        {"a signed table", "c$p$h$1$r$+3", 0},
+        {"a fraction", "c$p$h$1$r$3.5", 0},
+        {"a table that is no number", "c$p$h$1$r$three", 0},
+        {"a number and more", "c$p$h$1$r$3x", 0},
+        {"a space inside", "c$p$h$1$r$3 4", 0},
+        {"far too large", "c$p$h$1$r$99999999999999999999999", 0},
+        {"four fields", "c$p$h$1$3", 0},
+        {"no field at all", "3", 0},
+        {"a sixth field", "c$p$h$1$r$x$3", 0},
+        {"port 0", "c$p$h$0$r$3", 0},
+        {"a negative port", "c$p$h$-1$r$3", 0},
+        {"port above 32767", "c$p$h$32768$r$3", 0},
+        {"port not a number", "c$p$h$7x$r$3", 0},
+        {"account of 17 bytes", longAccount + "$p$h$1$r$3", 0},
+        {"account of 16 bytes", longAccount.substr(1) + "$p$h$1$r$3", 3},
+        {"password of 229 bytes", "c$" + longPassword + "$h$1$r$3", 0},
+        {"account without a single-byte code", "é$p$h$1$r$3", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto p = app::ParseLaunchLine(row.line);
+        ASSERT_EQ(p.has_value(), row.table != 0);
+        if (!p) continue;
+        EXPECT_TRUE(p->watch);
+        EXPECT_EQ(p->watchedTable, row.table);
+    }
+    const auto p = app::ParseLaunchLine("carol$pw$127.0.0.1$7400$新手房$3");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->account, "carol");
+    EXPECT_EQ(p->password, "pw");
+    EXPECT_EQ(p->serverHost, "127.0.0.1");
+    EXPECT_EQ(p->serverPort, 7400);
+    EXPECT_EQ(p->roomTitle, "新手房");
+    EXPECT_EQ(p->connectMode, 0);
+    EXPECT_FALSE(p->hostedMode);
+    // The thirteen-field line is a player's.
+    const auto player = app::ParseLaunchLine(kGood);
+    ASSERT_TRUE(player);
+    EXPECT_FALSE(player->watch);
+    EXPECT_EQ(player->watchedTable, 0U);
+}
+
 // What a lobby may hand through a descriptor, and what the client makes of it.
 struct HandedRow {
     const char* name;

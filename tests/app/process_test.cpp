@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -158,6 +159,46 @@ TEST_F(Process, AThirteenFieldLineStartsAndLogsIn) {
     EXPECT_EQ(FrameOf(peer.Received())[3], 18);
     EXPECT_EQ(client.state(), QProcess::Running);
     EXPECT_TRUE(lobby.WaitForLine(QStringLiteral(" 0x303")));
+}
+
+// A spectator's line logs in with the watch frame: the login's layout, command 30 and the table.
+TEST_F(Process, ASpectatorsLineStartsAndWatchesItsTable) {
+    LobbyProcess lobby;
+    Peer peer;
+    Start("carol$pw$127.0.0.1$" + std::to_string(peer.Port()) + "$新手房$3");
+    ASSERT_TRUE(peer.WaitForBytes(272, 10000));
+    EXPECT_EQ(FrameOf(peer.Received()), wire::Encode(wire::Watch{"carol", "pw", 3}));
+    EXPECT_EQ(client.state(), QProcess::Running);
+}
+
+TEST_F(Process, ASpectatorsLineThatCannotBeReadEndsWithTheStartupStatus) {
+    LobbyProcess lobby;
+    for (const char* line : {"carol$pw$127.0.0.1$7400$新手房$0", "carol$pw$127.0.0.1$7400$3",
+                             "carol$pw$127.0.0.1$x$新手房$3", "carol$密码$127.0.0.1$7400$r$3"}) {
+        Start(line);
+        EXPECT_EQ(Finish(), app::kExitStartupError) << line;
+        EXPECT_FALSE(Errors().contains(QStringLiteral("messagebox"))) << line;
+    }
+}
+
+// A replay file that cannot be read is named with its reason; the status is a replay's own.
+TEST_F(Process, AReplayThatCannotBeReadEndsWithItsOwnStatus) {
+    LobbyProcess lobby;
+    const QString missing = state.filePath(QStringLiteral("missing.vtrp"));
+    const QString garbage = state.filePath(QStringLiteral("garbage.vtrp"));
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a replay");
+    file.close();
+    for (const QString& path : {missing, garbage}) {
+        client.start(ClientProgram(), {QStringLiteral("--replay"), path});
+        ASSERT_TRUE(client.waitForStarted());
+        EXPECT_EQ(Finish(), app::kExitReplayUnreadable) << path.toStdString();
+        const QString errors = Errors();
+        EXPECT_TRUE(errors.contains(QStringLiteral("messagebox: 警告: 无法播放回放文件：")))
+            << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QFileInfo(path).fileName())) << errors.toStdString();
+    }
 }
 
 // The way the lobby stand-in hands the line over: through a pipe the argument names.

@@ -377,12 +377,13 @@ double TablePresentation::cardRowStart(std::int16_t anchorX, int count) const {
 }
 
 int cardPictureIndex(rules::CardCode card) {
+    if (card == 0) return kCardBackPicture;
     return 16 * rules::bitIndex(static_cast<std::int16_t>(rules::suitBit(card))) +
            rules::rankOf(card);
 }
 
 void TablePresentation::arrangeOtherHand(int position, const game::SeatRecord& seat) {
-    if (position < 1 || position > 3) return;
+    if (position < 0 || position > 3) return;
     const SeatAnchors& anchor = anchors[std::size_t(position)];
     const int count = std::clamp<int>(seat.cardCount, 0, game::kHandCapacity);
     const double start = cardRowStart(anchor.playX, count) + 40 * form_.layoutScaleX;

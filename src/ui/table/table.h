@@ -71,7 +71,9 @@ struct SeatAnchors {
 // The card picture arrays cardImage0 .. cardImage3 hold this many elements each.
 inline constexpr int kCardPictureSlots = 14;
 
-// The catalogue's picture index of a card: 16 x suit index + rank.
+// The catalogue's picture index of a card: 16 x suit index + rank. A card whose face this table
+// is not shown (code 0: the cards of the seat a spectator watches from) shows the card back.
+inline constexpr int kCardBackPicture = 18;
 int cardPictureIndex(rules::CardCode card);
 // A wild-card frame over the played card at `card`, with the rank the card stands for written
 // where the next card leaves it in view (nothing for 0, a rocket's cards).
@@ -193,7 +195,8 @@ public:
     // the player back to the lobby instead. A position outside 0..3 or a slot outside 0..13 does
     // nothing.
     void setCardPicture(std::int16_t position, std::int16_t slot, std::int16_t index);
-    // Lays out another position's cards (1, 2 or 3) face up where that seat's plays lie.
+    // Lays out a position's cards face up where that seat's plays lie: another seat's (1, 2 or
+    // 3), or position 0's when a spectator watches from it.
     void arrangeOtherHand(int position, const game::SeatRecord& seat);
     // Shows the card-back fan of position 1, 2 or 3 for `cards` cards: at full scale the fan
     // keeps its picture's size, on a reduced screen it is stretched to fanSizes. No cards hides
