@@ -38,6 +38,7 @@ constexpr std::pair<int, const char*> kClientEndSentences[] = {
      "游戏服务器暂时无法为您安排座位（您可能已在另一张桌上），请稍后重新入座。"},
     {app::kExitRuntimeFolderUnusable,
      "游戏的运行文件夹无法使用（例如是符号链接或属于另一个用户），请按游戏的提示处理后重新入座。"},
+    {app::kExitReplayUnreadable, "回放文件无法读取，未能播放这一局。"},
 };
 
 constexpr int kTopPort = 32767; // the line's port fields are signed 16-bit numbers

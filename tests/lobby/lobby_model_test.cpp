@@ -167,6 +167,12 @@ TEST(LobbyForm, WatchingMakesASpectatorsLineTheClientReads) {
     ASSERT_TRUE(plan.refusal.isEmpty()) << plan.refusal.toStdString();
     EXPECT_EQ(lobby::BuildLaunchLine(plan.launch), "alice$pw$10.0.0.5$7400$新手房$3");
     EXPECT_FALSE(plan.launch.hosted);
+    // The client reads it as a spectator's line for that table.
+    const auto parsed = app::ParseLaunchLine(lobby::BuildLaunchLine(plan.launch));
+    ASSERT_TRUE(parsed);
+    EXPECT_TRUE(parsed->watch);
+    EXPECT_EQ(parsed->watchedTable, 3);
+    EXPECT_EQ(parsed->serverPort, 7400);
     // Watching another table of the same room is another line: the running client is replaced.
     EXPECT_NE(lobby::PlanWatch(form, kRoom, 4, titles).launch, plan.launch);
     EXPECT_FALSE(lobby::PlanWatch(ProxyForm(), kRoom, 3, titles).refusal.isEmpty());
