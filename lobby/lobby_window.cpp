@@ -94,14 +94,21 @@ QRect ScreenRect(const QWidget& control) {
 }
 
 // The buttons in one column of a list, by their names, with where they are on the screen and
-// whether a person can see them.
+// whether a person can see them. A button's place is its cell's: the list moves its buttons into
+// their cells only when it next lays itself out.
 QJsonArray CellButtons(const QTableWidget& list, int column) {
     QJsonArray buttons;
-    for (int row = 0; row < list.rowCount(); ++row)
-        if (const QWidget* button = list.cellWidget(row, column))
-            buttons.append(QJsonObject{{QStringLiteral("name"), button->objectName()},
-                                       {QStringLiteral("rect"), RectArray(ScreenRect(*button))},
-                                       {QStringLiteral("visible"), button->isVisible()}});
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const QWidget* button = list.cellWidget(row, column);
+        if (!button) continue;
+        const QRect cell = list.visualRect(list.model()->index(row, column));
+        const QRect shown = cell.intersected(list.viewport()->rect());
+        buttons.append(
+            QJsonObject{{QStringLiteral("name"), button->objectName()},
+                        {QStringLiteral("rect"),
+                         RectArray({list.viewport()->mapToGlobal(shown.topLeft()), shown.size()})},
+                        {QStringLiteral("visible"), list.isVisible() && !shown.isEmpty()}});
+    }
     return buttons;
 }
 
@@ -405,6 +412,8 @@ void LobbyWindow::ShowTables() {
         tables.setCellWidget(row, kWatchColumn, watch);
     }
     Audit();
+    // Once the list has laid itself out with its new rows.
+    QTimer::singleShot(0, this, [this] { Audit(); });
 }
 
 void LobbyWindow::Watch(int id) {
@@ -457,6 +466,8 @@ void LobbyWindow::FinishGames() {
 }
 
 void LobbyWindow::ShowGames(std::vector<RecentGame> list) {
+    // Rebuilt only when something changed, so a refresh never takes a button from under a click.
+    if (list == gameList_ && games.rowCount() == static_cast<int>(list.size())) return;
     gameList_ = std::move(list);
     games.setRowCount(static_cast<int>(gameList_.size()));
     for (int row = 0; row < games.rowCount(); ++row) {
@@ -479,6 +490,8 @@ void LobbyWindow::ShowGames(std::vector<RecentGame> list) {
         games.setCellWidget(row, kReplayColumn, replay);
     }
     Audit();
+    // Once the list has laid itself out with its new rows.
+    QTimer::singleShot(0, this, [this] { Audit(); });
 }
 
 void LobbyWindow::Replay(qint64 id) {

@@ -86,6 +86,19 @@ std::string Describe(RealGame& run) {
         .toStdString();
 }
 
+// A watch never creates an account, even on an open server: the spectator's is made first, with
+// the password the lobby of the test gives.
+bool CreateAccount(GameServer& server, const QString& account) {
+    QProcess create;
+    create.start(QStringLiteral(VANTREL_SERVER_PROGRAM),
+                 {QStringLiteral("--db"), server.Database(), QStringLiteral("--hash-ops"),
+                  QStringLiteral("1"), QStringLiteral("--hash-memory-kib"), QStringLiteral("8"),
+                  QStringLiteral("--create-account"), account});
+    create.write("pw123456\n");
+    create.closeWriteChannel();
+    return create.waitForFinished(30000) && create.exitCode() == 0;
+}
+
 class WatchWindow : public ::testing::TestWithParam<QSize> {};
 
 TEST_P(WatchWindow, ASpectatorWatchesABotTableFromTheMiddleOfAGameToItsSettlement) {
@@ -96,6 +109,7 @@ TEST_P(WatchWindow, ASpectatorWatchesABotTableFromTheMiddleOfAGameToItsSettlemen
     ASSERT_TRUE(run.Up()) << run.table.Report().toStdString();
     RealTable& table = run.table;
 
+    ASSERT_TRUE(CreateAccount(table.Server(), setup.account)) << Describe(run);
     // The bot table's game has been going for a while when 观战 is pressed.
     ASSERT_TRUE(table.Server().WaitForLog(QStringLiteral("starts, seat"), kWindowMs))
         << Describe(run);
@@ -171,6 +185,7 @@ TEST(ReplayWindow, AGamePlayedIsListedAndReplayedToItsSettlementFrameForFrame) {
     ASSERT_TRUE(WaitFor(
         [&] { return !LobbyButtons(table.Lobby(), QStringLiteral("replay")).empty(); }, kWindowMs))
         << Describe(run);
+    Pump(500); // the list laid out, as a person sees it before clicking
     const ButtonAt replay = LobbyButtons(table.Lobby(), QStringLiteral("replay")).front();
     const QString gameId = replay.name.mid(QStringLiteral("replay").size());
     const std::size_t before = table.Views().size();
