@@ -1052,14 +1052,14 @@ void Session::settle(Millis now) {
     emit(GameSettled{std::move(settlement), !windowHidden_});
 
     emit(SystemLinesCleared{0});
-    emit(SystemLineAdded{0, kPressContinue});
+    emit(SystemLineAdded{0, table_.watchMode ? kWatchedGameOver : kPressContinue});
     table_.gameInProgress = false;
     releaseStartButton();
     showHandButtons();
     table_.continueRequested = false;
     table_.roundResetDone = false;
     emit(SystemLinesCleared{1});
-    emit(SystemLineAdded{1, kGameStartsSoon});
+    if (!table_.watchMode) emit(SystemLineAdded{1, kGameStartsSoon});
     table_.settlementHold = false;
     if (table_.watchMode) return;
     continueStepAt_ = now + kClockStepMs;

@@ -57,6 +57,8 @@ int ReadyLevel(double coins);
 // The prompts of the wait between games in the system lines.
 inline constexpr char kGameStartsSoon[] = "游戏将在15秒内开始";
 inline constexpr char kPressContinue[] = "请点击【继续】按钮继续游戏！";
+// A spectator has no continue button and no say in when the next game starts.
+inline constexpr char kWatchedGameOver[] = "本局结束，请等待下一局开始。";
 inline constexpr char kRejoinWaitLine[] = "正在重连服务器，请等待...！";
 
 class Session {

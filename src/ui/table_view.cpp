@@ -75,7 +75,8 @@ struct Bubbles {
 };
 constexpr std::array<Bubbles, 3> kBubbles = {{{232, 478, 480}, {235, 483, 482}, {238, 479, 481}}};
 
-const char* const kWaitPrompts[] = {game::kGameStartsSoon, game::kPressContinue};
+const char* const kWaitPrompts[] = {game::kGameStartsSoon, game::kPressContinue,
+                                    game::kWatchedGameOver};
 
 int Round(double value) {
     return static_cast<int>(std::lround(value));

@@ -134,6 +134,11 @@ TEST_F(Watching, TheSettlementRevealsPositionZeroAndStartsNoCountdown) {
     std::sort(codes.begin(), codes.end());
     EXPECT_EQ(codes, (std::vector<rules::CardCode>{Card(5, kHearts), Card(13, kSpades)}));
     EXPECT_FALSE(session.waitCountdown());
+    // No continue button to press and no start to promise: the lines say the game is over.
+    std::vector<std::string> lines;
+    for (const SystemLineAdded& line : All<SystemLineAdded>(events))
+        lines.push_back(line.text);
+    EXPECT_EQ(lines, std::vector<std::string>{kWatchedGameOver});
 }
 
 // What ends a player's table because it names the own seat is another seat's news to a spectator.
