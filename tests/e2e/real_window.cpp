@@ -20,6 +20,8 @@ const QString kTableTitle = QStringLiteral("Vantrel");
 const QString kLobbyTitle = QStringLiteral("Halvorn");
 constexpr int kHandCapacity = 14;
 constexpr int kLobbyWaitMs = 20000;
+// The account's password the test's lobby reads from its standard input.
+constexpr const char* kLobbyPassword = "pw123456\n";
 
 QString Describe(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -347,7 +349,7 @@ RealTable::RealTable(RealScreen& screen, const TableSetup& setup)
             setup.lobbyOptions,
         environment, QDir(folder_.path()).filePath(QStringLiteral("lobby.log")));
     QProcess& lobby = lobby_->Process();
-    lobby.write("pw123456\n");
+    lobby.write(kLobbyPassword);
     if (!setup.proxyPassword.isEmpty()) lobby.write((setup.proxyPassword + '\n').toUtf8());
     lobby.waitForBytesWritten(1000);
 }
@@ -498,6 +500,28 @@ bool LeaveThroughTheExitQuestion(RealGame& run) {
             return true;
     }
     return false;
+}
+
+std::vector<ButtonAt> LobbyButtons(const QJsonObject& lobby, const QString& kind) {
+    std::vector<ButtonAt> buttons;
+    for (const QJsonValue& value : lobby.value(kind).toArray()) {
+        const QJsonObject button = value.toObject();
+        if (button.value(QStringLiteral("visible")).toBool())
+            buttons.push_back({button.value(QStringLiteral("name")).toString(),
+                               RectOf(button.value(QStringLiteral("rect")))});
+    }
+    return buttons;
+}
+
+bool CreateAccount(GameServer& server, const QString& account) {
+    QProcess create;
+    create.start(QStringLiteral(VANTREL_SERVER_PROGRAM),
+                 {QStringLiteral("--db"), server.Database(), QStringLiteral("--hash-ops"),
+                  QStringLiteral("1"), QStringLiteral("--hash-memory-kib"), QStringLiteral("8"),
+                  QStringLiteral("--create-account"), account});
+    create.write(kLobbyPassword);
+    create.closeWriteChannel();
+    return create.waitForFinished(30000) && create.exitCode() == 0;
 }
 
 bool GameEnds(const View& view) {

@@ -189,4 +189,15 @@ bool LobbyInFront(RealGame& run);
 // it, and a person then asks again.
 bool LeaveThroughTheExitQuestion(RealGame& run);
 
+// A button in one of the lobby's lists: its name ("watch3", "replay17") and where it is.
+struct ButtonAt {
+    QString name;
+    QRect rect;
+};
+// The lobby's visible buttons of one kind ("watch" or "replay"), from its last audit line.
+std::vector<ButtonAt> LobbyButtons(const QJsonObject& lobby, const QString& kind);
+// Makes the account the test's lobby logs in with (its password) in the server's database: a
+// watch never creates one, even on an open server.
+bool CreateAccount(GameServer& server, const QString& account);
+
 } // namespace vantrel::testing

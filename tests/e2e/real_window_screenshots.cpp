@@ -2,7 +2,9 @@
 // a game in progress, the exit question, a play with two wild cards showing their readings, and
 // the settlement report, saved as screen-<width>x<height>-{game,exit,wild,settlement}.png in the
 // folder given on the command line; then the lobby window listing the server's rooms (lobby.png)
-// and, after 入座, the rule book page of the server's web site in the table (rule-book.png). The
+// and, after 入座, the rule book page of the server's web site in the table (rule-book.png); then
+// a table of four bots watched from the middle of its game (watch.png) and a game the player
+// played shown again by 回放 with the replay's control strip (replay.png). The
 // bots think for 0.7 s, so a picture shows the table as it stood when its moment came.
 #include "real_window.h"
 #include "support.h"
@@ -110,6 +112,53 @@ QStringList ShootPlatform(const QDir& out) {
     return missing;
 }
 
+// 观战 on a table of four bots, then a game of the player's own and its 回放, at 1024 x 768.
+QStringList ShootWatching(const QDir& out) {
+    TableSetup setup = PlatformSetup();
+    setup.botDelayMs = 700;
+    setup.serverOptions << QStringLiteral("--bot-tables") << QStringLiteral("1");
+    RealGame run(QSize(1024, 768), setup);
+    if (!run.Up() || !CreateAccount(run.table.Server(), setup.account))
+        return {QStringLiteral("watch, replay (the platform did not come up)")};
+    RealTable& table = run.table;
+    QStringList missing;
+    const auto clickFirst = [&](const QString& kind) {
+        if (!WaitFor([&] { return !LobbyButtons(table.Lobby(), kind).empty(); }, 30000))
+            return false;
+        Pump(1000);
+        run.screen.Click(LobbyButtons(table.Lobby(), kind).front().rect.center());
+        return true;
+    };
+    const auto reports = [&](int count) {
+        int seen = 0;
+        return table.WatchUntil(
+            [&](const View& v) {
+                return v.Command() == QStringLiteral("PlayReport") && ++seen == count;
+            },
+            kGameMs);
+    };
+
+    const bool watched = LobbyInFront(run) && clickFirst(QStringLiteral("watch")) && reports(8);
+    Pump(500);
+    if (!watched || !run.screen.Shot(out.filePath(QStringLiteral("watch.png"))))
+        missing << QStringLiteral("watch");
+
+    // 入座 ends the spectator's client and seats the player for a game of its own.
+    const bool played = LeaveThroughTheExitQuestion(run) && LobbyInFront(run);
+    if (played) run.screen.Click(RectOf(table.Lobby().value(QStringLiteral("sitDown"))).center());
+    const bool replayed =
+        played && table.WatchUntil(GameEnds, kGameMs) && LeaveThroughTheExitQuestion(run) &&
+        LobbyInFront(run) &&
+        (run.screen.Click(
+             RectOf(table.Lobby().value(QStringLiteral("tabs")).toArray().at(1)).center()),
+         clickFirst(QStringLiteral("replay"))) &&
+        reports(12);
+    Pump(500);
+    if (!replayed || !run.screen.Shot(out.filePath(QStringLiteral("replay.png"))))
+        missing << QStringLiteral("replay");
+    return missing;
+}
+
 } // namespace
 } // namespace vantrel::testing
 
@@ -129,9 +178,13 @@ int main(int argc, char** argv) {
                                       : ("missing " + missing.join(", ")).toUtf8().constData());
         if (!missing.isEmpty()) failed = 1;
     }
-    const QStringList missing = vantrel::testing::ShootPlatform(out);
-    std::printf("platform: %s\n", missing.isEmpty()
-                                      ? "all pictures taken"
+    for (const auto& [what, shoot] : {std::pair{"platform", &vantrel::testing::ShootPlatform},
+                                      std::pair{"watching", &vantrel::testing::ShootWatching}}) {
+        const QStringList missing = shoot(out);
+        std::printf("%s: %s\n", what,
+                    missing.isEmpty() ? "all pictures taken"
                                       : ("missing " + missing.join(", ")).toUtf8().constData());
-    return missing.isEmpty() ? failed : 1;
+        if (!missing.isEmpty()) failed = 1;
+    }
+    return failed;
 }

@@ -53,23 +53,6 @@ QString CardsShown(const wire::Frame& frame) {
     return {};
 }
 
-struct ButtonAt {
-    QString name;
-    QRect rect;
-};
-
-// The lobby's visible buttons of one kind ("watch" or "replay").
-std::vector<ButtonAt> LobbyButtons(const QJsonObject& lobby, const QString& kind) {
-    std::vector<ButtonAt> buttons;
-    for (const QJsonValue& value : lobby.value(kind).toArray()) {
-        const QJsonObject button = value.toObject();
-        if (button.value(QStringLiteral("visible")).toBool())
-            buttons.push_back({button.value(QStringLiteral("name")).toString(),
-                               RectOf(button.value(QStringLiteral("rect")))});
-    }
-    return buttons;
-}
-
 // The position a spectator shows seat code `seat` at: it sits behind seat code 1.
 int SpectatorPosition(std::uint8_t seat) {
     int index = 0;
@@ -84,19 +67,6 @@ std::string Describe(RealGame& run) {
     return (run.table.Report() + QStringLiteral("\nlobby: ") +
             QString::fromUtf8(QJsonDocument(run.table.Lobby()).toJson(QJsonDocument::Compact)))
         .toStdString();
-}
-
-// A watch never creates an account, even on an open server: the spectator's is made first, with
-// the password the lobby of the test gives.
-bool CreateAccount(GameServer& server, const QString& account) {
-    QProcess create;
-    create.start(QStringLiteral(VANTREL_SERVER_PROGRAM),
-                 {QStringLiteral("--db"), server.Database(), QStringLiteral("--hash-ops"),
-                  QStringLiteral("1"), QStringLiteral("--hash-memory-kib"), QStringLiteral("8"),
-                  QStringLiteral("--create-account"), account});
-    create.write("pw123456\n");
-    create.closeWriteChannel();
-    return create.waitForFinished(30000) && create.exitCode() == 0;
 }
 
 class WatchWindow : public ::testing::TestWithParam<QSize> {};
