@@ -83,8 +83,10 @@ const auto kScreens =
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, WholeGame, kScreens, ScreenName);
 
 TEST(RealWindowGame, TheStockRunsOutPartWayThroughARoundOfDraws) {
-    // Seed 7 deals a game long enough for the 34 cards of the stock to end inside a round.
-    RealGame run(QSize(1024, 768), {});
+    // Seed 1 deals a game long enough for the 34 cards of the stock to end inside a round.
+    TableSetup setup;
+    setup.seed = 1;
+    RealGame run(QSize(1024, 768), setup);
     ASSERT_TRUE(run.Up()) << run.table.Report().toStdString();
     ASSERT_TRUE(run.table.WatchUntil(GameEnds, kGameMs)) << run.table.Report().toStdString();
     ASSERT_TRUE(StockRanOutMidDraw(run.table.Views())) << "the game ended before the stock ran out";
