@@ -194,7 +194,7 @@ TEST(LobbyWindow, TheRecentGamesAreListedAndAReplayIsFetchedAndShown) {
     rooms.Answer("/api/games?account=alice",
                  R"({"games":[{"id":17,"room":"新手房","table":3,"ended":"2026-12-15 02:10:33",
                      "players":["alice","阿福","小虎","金花"],"won":true,"coins":120}]})");
-    const QByteArray replay("VTRP\x01\x00 some game", 20);
+    const QByteArray replay = QByteArrayLiteral("VTRP\x01\x00 some game"); // a zero inside
     rooms.Answer("/api/games/17/replay", replay);
     WindowFixture fixture;
     lobby::LobbyWindow& window = *fixture.window;
