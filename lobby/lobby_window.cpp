@@ -17,6 +17,7 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 #include <qt6keychain/keychain.h>
+#include <span>
 #include <utility>
 
 namespace vantrel::lobby {
@@ -50,6 +51,21 @@ void SetUpList(QTableWidget& list, const QStringList& headers, int stretched) {
     list.setSelectionBehavior(QAbstractItemView::SelectRows);
     list.setSelectionMode(QAbstractItemView::SingleSelection);
     list.setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+// One row's text cells, by column.
+void FillRow(QTableWidget& list, int row, std::span<const std::pair<int, QString>> cells) {
+    for (const auto& [column, text] : cells)
+        list.setItem(row, column, new QTableWidgetItem(text));
+}
+
+// A button in a row's cell, named for the audit.
+QPushButton* AddRowButton(QTableWidget& list, int row, int column, const QString& text,
+                          const QString& name) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    list.setCellWidget(row, column, button);
+    return button;
 }
 
 // The players of a table as one cell: the free seats as "空位".
@@ -374,8 +390,7 @@ void LobbyWindow::ShowRooms(std::vector<Room> list) {
             {kSeatedColumn, QString::number(room.seatedHumans)},
             {kTablesColumn, QString::number(room.tables)},
         };
-        for (const auto& [column, text] : cells)
-            rooms.setItem(row, column, new QTableWidgetItem(text));
+        FillRow(rooms, row, cells);
         if (room.name == wantedRoom_) rooms.selectRow(row);
     }
     ShowTables();
@@ -404,16 +419,12 @@ void LobbyWindow::ShowTables() {
             {kStateColumn, table.playing ? QStringLiteral("游戏中") : QStringLiteral("等待中")},
             {kWatchersColumn, QString::number(table.spectators)},
         };
-        for (const auto& [column, text] : cells)
-            tables.setItem(row, column, new QTableWidgetItem(text));
-        auto* watch = new QPushButton(QStringLiteral("观战"));
-        watch->setObjectName(QStringLiteral("watch%1").arg(table.id));
-        QObject::connect(watch, &QPushButton::clicked, this, [this, id = table.id] { Watch(id); });
-        tables.setCellWidget(row, kWatchColumn, watch);
+        FillRow(tables, row, cells);
+        QObject::connect(AddRowButton(tables, row, kWatchColumn, QStringLiteral("观战"),
+                                      QStringLiteral("watch%1").arg(table.id)),
+                         &QPushButton::clicked, this, [this, id = table.id] { Watch(id); });
     }
-    Audit();
-    // Once the list has laid itself out with its new rows.
-    QTimer::singleShot(0, this, [this] { Audit(); });
+    AuditLaidOut();
 }
 
 void LobbyWindow::Watch(int id) {
@@ -482,16 +493,12 @@ void LobbyWindow::ShowGames(std::vector<RecentGame> list) {
             {kGamePlayersColumn, game.players.join(QStringLiteral("、"))},
             {kResultColumn, result},
         };
-        for (const auto& [column, text] : cells)
-            games.setItem(row, column, new QTableWidgetItem(text));
-        auto* replay = new QPushButton(QStringLiteral("回放"));
-        replay->setObjectName(QStringLiteral("replay%1").arg(game.id));
-        QObject::connect(replay, &QPushButton::clicked, this, [this, id = game.id] { Replay(id); });
-        games.setCellWidget(row, kReplayColumn, replay);
+        FillRow(games, row, cells);
+        QObject::connect(AddRowButton(games, row, kReplayColumn, QStringLiteral("回放"),
+                                      QStringLiteral("replay%1").arg(game.id)),
+                         &QPushButton::clicked, this, [this, id = game.id] { Replay(id); });
     }
-    Audit();
-    // Once the list has laid itself out with its new rows.
-    QTimer::singleShot(0, this, [this] { Audit(); });
+    AuditLaidOut();
 }
 
 void LobbyWindow::Replay(qint64 id) {
@@ -625,6 +632,12 @@ bool LobbyWindow::event(QEvent* event) {
         break;
     }
     return handled;
+}
+
+void LobbyWindow::AuditLaidOut() {
+    Audit();
+    // Once the list has laid itself out with its new rows.
+    QTimer::singleShot(0, this, [this] { Audit(); });
 }
 
 void LobbyWindow::Audit() {

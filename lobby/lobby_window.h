@@ -115,6 +115,8 @@ protected:
 private:
     void Say(QLabel& line, const QString& text);
     void Audit();
+    // Now, and again once a list just filled has laid out its rows and buttons.
+    void AuditLaidOut();
     LobbyForm Form() const;
     void Go(const LaunchSettings& launch, const QString& webAddress);
     void FinishRefresh();
