@@ -188,19 +188,32 @@ std::optional<std::vector<TableListing>> ParseTableList(const QJsonValue& value)
     return tables;
 }
 
+// The array under `key` of a JSON object the platform answered, or the sentence that says why
+// the answer is no such list (`listName` names the list in it).
+struct ListAnswer {
+    QJsonArray entries;
+    QString error;
+};
+ListAnswer ReadListAnswer(const QByteArray& answer, const char* key, const char* listName) {
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(answer, &parseError);
+    const QString name = QString::fromUtf8(listName);
+    if (parseError.error != QJsonParseError::NoError)
+        return {{},
+                QStringLiteral("%1不是有效的 JSON（%2）。").arg(name, parseError.errorString())};
+    const QJsonValue entries = document.object().value(QString::fromUtf8(key));
+    if (!document.isObject() || !entries.isArray())
+        return {{}, QStringLiteral("%1缺少 %2 数组。").arg(name, QString::fromUtf8(key))};
+    return {entries.toArray(), {}};
+}
+
 } // namespace
 
 RoomList ParseRoomList(const QByteArray& answer) {
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(answer, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return {{},
-                QStringLiteral("房间列表不是有效的 JSON（%1）。").arg(parseError.errorString())};
-    const QJsonValue rooms = document.object().value(QStringLiteral("rooms"));
-    if (!document.isObject() || !rooms.isArray())
-        return {{}, QStringLiteral("房间列表缺少 rooms 数组。")};
+    const ListAnswer rooms = ReadListAnswer(answer, "rooms", "房间列表");
+    if (!rooms.error.isEmpty()) return {{}, rooms.error};
     RoomList list;
-    for (const QJsonValue& entry : rooms.toArray()) {
+    for (const QJsonValue& entry : rooms.entries) {
         const int index = static_cast<int>(list.rooms.size()) + 1;
         const auto faulty = [index](const char* what) {
             return RoomList{{},
@@ -244,16 +257,10 @@ RoomList ParseRoomList(const QByteArray& answer) {
 }
 
 RecentGames ParseRecentGames(const QByteArray& answer) {
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(answer, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return {{},
-                QStringLiteral("牌局列表不是有效的 JSON（%1）。").arg(parseError.errorString())};
-    const QJsonValue games = document.object().value(QStringLiteral("games"));
-    if (!document.isObject() || !games.isArray())
-        return {{}, QStringLiteral("牌局列表缺少 games 数组。")};
+    const ListAnswer games = ReadListAnswer(answer, "games", "牌局列表");
+    if (!games.error.isEmpty()) return {{}, games.error};
     RecentGames list;
-    for (const QJsonValue& entry : games.toArray()) {
+    for (const QJsonValue& entry : games.entries) {
         const QJsonObject object = entry.toObject();
         const auto id = WholeNumber(object.value(QStringLiteral("id")), 1, kLargestId);
         const auto table =
